@@ -1,0 +1,52 @@
+#include "Button.h"
+
+namespace orvalia {
+
+Button::Button(const QString &label, Kind kind, Size size, QWidget *parent)
+    : QPushButton(parent)
+    , m_kind(kind)
+    , m_size(size)
+{
+    setLabel(label);
+    setCursor(Qt::PointingHandCursor);
+    setAutoDefault(false);
+}
+
+void Button::setLabel(const QString &label)
+{
+    // The accessible name keeps the label as written, for screen readers and tests.
+    setAccessibleName(label);
+    setText(label.toUpper());
+}
+
+QString Button::kindName() const
+{
+    switch (m_kind) {
+    case Kind::Primary:
+        return QStringLiteral("primary");
+    case Kind::Secondary:
+        return QStringLiteral("secondary");
+    case Kind::Danger:
+        return QStringLiteral("danger");
+    case Kind::Outline:
+        return QStringLiteral("outline");
+    case Kind::Amber:
+        return QStringLiteral("amber");
+    }
+    return {};
+}
+
+QString Button::sizeName() const
+{
+    switch (m_size) {
+    case Size::Small:
+        return QStringLiteral("sm");
+    case Size::Medium:
+        return QStringLiteral("md");
+    case Size::Large:
+        return QStringLiteral("lg");
+    }
+    return {};
+}
+
+} // namespace orvalia

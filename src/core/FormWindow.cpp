@@ -1,0 +1,139 @@
+#include "FormWindow.h"
+
+#include "OverlayDialogs.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace orvalia {
+
+FormWindow::FormWindow(QWidget *host, const QString &title, int maximumWidth)
+    : QWidget(host)
+    , m_maximumWidth(maximumWidth)
+    , m_scroll(new QScrollArea(this))
+    , m_box(new QWidget)
+    , m_title(new QLabel(title))
+    , m_contentLayout(new QVBoxLayout)
+{
+    setObjectName(QStringLiteral("formWindow"));
+    hide();
+
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+
+    auto *page = new QWidget;
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(16, 32, 16, 32);
+    pageLayout->addWidget(m_box, 0, Qt::AlignHCenter | Qt::AlignTop);
+    pageLayout->addStretch();
+    m_scroll->setWidget(page);
+
+    m_box->setObjectName(QStringLiteral("formBox"));
+    m_box->setAttribute(Qt::WA_StyledBackground);
+    auto *titleBar = new QWidget(m_box);
+    titleBar->setObjectName(QStringLiteral("formTitleBar"));
+    titleBar->setAttribute(Qt::WA_StyledBackground);
+    m_title->setObjectName(QStringLiteral("formTitle"));
+    auto *close = new QPushButton(QStringLiteral("×"), titleBar);
+    close->setObjectName(QStringLiteral("formClose"));
+    close->setToolTip(QStringLiteral("Fermer"));
+    close->setAccessibleName(QStringLiteral("Fermer"));
+    close->setCursor(Qt::PointingHandCursor);
+    connect(close, &QPushButton::clicked, this, [this] {
+        if (m_closeAction)
+            m_closeAction();
+        else
+            dismiss();
+    });
+    auto *titleLayout = new QHBoxLayout(titleBar);
+    titleLayout->setContentsMargins(24, 16, 14, 14);
+    titleLayout->addWidget(m_title, 1);
+    titleLayout->addWidget(close);
+
+    auto *boxLayout = new QVBoxLayout(m_box);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    boxLayout->setSpacing(0);
+    boxLayout->addWidget(titleBar);
+    m_contentLayout->setContentsMargins(24, 18, 24, 24);
+    boxLayout->addLayout(m_contentLayout);
+
+    host->installEventFilter(this);
+}
+
+void FormWindow::setContent(QWidget *content)
+{
+    if (m_content)
+        m_content->deleteLater();
+    m_content = content;
+    m_contentLayout->addWidget(content);
+}
+
+void FormWindow::setTitle(const QString &title) { m_title->setText(title); }
+
+void FormWindow::open()
+{
+    layoutBox();
+    show();
+    raise();
+    // Dialogs already open stay above the form.
+    for (QObject *sibling : parentWidget()->children()) {
+        if (auto *overlay = qobject_cast<DialogOverlay *>(sibling); overlay && overlay->isVisible())
+            overlay->raise();
+    }
+    // The first field of the form takes the keyboard.
+    if (m_content) {
+        QWidget *first = m_content;
+        while (first && first->focusPolicy() == Qt::NoFocus)
+            first = first->nextInFocusChain() != m_content ? first->nextInFocusChain() : nullptr;
+        if (first && m_content->isAncestorOf(first))
+            first->setFocus(Qt::OtherFocusReason);
+        else
+            m_content->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void FormWindow::dismiss()
+{
+    if (!isVisible())
+        return;
+    hide();
+    Q_EMIT dismissed();
+}
+
+void FormWindow::layoutBox()
+{
+    QWidget *host = parentWidget();
+    setGeometry(host->rect());
+    m_scroll->setGeometry(rect());
+    m_box->setFixedWidth(std::max(200, std::min(m_maximumWidth, host->width() - 32)));
+}
+
+bool FormWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        layoutBox();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FormWindow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(76, 29, 149, 128)); // violet at half opacity
+}
+
+void FormWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Escape does not close a form; no key reaches the view underneath.
+    event->accept();
+}
+
+void FormWindow::mousePressEvent(QMouseEvent *event) { event->accept(); }
+
+} // namespace orvalia

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+namespace orvalia {
+
+struct MainWindowSettings {
+    QString label;
+    QString title;
+    QSize initialSize;
+    QSize minimumSize;
+    bool resizable = true;
+};
+
+// The fixed configuration of the product and of its one window, built once at start.
+struct ApplicationContext {
+    QString productName;
+    QString version;
+    QString applicationIdentifier;
+    QString description;
+    MainWindowSettings mainWindow;
+};
+
+ApplicationContext buildApplicationContext();
+
+// Builds the context on a start-up thread with an 8 MiB stack and hands it back to the caller's
+// thread. On failure returns nothing and sets `error` to the message to print.
+std::optional<ApplicationContext> buildApplicationContextOnStartupThread(QString *error);
+
+} // namespace orvalia

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "FileDialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace orvalia {
+
+// The platform's file choosers, parented to the main window.
+class QtFileDialogs final : public FileDialogs {
+public:
+    explicit QtFileDialogs(QWidget *parent) : m_parent(parent) {}
+
+    QString saveFileName(const QString &suggestedName, const QString &filterName,
+                         const QString &extension) override;
+    QStringList openFileNames(const QString &nameFilter, bool multiple) override;
+
+private:
+    QPointer<QWidget> m_parent;
+};
+
+} // namespace orvalia

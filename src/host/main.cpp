@@ -1,0 +1,64 @@
+#include "AppIdentity.h"
+#include "ApplicationContext.h"
+#include "Clock.h"
+#include "MainWindow.h"
+#include "RecordStore.h"
+#include "Style.h"
+
+#include <QApplication>
+#include <QLocale>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void failStart(const QString &message)
+{
+    std::fprintf(stderr, "%s\n", qUtf8Printable(message));
+    std::fflush(stderr);
+    std::_Exit(101);
+}
+
+QString launchFailure(const QString &description)
+{
+    return QStringLiteral("erreur lors du lancement de %1: %2").arg(orvalia::productName(), description);
+}
+
+// Qt aborts when the window system cannot be reached; that is a launch failure with our exit status.
+void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg)
+        failStart(launchFailure(message));
+    std::fprintf(stderr, "%s\n", qUtf8Printable(message));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qInstallMessageHandler(messageHandler);
+
+    QString error;
+    const std::optional<orvalia::ApplicationContext> context =
+        orvalia::buildApplicationContextOnStartupThread(&error);
+    if (!context)
+        failStart(error);
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(context->productName);
+    QApplication::setApplicationVersion(context->version);
+    QApplication::setDesktopFileName(context->applicationIdentifier);
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    application.setStyleSheet(orvalia::applicationStyleSheet());
+
+    const std::unique_ptr<orvalia::RecordStore> store =
+        orvalia::RecordStore::open(orvalia::RecordStore::defaultPath(), &error);
+    if (!store)
+        failStart(launchFailure(error));
+
+    orvalia::SystemClock clock;
+    orvalia::MainWindow window(*context, *store, clock);
+    window.show();
+    return application.exec() == 0 ? 0 : 101;
+}
