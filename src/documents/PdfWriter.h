@@ -1,0 +1,54 @@
+#pragma once
+
+#include "DocumentLines.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringView>
+#include <optional>
+
+namespace orvalia {
+
+// All geometry, sizes and colours of a page are single-precision numbers; they are written with
+// two decimals.
+struct Colour {
+    float r = 0;
+    float g = 0;
+    float b = 0;
+};
+
+enum class Font { Regular, Bold, Oblique };
+
+struct PageSize {
+    float width = 0;
+    float height = 0;
+};
+
+// Appends a number with exactly two decimals, never through the locale: on a French desktop
+// printf would write "1,50" and break the file.
+void appendDecimal(QByteArray &out, float value);
+
+// The content stream of one page. Every operation appends one line ending with a line feed.
+class PageContent {
+public:
+    void fillRect(float x, float y, float width, float height, Colour colour);
+    void strokeRect(float x, float y, float width, float height, Colour colour, float lineWidth);
+    void drawLine(float x1, float y1, float x2, float y2, Colour colour, float lineWidth);
+    void drawText(Font font, float size, float x, float y, Colour colour, QStringView text);
+    // Draws the /HotelLogo image into a box whose lower-left corner is (x, y).
+    void drawLogo(float width, float height, float x, float y);
+
+    const QByteArray &bytes() const { return m_bytes; }
+
+private:
+    void number(float value);
+
+    QByteArray m_bytes;
+};
+
+// Assembles the pages, the three standard fonts and the optional logo into a PDF 1.4 file.
+// A5 documents are drawn in A4 coordinates and scaled onto the smaller page here.
+QByteArray writePdf(const QList<PageContent> &pages, PageSize size, const std::optional<LogoImage> &logo,
+                    bool a5);
+
+} // namespace orvalia
