@@ -28,8 +28,8 @@ std::optional<QByteArray> decodeBase64(QStringView text) {
     if (expected > kMaxDecodedBase64 || expected == 0)
         return std::nullopt;
 
-    QByteArray bytes;
-    bytes.reserve(expected);
+    QByteArray bytes(expected, Qt::Uninitialized);
+    char *out = bytes.data();
     quint32 bits = 0;
     int count = 0;
     for (qsizetype i = 0; i < end; ++i) {
@@ -40,7 +40,7 @@ std::optional<QByteArray> decodeBase64(QStringView text) {
         count += 6;
         if (count >= 8) {
             count -= 8;
-            bytes.append(static_cast<char>((bits >> count) & 0xFF));
+            *out++ = static_cast<char>((bits >> count) & 0xFF);
         }
     }
     return bytes;

@@ -4,19 +4,21 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace orvalia {
 
 namespace {
 
-void appendInteger(QByteArray &out, quint64 value) {
+void appendInteger(ByteWriter &out, quint64 value) {
     std::array<char, 24> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     out.append(buffer.data(), result.ptr - buffer.data());
 }
 
-void appendOffset(QByteArray &out, qsizetype offset) {
+void appendOffset(ByteWriter &out, qsizetype offset) {
     std::array<char, 24> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), quint64(offset));
     const auto digits = result.ptr - buffer.data();
@@ -25,7 +27,7 @@ void appendOffset(QByteArray &out, qsizetype offset) {
     out.append(buffer.data(), digits);
 }
 
-void appendColour(QByteArray &out, Colour colour) {
+void appendColour(ByteWriter &out, Colour colour) {
     appendDecimal(out, colour.r);
     out.append(' ');
     appendDecimal(out, colour.g);
@@ -47,7 +49,35 @@ const char *fontResource(Font font) {
 
 } // namespace
 
+void ByteWriter::reserve(qsizetype capacity) {
+    if (capacity > m_data.size())
+        m_data.resize(capacity);
+}
+
+void ByteWriter::append(const char *bytes, qsizetype count) {
+    if (m_size + count > m_data.size())
+        grow(count);
+    std::memcpy(m_data.data() + m_size, bytes, std::size_t(count));
+    m_size += count;
+}
+
+void ByteWriter::grow(qsizetype extra) {
+    m_data.resize(std::max(m_size + extra, std::max<qsizetype>(256, m_data.size() * 2)));
+}
+
+QByteArray ByteWriter::take() {
+    m_data.truncate(m_size);
+    m_size = 0;
+    return std::exchange(m_data, QByteArray());
+}
+
 void appendDecimal(QByteArray &out, float value) {
+    ByteWriter writer;
+    appendDecimal(writer, value);
+    out.append(writer.view());
+}
+
+void appendDecimal(ByteWriter &out, float value) {
     // A float needs at most 39 digits before the point.
     std::array<char, 64> buffer{};
     const auto result =
@@ -133,8 +163,8 @@ QByteArray writePdf(const QList<PageContent> &pages, PageSize size, const std::o
 
     qsizetype estimate = 1024 + (logo ? logo->jpeg.size() : 0);
     for (const PageContent &page : pages)
-        estimate += page.bytes().size() + 400;
-    QByteArray out;
+        estimate += page.writer().size() + 400;
+    ByteWriter out;
     out.reserve(estimate);
 
     std::vector<qsizetype> offsets;
@@ -189,14 +219,14 @@ QByteArray writePdf(const QList<PageContent> &pages, PageSize size, const std::o
         out.append(" 0 R >>");
         endObject();
 
-        const QByteArray &content = pages[qsizetype(i)].bytes();
+        const ByteWriter &content = pages[qsizetype(i)].writer();
         beginObject(2 * i + 4);
         out.append("<< /Length ");
         appendInteger(out, quint64(content.size() + (a5 ? a5Prefix.size() + a5Suffix.size() : 0)));
         out.append(" >>\nstream\n");
         if (a5)
             out.append(a5Prefix);
-        out.append(content);
+        out.append(content.view());
         if (a5)
             out.append(a5Suffix);
         out.append("endstream");
@@ -239,7 +269,7 @@ QByteArray writePdf(const QList<PageContent> &pages, PageSize size, const std::o
     out.append(" /Root 1 0 R >>\nstartxref\n");
     appendInteger(out, quint64(xref));
     out.append("\n%%EOF");
-    return out;
+    return out.take();
 }
 
 } // namespace orvalia

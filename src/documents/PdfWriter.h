@@ -24,13 +24,43 @@ struct PageSize {
     float height = 0;
 };
 
+// A growing byte text for page contents and whole files. QByteArray's own append goes through
+// its general insert path and costs about a hundred nanoseconds per call; documents are built
+// from many small pieces, so this keeps its own length and grows geometrically.
+class ByteWriter {
+public:
+    void reserve(qsizetype capacity);
+    void append(char c) {
+        if (m_size == m_data.size())
+            grow(1);
+        m_data.data()[m_size++] = c;
+    }
+    void append(const char *bytes, qsizetype count);
+    void append(QByteArrayView bytes) { append(bytes.data(), bytes.size()); }
+    qsizetype size() const { return m_size; }
+    QByteArrayView view() const { return QByteArrayView(m_data.constData(), m_size); }
+    // A copy of the bytes written so far.
+    QByteArray bytes() const { return m_data.first(m_size); }
+    // Hands the bytes over and leaves the writer empty.
+    QByteArray take();
+
+private:
+    void grow(qsizetype extra);
+
+    QByteArray m_data; // m_data.size() is the capacity; m_size bytes are used
+    qsizetype m_size = 0;
+};
+
 // Appends a number with exactly two decimals, never through the locale: on a French desktop
 // printf would write "1,50" and break the file.
+void appendDecimal(ByteWriter &out, float value);
 void appendDecimal(QByteArray &out, float value);
 
 // The content stream of one page. Every operation appends one line ending with a line feed.
 class PageContent {
 public:
+    PageContent() { m_bytes.reserve(8192); }
+
     void fillRect(float x, float y, float width, float height, Colour colour);
     void strokeRect(float x, float y, float width, float height, Colour colour, float lineWidth);
     void drawLine(float x1, float y1, float x2, float y2, Colour colour, float lineWidth);
@@ -38,12 +68,13 @@ public:
     // Draws the /HotelLogo image into a box whose lower-left corner is (x, y).
     void drawLogo(float width, float height, float x, float y);
 
-    const QByteArray &bytes() const { return m_bytes; }
+    QByteArray bytes() const { return m_bytes.bytes(); }
+    const ByteWriter &writer() const { return m_bytes; }
 
 private:
     void number(float value);
 
-    QByteArray m_bytes;
+    ByteWriter m_bytes;
 };
 
 // Assembles the pages, the three standard fonts and the optional logo into a PDF 1.4 file.

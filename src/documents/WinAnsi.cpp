@@ -1,6 +1,7 @@
 #include "WinAnsi.h"
 
 #include "DocumentLines.h"
+#include "PdfWriter.h"
 
 #include <array>
 
@@ -28,7 +29,7 @@ char toWinAnsi(char32_t character) {
     return '?';
 }
 
-void appendWinAnsiHex(QByteArray &out, QStringView text) {
+void appendWinAnsiHex(ByteWriter &out, QStringView text) {
     static constexpr char digits[] = "0123456789ABCDEF";
     forEachCodePoint(text, [&out](char32_t c) {
         const auto byte = static_cast<unsigned char>(toWinAnsi(c));

@@ -154,9 +154,9 @@ void TestPdfWriter::winAnsi_data() {
 void TestPdfWriter::winAnsi() {
     QFETCH(QString, text);
     QFETCH(QByteArray, hex);
-    QByteArray out;
+    ByteWriter out;
     appendWinAnsiHex(out, text);
-    QCOMPARE(out, hex);
+    QCOMPARE(out.bytes(), hex);
 }
 
 void TestPdfWriter::onePageWithoutLogo() {
