@@ -20,7 +20,7 @@ random_password() { # length
 mkdir -p "$dir"
 umask 077
 admin=$(random_password 13)
-staff=$(random_password 14)
-printf '{\n  "adminPassword": "%s",\n  "staffPassword": "%s"\n}\n' "$admin" "$staff" >"$file"
+reception=$(random_password 14)
+printf '{\n  "admin": "%s",\n  "reception": "%s"\n}\n' "$admin" "$reception" >"$file"
 chmod 600 "$file"
 echo "Mots de passe de première installation créés dans : $file"

@@ -9,31 +9,30 @@
 namespace orvalia {
 
 class Clock;
-class Collections;
+class FileDialogs;
+class IdSource;
 class OverlayDialogs;
 class RecordStore;
+class Shell;
+struct FirstRunConfig;
 
-// The application's only window. It owns the business data for the whole run and shows the
-// application's pages; every dialog is drawn inside it.
+// The application's only window. Every dialog and form is drawn inside it; the shell fills it.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    MainWindow(const ApplicationContext &context, RecordStore &store, const Clock &clock,
-               QWidget *parent = nullptr);
+    // `files` may be given by tests; by default the platform's choosers are used.
+    MainWindow(const ApplicationContext &context, RecordStore &store, const Clock &clock, IdSource &ids,
+               const FirstRunConfig &firstRun, FileDialogs *files = nullptr, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    Collections &collections() { return *m_collections; }
+    Shell &shell() { return *m_shell; }
     OverlayDialogs &dialogs() { return *m_dialogs; }
 
 private:
-    QWidget *buildWelcomePage();
-
-    std::unique_ptr<Collections> m_collections;
     std::unique_ptr<OverlayDialogs> m_dialogs;
+    std::unique_ptr<FileDialogs> m_ownFiles;
+    Shell *m_shell; // owned by the window as its central widget
 };
-
-// Told to the user when a change could not be written to the disk.
-QString storageFailureMessage();
 
 } // namespace orvalia

@@ -1,6 +1,8 @@
+#include "Accounts.h"
 #include "AppIdentity.h"
 #include "ApplicationContext.h"
 #include "Clock.h"
+#include "IdSource.h"
 #include "MainWindow.h"
 #include "RecordStore.h"
 #include "Style.h"
@@ -58,7 +60,9 @@ int main(int argc, char *argv[])
         failStart(launchFailure(error));
 
     orvalia::SystemClock clock;
-    orvalia::MainWindow window(*context, *store, clock);
+    orvalia::RandomIdSource ids(clock);
+    const orvalia::FirstRunConfig firstRun = orvalia::FirstRunConfig::load(orvalia::FirstRunConfig::defaultPath());
+    orvalia::MainWindow window(*context, *store, clock, ids, firstRun);
     window.show();
     return application.exec() == 0 ? 0 : 101;
 }

@@ -1,8 +1,11 @@
+#include "Accounts.h"
 #include "ApplicationContext.h"
 #include "Clock.h"
 #include "Collections.h"
+#include "IdSource.h"
 #include "MainWindow.h"
 #include "RecordStore.h"
+#include "Shell.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -62,7 +65,8 @@ private Q_SLOTS:
         auto store = RecordStore::open(dir.filePath(QStringLiteral("records.sqlite3")), &error);
         QVERIFY(store);
         FixedClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 5)));
-        MainWindow window(buildApplicationContext(), *store, clock);
+        SequentialIdSource ids;
+        MainWindow window(buildApplicationContext(), *store, clock, ids, FirstRunConfig{});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.size(), QSize(1280, 820));
@@ -72,7 +76,7 @@ private Q_SLOTS:
         QCOMPARE(window.size(), QSize(1080, 700));
         // The collections were opened and seeded at the first start.
         QCOMPARE(store->keys().size(), collectionCount);
-        QCOMPARE(window.collections().list(CollectionId::Rooms).size(), 4);
+        QCOMPARE(window.shell().collections().list(CollectionId::Rooms).size(), 4);
     }
 
     void startWithoutADisplayFailsWithStatus101()

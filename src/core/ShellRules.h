@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace orvalia {
+
+class Change;
+class Clock;
+struct UserAccount;
+
+struct ShellView {
+    QString id;
+    QString name;
+    QString icon; // resource path of the sidebar icon
+};
+
+// The nine views of the sidebar, in order.
+const QList<ShellView> &shellViews();
+// The view for an id; an unknown id gives the dashboard.
+const ShellView &shellView(const QString &id);
+
+// "lundi 14 décembre • 09:05"
+QString headerDateText(const QDateTime &moment);
+// The capital initial shown in the user box; "U" for an empty name.
+QString userInitial(const QString &fullName);
+
+// The employee record that stands for a newly created account, unless one is linked already.
+std::optional<Change> linkedEmployeeChange(const QJsonArray &employees, const UserAccount &account,
+                                           const Clock &clock);
+
+} // namespace orvalia
