@@ -1,0 +1,41 @@
+#include "PdfSave.h"
+
+#include "CommandBridge.h"
+#include "DialogService.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace orvalia {
+
+bool savePdf(CommandBridge *bridge, DialogService &dialogs, const QString &defaultName,
+             const QStringList &lines, const QString &pageFormat) {
+    if (!bridge) {
+        dialogs.showAlert(
+            QStringLiteral("L'enregistrement d'un PDF à l'emplacement de votre choix n'est possible "
+                           "que dans l'application de bureau installée."));
+        return false;
+    }
+
+    const QJsonObject arguments{{QStringLiteral("defaultName"), defaultName},
+                                {QStringLiteral("lines"), QJsonArray::fromStringList(lines)},
+                                {QStringLiteral("pageFormat"), pageFormat}};
+    const CommandResult result = bridge->invoke(QStringLiteral("save_pdf_text"), arguments);
+
+    if (result.ok && result.value.isString()) {
+        const QString path = result.value.toString();
+        if (path.isEmpty())
+            return false;
+        dialogs.showAlertAndWait(QStringLiteral("Fichier PDF enregistré avec succès :\n") + path);
+        return true;
+    }
+
+    const QString error = result.ok ? QStringLiteral("réponse inattendue de l'hôte") : result.error;
+    qWarning().noquote() << "PDF save error:" << error;
+    dialogs.showAlertAndWait(QStringLiteral(
+        "Impossible d'enregistrer le PDF. Vérifiez les droits du dossier choisi puis réessayez."));
+    return false;
+}
+
+} // namespace orvalia
