@@ -24,28 +24,37 @@ namespace {
 const QString wrongCredentials = QStringLiteral("Nom d’utilisateur ou mot de passe incorrect.");
 const QString shortPassword = QStringLiteral("Le nouveau mot de passe doit contenir au moins 8 caractères.");
 
-QString normalizedSecret(const QString &secret) { return secret.trimmed().toLower(); }
+QString normalizedSecret(const QString &secret) {
+    return secret.trimmed().toLower();
+}
 
-bool sodiumReady()
-{
+bool sodiumReady() {
     static const bool ready = sodium_init() >= 0;
     return ready;
 }
 
 } // namespace
 
-bool isAccountKey(const QString &key) { return key == usersKey || key == initializedKey || key == sessionKey; }
-
-UserAccount UserAccount::fromJson(const QJsonObject &json)
-{
-    auto text = [&](const char *field) { return json.value(QLatin1String(field)).toString(); };
-    return {text("id"),       text("username"), text("passwordHash"),     text("fullName"),
-            text("role"),     text("jobTitle"), text("phone"),            text("email"),
-            text("securityQuestion"), text("securityAnswerHash"), text("createdAt")};
+bool isAccountKey(const QString &key) {
+    return key == usersKey || key == initializedKey || key == sessionKey;
 }
 
-QJsonObject UserAccount::toJson() const
-{
+UserAccount UserAccount::fromJson(const QJsonObject &json) {
+    auto text = [&](const char *field) { return json.value(QLatin1String(field)).toString(); };
+    return {text("id"),
+            text("username"),
+            text("passwordHash"),
+            text("fullName"),
+            text("role"),
+            text("jobTitle"),
+            text("phone"),
+            text("email"),
+            text("securityQuestion"),
+            text("securityAnswerHash"),
+            text("createdAt")};
+}
+
+QJsonObject UserAccount::toJson() const {
     return {{QStringLiteral("id"), id},
             {QStringLiteral("username"), username},
             {QStringLiteral("passwordHash"), passwordHash},
@@ -59,14 +68,12 @@ QJsonObject UserAccount::toJson() const
             {QStringLiteral("createdAt"), createdAt}};
 }
 
-QString FirstRunConfig::defaultPath()
-{
+QString FirstRunConfig::defaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
            applicationIdentifier() + QStringLiteral("/first-run.json");
 }
 
-FirstRunConfig FirstRunConfig::load(const QString &path)
-{
+FirstRunConfig FirstRunConfig::load(const QString &path) {
     FirstRunConfig config;
     config.path = path;
     QFile file(path);
@@ -82,8 +89,7 @@ FirstRunConfig FirstRunConfig::load(const QString &path)
     return config;
 }
 
-QList<FirstRunAccount> firstRunAccounts(const FirstRunConfig &config)
-{
+QList<FirstRunAccount> firstRunAccounts(const FirstRunConfig &config) {
     return {
         {QStringLiteral("admin"), QStringLiteral("administrateur"), QStringLiteral("Administrateur"),
          QStringLiteral("Administrateur"), config.adminPassword},
@@ -92,8 +98,7 @@ QList<FirstRunAccount> firstRunAccounts(const FirstRunConfig &config)
     };
 }
 
-const QStringList &securityQuestions()
-{
+const QStringList &securityQuestions() {
     static const QStringList questions = {
         QStringLiteral("Quel est le prénom de votre mère ?"),
         QStringLiteral("Quel était le nom de votre première école ?"),
@@ -104,22 +109,21 @@ const QStringList &securityQuestions()
     return questions;
 }
 
-QString normalizeUsername(const QString &name) { return name.trimmed().toLower(); }
+QString normalizeUsername(const QString &name) {
+    return name.trimmed().toLower();
+}
 
-QString hashSecret(const QString &secret)
-{
+QString hashSecret(const QString &secret) {
     return QString::fromLatin1(
         QCryptographicHash::hash(normalizedSecret(secret).toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-bool isLegacyHash(const QString &storedHash)
-{
+bool isLegacyHash(const QString &storedHash) {
     static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
     return hex.match(storedHash).hasMatch();
 }
 
-QString protectSecret(const QString &secret)
-{
+QString protectSecret(const QString &secret) {
     if (!sodiumReady())
         return {};
     const QByteArray utf8 = normalizedSecret(secret).toUtf8();
@@ -130,8 +134,7 @@ QString protectSecret(const QString &secret)
     return QString::fromLatin1(hashed);
 }
 
-bool secretMatches(const QString &storedHash, const QString &secret)
-{
+bool secretMatches(const QString &storedHash, const QString &secret) {
     if (storedHash.isEmpty())
         return false;
     if (isLegacyHash(storedHash))
@@ -148,15 +151,13 @@ AccountStore::AccountStore(RecordStore &store, FirstRunConfig config, const Cloc
     : m_store(store)
     , m_config(std::move(config))
     , m_clock(clock)
-    , m_ids(ids)
-{
-}
+    , m_ids(ids) {}
 
-QList<UserAccount> AccountStore::accounts() const
-{
+QList<UserAccount> AccountStore::accounts() const {
     // A missing or broken list reads as no account at all.
     QList<UserAccount> list;
-    const QJsonArray array = QJsonDocument::fromJson(m_store.read(usersKey).value_or(QString()).toUtf8()).array();
+    const QJsonArray array =
+        QJsonDocument::fromJson(m_store.read(usersKey).value_or(QString()).toUtf8()).array();
     for (const QJsonValue &value : array) {
         if (value.isObject())
             list << UserAccount::fromJson(value.toObject());
@@ -164,22 +165,23 @@ QList<UserAccount> AccountStore::accounts() const
     return list;
 }
 
-bool AccountStore::writeAccounts(const QList<UserAccount> &accounts)
-{
+bool AccountStore::writeAccounts(const QList<UserAccount> &accounts) {
     QJsonArray array;
     for (const UserAccount &account : accounts)
         array.append(account.toJson());
     QString error;
-    if (m_store.write(usersKey, QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)), &error))
+    if (m_store.write(usersKey, QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)),
+                      &error))
         return true;
     std::fprintf(stderr, "Could not write the accounts: %s\n", qUtf8Printable(error));
     return false;
 }
 
-bool AccountStore::isInitialized() const { return m_store.read(initializedKey) == QStringLiteral("1"); }
+bool AccountStore::isInitialized() const {
+    return m_store.read(initializedKey) == QStringLiteral("1");
+}
 
-std::optional<UserAccount> AccountStore::readSession() const
-{
+std::optional<UserAccount> AccountStore::readSession() const {
     const std::optional<QString> id = m_store.read(sessionKey);
     if (!id)
         return std::nullopt;
@@ -190,15 +192,17 @@ std::optional<UserAccount> AccountStore::readSession() const
     return std::nullopt;
 }
 
-void AccountStore::endSession() { m_store.remove(sessionKey); }
+void AccountStore::endSession() {
+    m_store.remove(sessionKey);
+}
 
-SignInOutcome AccountStore::signIn(const QString &username, const QString &password)
-{
+SignInOutcome AccountStore::signIn(const QString &username, const QString &password) {
     const QString name = normalizeUsername(username);
     SignInOutcome outcome;
     if (!isInitialized()) {
         for (const FirstRunAccount &account : firstRunAccounts(m_config)) {
-            if (normalizeUsername(account.username) == name && account.password && *account.password == password) {
+            if (normalizeUsername(account.username) == name && account.password &&
+                *account.password == password) {
                 outcome.kind = SignInOutcome::Kind::FirstRun;
                 outcome.firstRun = account;
                 return outcome;
@@ -228,26 +232,28 @@ SignInOutcome AccountStore::signIn(const QString &username, const QString &passw
     return outcome;
 }
 
-AccountOutcome AccountStore::createRealAccount(const FirstRunAccount &used, const ProfileForm &form)
-{
+AccountOutcome AccountStore::createRealAccount(const FirstRunAccount &used, const ProfileForm &form) {
     const QString fullName = form.fullName.trimmed();
     const QString username = normalizeUsername(form.username);
     if (fullName.size() < 3 || username.size() < 3)
-        return {std::nullopt, QStringLiteral("Renseignez votre nom complet et un nouveau nom d’utilisateur.")};
+        return {std::nullopt,
+                QStringLiteral("Renseignez votre nom complet et un nouveau nom d’utilisateur.")};
 
     const QList<FirstRunAccount> defaults = firstRunAccounts(m_config);
     for (const FirstRunAccount &account : defaults) {
         if (normalizeUsername(account.username) == username)
             return {std::nullopt,
-                    QStringLiteral("Le nom d’utilisateur doit être différent de tous les identifiants par défaut. "
-                                   "Choisissez un vrai nom d’utilisateur personnel.")};
+                    QStringLiteral(
+                        "Le nom d’utilisateur doit être différent de tous les identifiants par défaut. "
+                        "Choisissez un vrai nom d’utilisateur personnel.")};
     }
     if (form.password.size() < 8)
         return {std::nullopt, shortPassword};
     for (const FirstRunAccount &account : defaults) {
         if (account.password && *account.password == form.password)
             return {std::nullopt,
-                    QStringLiteral("Le nouveau mot de passe doit être différent de tous les mots de passe par défaut.")};
+                    QStringLiteral(
+                        "Le nouveau mot de passe doit être différent de tous les mots de passe par défaut.")};
     }
     if (form.confirmation != form.password)
         return {std::nullopt, QStringLiteral("La confirmation du mot de passe ne correspond pas.")};
@@ -271,7 +277,8 @@ AccountOutcome AccountStore::createRealAccount(const FirstRunAccount &used, cons
     // the three keys change together.
     QString error;
     const bool written = m_store.writeAll(
-        {{usersKey, QString::fromUtf8(QJsonDocument(QJsonArray{account.toJson()}).toJson(QJsonDocument::Compact))},
+        {{usersKey,
+          QString::fromUtf8(QJsonDocument(QJsonArray{account.toJson()}).toJson(QJsonDocument::Compact))},
          {initializedKey, QStringLiteral("1")},
          {sessionKey, account.id}},
         &error);
@@ -283,8 +290,7 @@ AccountOutcome AccountStore::createRealAccount(const FirstRunAccount &used, cons
     return {account, {}};
 }
 
-std::optional<UserAccount> AccountStore::findAccount(const QString &username) const
-{
+std::optional<UserAccount> AccountStore::findAccount(const QString &username) const {
     const QString name = normalizeUsername(username);
     if (name.isEmpty())
         return std::nullopt;
@@ -295,13 +301,11 @@ std::optional<UserAccount> AccountStore::findAccount(const QString &username) co
     return std::nullopt;
 }
 
-bool AccountStore::verifySecurityAnswer(const UserAccount &account, const QString &answer) const
-{
+bool AccountStore::verifySecurityAnswer(const UserAccount &account, const QString &answer) const {
     return secretMatches(account.securityAnswerHash, answer);
 }
 
-bool AccountStore::setAccountPassword(const QString &accountId, const QString &newPassword)
-{
+bool AccountStore::setAccountPassword(const QString &accountId, const QString &newPassword) {
     QList<UserAccount> list = accounts();
     for (UserAccount &account : list) {
         if (account.id == accountId) {
@@ -313,8 +317,7 @@ bool AccountStore::setAccountPassword(const QString &accountId, const QString &n
 }
 
 std::optional<QString> AccountStore::resetPassword(const UserAccount &account, const QString &answer,
-                                                   const QString &newPassword)
-{
+                                                   const QString &newPassword) {
     if (!verifySecurityAnswer(account, answer))
         return QStringLiteral("Réponse de sécurité incorrecte.");
     if (newPassword.size() < 8)

@@ -89,9 +89,9 @@ struct ProfileForm {
 struct SignInOutcome {
     enum class Kind { SignedIn, FirstRun, Refused };
     Kind kind = Kind::Refused;
-    UserAccount account;       // SignedIn
-    FirstRunAccount firstRun;  // FirstRun
-    QString message;           // Refused
+    UserAccount account;      // SignedIn
+    FirstRunAccount firstRun; // FirstRun
+    QString message;          // Refused
 };
 
 struct AccountOutcome {

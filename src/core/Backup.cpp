@@ -16,28 +16,25 @@ namespace orvalia {
 
 namespace {
 
-bool isBusinessKey(const QString &key)
-{
-    return (key.startsWith(QLatin1String("hotel_")) || key.startsWith(QLatin1String("restau_"))) && !isAccountKey(key);
+bool isBusinessKey(const QString &key) {
+    return (key.startsWith(QLatin1String("hotel_")) || key.startsWith(QLatin1String("restau_"))) &&
+           !isAccountKey(key);
 }
 
 // A JSON string literal with the quotes, escaped as the JSON writer does it.
-QByteArray jsonString(const QString &text)
-{
+QByteArray jsonString(const QString &text) {
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return array.mid(1, array.size() - 2);
 }
 
 } // namespace
 
-QString backupFileName(const QDateTime &now)
-{
+QString backupFileName(const QDateTime &now) {
     return QStringLiteral("backup_hotel_") + now.toUTC().date().toString(QStringLiteral("yyyy-MM-dd")) +
            QStringLiteral(".json");
 }
 
-QByteArray buildBackup(const RecordStore &store)
-{
+QByteArray buildBackup(const RecordStore &store) {
     QByteArray out = "{";
     bool first = true;
     for (const QString &key : store.keys()) {
@@ -51,8 +48,7 @@ QByteArray buildBackup(const RecordStore &store)
     return out;
 }
 
-bool restoreBackup(RecordStore &store, const QByteArray &fileContent)
-{
+bool restoreBackup(RecordStore &store, const QByteArray &fileContent) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(fileContent, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
@@ -73,21 +69,25 @@ bool restoreBackup(RecordStore &store, const QByteArray &fileContent)
     return false;
 }
 
-bool isResetPhrase(const QString &typed) { return typed.trimmed().toUpper() == resetPhrase; }
+bool isResetPhrase(const QString &typed) {
+    return typed.trimmed().toUpper() == resetPhrase;
+}
 
-LogoImport importLogo(const QByteArray &fileContent)
-{
+LogoImport importLogo(const QByteArray &fileContent) {
     if (fileContent.size() > maximumLogoBytes)
-        return {{}, QStringLiteral("Ce fichier est trop lourd pour servir de logo (1 Mo au maximum). "
-                                   "Choisissez une image plus légère.")};
+        return {{},
+                QStringLiteral("Ce fichier est trop lourd pour servir de logo (1 Mo au maximum). "
+                               "Choisissez une image plus légère.")};
     QBuffer buffer;
     buffer.setData(fileContent);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QByteArray format = reader.format().toLower();
     if (format.isEmpty() || reader.read().isNull())
-        return {{}, QStringLiteral("Ce fichier n’est pas une image lisible. Choisissez un fichier PNG, JPEG, GIF, "
-                                   "BMP ou SVG.")};
+        return {
+            {},
+            QStringLiteral("Ce fichier n’est pas une image lisible. Choisissez un fichier PNG, JPEG, GIF, "
+                           "BMP ou SVG.")};
     QByteArray mediaType = "image/" + format;
     if (format == "jpg")
         mediaType = "image/jpeg";

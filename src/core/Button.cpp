@@ -5,22 +5,19 @@ namespace orvalia {
 Button::Button(const QString &label, Kind kind, Size size, QWidget *parent)
     : QPushButton(parent)
     , m_kind(kind)
-    , m_size(size)
-{
+    , m_size(size) {
     setLabel(label);
     setCursor(Qt::PointingHandCursor);
     setAutoDefault(false);
 }
 
-void Button::setLabel(const QString &label)
-{
+void Button::setLabel(const QString &label) {
     // The accessible name keeps the label as written, for screen readers and tests.
     setAccessibleName(label);
     setText(label.toUpper());
 }
 
-QString Button::kindName() const
-{
+QString Button::kindName() const {
     switch (m_kind) {
     case Kind::Primary:
         return QStringLiteral("primary");
@@ -36,8 +33,7 @@ QString Button::kindName() const
     return {};
 }
 
-QString Button::sizeName() const
-{
+QString Button::sizeName() const {
     switch (m_size) {
     case Size::Small:
         return QStringLiteral("sm");

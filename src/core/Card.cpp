@@ -8,8 +8,7 @@ namespace orvalia {
 Card::Card(const QString &title, QWidget *parent)
     : QFrame(parent)
     , m_title(new QLabel(this))
-    , m_body(new QVBoxLayout)
-{
+    , m_body(new QVBoxLayout) {
     setObjectName(QStringLiteral("card"));
     m_title->setObjectName(QStringLiteral("cardTitle"));
     auto *layout = new QVBoxLayout(this);
@@ -21,8 +20,7 @@ Card::Card(const QString &title, QWidget *parent)
     setTitle(title);
 }
 
-void Card::setTitle(const QString &title)
-{
+void Card::setTitle(const QString &title) {
     m_title->setText(title.toUpper());
     m_title->setVisible(!title.isEmpty());
 }

@@ -23,7 +23,8 @@ public:
 // A clock that stands still at a chosen moment until it is moved.
 class FixedClock final : public Clock {
 public:
-    explicit FixedClock(QDateTime moment) : m_moment(std::move(moment)) {}
+    explicit FixedClock(QDateTime moment)
+        : m_moment(std::move(moment)) {}
     QDateTime now() const override { return m_moment; }
     void set(QDateTime moment) { m_moment = std::move(moment); }
 

@@ -13,12 +13,13 @@ namespace orvalia {
 
 namespace {
 
-void logLine(const QString &message) { std::fprintf(stderr, "%s\n", qUtf8Printable(message)); }
+void logLine(const QString &message) {
+    std::fprintf(stderr, "%s\n", qUtf8Printable(message));
+}
 
-QJsonObject seedRoom(const char *id, const char *number, const char *type, double price, const QString &status,
-                     const QString &description, int beds, const QString &bedDetails, int capacity,
-                     std::initializer_list<const char *> flags)
-{
+QJsonObject seedRoom(const char *id, const char *number, const char *type, double price,
+                     const QString &status, const QString &description, int beds, const QString &bedDetails,
+                     int capacity, std::initializer_list<const char *> flags) {
     QJsonObject room{{QStringLiteral("id"), QLatin1String(id)},
                      {QStringLiteral("number"), QLatin1String(number)},
                      {QStringLiteral("type"), QLatin1String(type)},
@@ -33,33 +34,32 @@ QJsonObject seedRoom(const char *id, const char *number, const char *type, doubl
     return room;
 }
 
-QJsonArray defaultRooms()
-{
+QJsonArray defaultRooms() {
     const QString free = QStringLiteral("Disponible");
     return {
         seedRoom("1", "101", "Simple", 90000, free, QStringLiteral("Chambre simple avec vue sur jardin"), 1,
-                 QStringLiteral("1 lit double"), 2, {"hasTv", "hasWifi", "hasPrivateBathroom", "hasHotWater"}),
+                 QStringLiteral("1 lit double"), 2,
+                 {"hasTv", "hasWifi", "hasPrivateBathroom", "hasHotWater"}),
         seedRoom("2", "102", "Double", 150000, free, QStringLiteral("Chambre double spacieuse"), 2,
                  QStringLiteral("2 lits simples"), 2,
                  {"hasTv", "hasWifi", "hasAirConditioning", "hasPrivateBathroom", "hasHotWater"}),
-        seedRoom("3", "201", "Luxe", 250000, QStringLiteral("Ménage"), QStringLiteral("Grande suite avec terrasse"),
-                 1, QStringLiteral("1 grand lit"), 2,
-                 {"hasTv", "hasWifi", "hasPoolAccess", "hasAirConditioning", "hasPrivateBathroom", "hasHotWater",
-                  "hasBalcony", "hasParking"}),
+        seedRoom("3", "201", "Luxe", 250000, QStringLiteral("Ménage"),
+                 QStringLiteral("Grande suite avec terrasse"), 1, QStringLiteral("1 grand lit"), 2,
+                 {"hasTv", "hasWifi", "hasPoolAccess", "hasAirConditioning", "hasPrivateBathroom",
+                  "hasHotWater", "hasBalcony", "hasParking"}),
         seedRoom("4", "202", "Suite", 200000, free, QStringLiteral("Suite junior moderne"), 2,
                  QStringLiteral("1 lit double + 1 lit simple"), 3,
                  {"hasTv", "hasWifi", "hasAirConditioning", "hasPrivateBathroom", "hasHotWater"}),
     };
 }
 
-QJsonArray defaultMenu(const Clock &clock)
-{
+QJsonArray defaultMenu(const Clock &clock) {
     const QString today = todayText(clock);
     auto dish = [&](const char *id, const QString &name, const QString &category, double price,
                     const QString &details) {
-        return QJsonObject{{QStringLiteral("id"), QLatin1String(id)},  {QStringLiteral("name"), name},
-                           {QStringLiteral("category"), category},     {QStringLiteral("price"), price},
-                           {QStringLiteral("available"), true},        {QStringLiteral("date"), today},
+        return QJsonObject{{QStringLiteral("id"), QLatin1String(id)}, {QStringLiteral("name"), name},
+                           {QStringLiteral("category"), category},    {QStringLiteral("price"), price},
+                           {QStringLiteral("available"), true},       {QStringLiteral("date"), today},
                            {QStringLiteral("details"), details}};
     };
     const QString plat = QStringLiteral("Plat");
@@ -73,12 +73,12 @@ QJsonArray defaultMenu(const Clock &clock)
     };
 }
 
-QJsonArray defaultInventory(const Clock &clock)
-{
+QJsonArray defaultInventory(const Clock &clock) {
     const QString now = isoMoment(clock.now());
     auto product = [&](const char *id, const QString &name, const QString &category, double quantity,
                        const QString &unit, const QString &purchaseUnit, double unitsPerPurchase,
-                       double minThreshold, double buyPrice, double purchasePrice, std::optional<double> sellPrice) {
+                       double minThreshold, double buyPrice, double purchasePrice,
+                       std::optional<double> sellPrice) {
         const bool toRestaurant = sellPrice.has_value();
         QJsonObject item{{QStringLiteral("id"), QLatin1String(id)},
                          {QStringLiteral("name"), name},
@@ -110,15 +110,13 @@ QJsonArray defaultInventory(const Clock &clock)
     };
 }
 
-QByteArray toJsonText(const QJsonValue &value)
-{
+QByteArray toJsonText(const QJsonValue &value) {
     if (value.isObject())
         return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
     return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
 }
 
-qsizetype indexOfId(const QJsonArray &list, const QString &id)
-{
+qsizetype indexOfId(const QJsonArray &list, const QString &id) {
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (list.at(i).toObject().value(QLatin1String("id")).toString() == id)
             return i;
@@ -128,8 +126,7 @@ qsizetype indexOfId(const QJsonArray &list, const QString &id)
 
 } // namespace
 
-QString collectionKey(CollectionId id)
-{
+QString collectionKey(CollectionId id) {
     switch (id) {
     case CollectionId::Rooms:
         return QStringLiteral("hotel_rooms");
@@ -159,8 +156,7 @@ QString collectionKey(CollectionId id)
     Q_UNREACHABLE();
 }
 
-QJsonValue collectionDefault(CollectionId id, const Clock &clock)
-{
+QJsonValue collectionDefault(CollectionId id, const Clock &clock) {
     switch (id) {
     case CollectionId::Rooms:
         return defaultRooms();
@@ -175,38 +171,32 @@ QJsonValue collectionDefault(CollectionId id, const Clock &clock)
     }
 }
 
-Change &Change::insert(CollectionId collection, QJsonObject record)
-{
+Change &Change::insert(CollectionId collection, QJsonObject record) {
     m_operations.append({collection, Insert{std::move(record)}});
     return *this;
 }
 
-Change &Change::replace(CollectionId collection, QJsonObject record)
-{
+Change &Change::replace(CollectionId collection, QJsonObject record) {
     m_operations.append({collection, Replace{std::move(record)}});
     return *this;
 }
 
-Change &Change::remove(CollectionId collection, QString id)
-{
+Change &Change::remove(CollectionId collection, QString id) {
     m_operations.append({collection, Remove{std::move(id)}});
     return *this;
 }
 
-Change &Change::replaceAll(CollectionId collection, QJsonArray value)
-{
+Change &Change::replaceAll(CollectionId collection, QJsonArray value) {
     m_operations.append({collection, ReplaceAll{std::move(value)}});
     return *this;
 }
 
-Change &Change::setSettings(QJsonObject settings)
-{
+Change &Change::setSettings(QJsonObject settings) {
     m_operations.append({CollectionId::Settings, ReplaceAll{std::move(settings)}});
     return *this;
 }
 
-bool applyOperation(QJsonArray &list, const Change::Operation &operation)
-{
+bool applyOperation(QJsonArray &list, const Change::Operation &operation) {
     if (const auto *insert = std::get_if<Change::Insert>(&operation)) {
         list.append(insert->record);
         return true;
@@ -232,12 +222,9 @@ bool applyOperation(QJsonArray &list, const Change::Operation &operation)
 Collections::Collections(RecordStore &store, const Clock &clock, QObject *parent)
     : QObject(parent)
     , m_store(store)
-    , m_clock(clock)
-{
-}
+    , m_clock(clock) {}
 
-void Collections::openAll()
-{
+void Collections::openAll() {
     for (CollectionId id : allCollections) {
         const QString key = collectionKey(id);
         const bool wantsObject = id == CollectionId::Settings;
@@ -267,23 +254,22 @@ void Collections::openAll()
     persist(every);
 }
 
-const QJsonArray &Collections::list(CollectionId id) const { return m_lists[static_cast<std::size_t>(id)]; }
+const QJsonArray &Collections::list(CollectionId id) const {
+    return m_lists[static_cast<std::size_t>(id)];
+}
 
-QString Collections::currency() const
-{
+QString Collections::currency() const {
     const QString code = m_settings.value(QLatin1String("currency")).toString();
     return code.isEmpty() ? defaultCurrencyCode() : code;
 }
 
-QJsonValue Collections::valueOf(CollectionId id) const
-{
+QJsonValue Collections::valueOf(CollectionId id) const {
     if (id == CollectionId::Settings)
         return m_settings;
     return list(id);
 }
 
-void Collections::apply(const Change &change)
-{
+void Collections::apply(const Change &change) {
     QList<CollectionId> touched;
     for (const auto &[id, operation] : change.operations()) {
         if (id == CollectionId::Settings) {
@@ -303,19 +289,22 @@ void Collections::apply(const Change &change)
         Q_EMIT changed(id);
 }
 
-void Collections::replaceAll(CollectionId id, QJsonArray value) { apply(Change().replaceAll(id, std::move(value))); }
+void Collections::replaceAll(CollectionId id, QJsonArray value) {
+    apply(Change().replaceAll(id, std::move(value)));
+}
 
-void Collections::setSettings(QJsonObject settings) { apply(Change().setSettings(std::move(settings))); }
+void Collections::setSettings(QJsonObject settings) {
+    apply(Change().setSettings(std::move(settings)));
+}
 
-void Collections::persist(const QList<CollectionId> &ids)
-{
-    QList<std::pair<QString, QString>> entries;
+void Collections::persist(const QList<CollectionId> &ids) {
+    QList<std::pair<QString, QByteArray>> entries;
     entries.reserve(ids.size());
     for (CollectionId id : ids)
-        entries.append({collectionKey(id), QString::fromUtf8(toJsonText(valueOf(id)))});
+        entries.append({collectionKey(id), toJsonText(valueOf(id))});
 
     QString error;
-    if (m_store.writeAll(entries, &error)) {
+    if (m_store.writeAllUtf8(entries, &error)) {
         for (const auto &entry : entries)
             m_failingKeys.remove(entry.first);
         return;

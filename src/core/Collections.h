@@ -35,9 +35,9 @@ enum class CollectionId {
 inline constexpr int collectionCount = 12;
 
 inline constexpr std::array<CollectionId, collectionCount> allCollections = {
-    CollectionId::Rooms,     CollectionId::Guests,         CollectionId::Bookings, CollectionId::Menu,
-    CollectionId::Orders,    CollectionId::Tables,         CollectionId::Inventory, CollectionId::StockMovements,
-    CollectionId::Settings,  CollectionId::Transactions,   CollectionId::Employees, CollectionId::PayrollRecords,
+    CollectionId::Rooms,    CollectionId::Guests,       CollectionId::Bookings,  CollectionId::Menu,
+    CollectionId::Orders,   CollectionId::Tables,       CollectionId::Inventory, CollectionId::StockMovements,
+    CollectionId::Settings, CollectionId::Transactions, CollectionId::Employees, CollectionId::PayrollRecords,
 };
 
 // The store key of a collection ("hotel_rooms", "restau_menu", …).

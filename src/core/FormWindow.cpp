@@ -19,14 +19,14 @@ FormWindow::FormWindow(QWidget *host, const QString &title, int maximumWidth)
     , m_scroll(new QScrollArea(this))
     , m_box(new QWidget)
     , m_title(new QLabel(title))
-    , m_contentLayout(new QVBoxLayout)
-{
+    , m_contentLayout(new QVBoxLayout) {
     setObjectName(QStringLiteral("formWindow"));
     hide();
 
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
 
     auto *page = new QWidget;
     auto *pageLayout = new QVBoxLayout(page);
@@ -67,18 +67,18 @@ FormWindow::FormWindow(QWidget *host, const QString &title, int maximumWidth)
     host->installEventFilter(this);
 }
 
-void FormWindow::setContent(QWidget *content)
-{
+void FormWindow::setContent(QWidget *content) {
     if (m_content)
         m_content->deleteLater();
     m_content = content;
     m_contentLayout->addWidget(content);
 }
 
-void FormWindow::setTitle(const QString &title) { m_title->setText(title); }
+void FormWindow::setTitle(const QString &title) {
+    m_title->setText(title);
+}
 
-void FormWindow::open()
-{
+void FormWindow::open() {
     layoutBox();
     show();
     raise();
@@ -99,41 +99,38 @@ void FormWindow::open()
     }
 }
 
-void FormWindow::dismiss()
-{
+void FormWindow::dismiss() {
     if (!isVisible())
         return;
     hide();
     Q_EMIT dismissed();
 }
 
-void FormWindow::layoutBox()
-{
+void FormWindow::layoutBox() {
     QWidget *host = parentWidget();
     setGeometry(host->rect());
     m_scroll->setGeometry(rect());
     m_box->setFixedWidth(std::max(200, std::min(m_maximumWidth, host->width() - 32)));
 }
 
-bool FormWindow::eventFilter(QObject *watched, QEvent *event)
-{
+bool FormWindow::eventFilter(QObject *watched, QEvent *event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         layoutBox();
     return QWidget::eventFilter(watched, event);
 }
 
-void FormWindow::paintEvent(QPaintEvent *)
-{
+void FormWindow::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(76, 29, 149, 128)); // violet at half opacity
 }
 
-void FormWindow::keyPressEvent(QKeyEvent *event)
-{
+void FormWindow::keyPressEvent(QKeyEvent *event) {
     // Escape does not close a form; no key reaches the view underneath.
     event->accept();
 }
 
-void FormWindow::mousePressEvent(QMouseEvent *event) { event->accept(); }
+void FormWindow::mousePressEvent(QMouseEvent *event) {
+    event->accept();
+}
 
 } // namespace orvalia

@@ -17,27 +17,26 @@ namespace {
 
 // Rounds to the nearest integer, a half going towards positive infinity, without the
 // floor(x + 0.5) trap for values just under one half.
-double roundHalfUp(double value)
-{
+double roundHalfUp(double value) {
     const double down = std::floor(value);
     return value - down >= 0.5 ? down + 1.0 : down;
 }
 
 constexpr std::array<const char *, 20> frenchUnits = {
-    "zéro", "un",   "deux",  "trois",    "quatre",   "cinq",     "six",       "sept",      "huit",     "neuf",
-    "dix",  "onze", "douze", "treize",   "quatorze", "quinze",   "seize",     "dix-sept",  "dix-huit", "dix-neuf"};
+    "zéro", "un",   "deux",  "trois",  "quatre",   "cinq",   "six",   "sept",     "huit",     "neuf",
+    "dix",  "onze", "douze", "treize", "quatorze", "quinze", "seize", "dix-sept", "dix-huit", "dix-neuf"};
 
-QString unitWord(int n) { return QString::fromUtf8(frenchUnits[static_cast<std::size_t>(n)]); }
+QString unitWord(int n) {
+    return QString::fromUtf8(frenchUnits[static_cast<std::size_t>(n)]);
+}
 
-QString tensWord(int d)
-{
-    static constexpr std::array<const char *, 7> tens = {"", "", "vingt", "trente", "quarante", "cinquante",
-                                                         "soixante"};
+QString tensWord(int d) {
+    static constexpr std::array<const char *, 7> tens = {"",         "",          "vingt",   "trente",
+                                                         "quarante", "cinquante", "soixante"};
     return QString::fromLatin1(tens[static_cast<std::size_t>(d)]);
 }
 
-QString wordsBelow100(int t)
-{
+QString wordsBelow100(int t) {
     if (t < 20)
         return unitWord(t);
     const int d = t / 10;
@@ -58,8 +57,7 @@ QString wordsBelow100(int t)
     }
 }
 
-QString wordsBelow1000(int h)
-{
+QString wordsBelow1000(int h) {
     if (h < 100)
         return wordsBelow100(h);
     const int c = h / 100;
@@ -84,8 +82,7 @@ constexpr std::array<Scale, 4> scales = {{{1e12, "billion", "billions"},
                                           {1e6, "million", "millions"},
                                           {1e3, "mille", "mille"}}};
 
-QString wordsOfPositiveInteger(double n)
-{
+QString wordsOfPositiveInteger(double n) {
     QStringList parts;
     double rest = n;
     for (const Scale &scale : scales) {
@@ -108,8 +105,7 @@ QString wordsOfPositiveInteger(double n)
 
 } // namespace
 
-const QList<Currency> &currencies()
-{
+const QList<Currency> &currencies() {
     static const QList<Currency> list = {
         {QStringLiteral("MGA"), QStringLiteral("Ariary"), QStringLiteral("Ar")},
         {QStringLiteral("EUR"), QStringLiteral("Euro"), QStringLiteral("€")},
@@ -118,8 +114,7 @@ const QList<Currency> &currencies()
     return list;
 }
 
-QString makeId(qint64 msecsSinceEpoch, double randomFraction)
-{
+QString makeId(qint64 msecsSinceEpoch, double randomFraction) {
     QString id = QString::number(msecsSinceEpoch, 36) + QLatin1Char('-');
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     double fraction = randomFraction;
@@ -132,8 +127,7 @@ QString makeId(qint64 msecsSinceEpoch, double randomFraction)
     return id;
 }
 
-QString formatDate(const QString &dateOrMoment)
-{
+QString formatDate(const QString &dateOrMoment) {
     static const QString none = QStringLiteral("-");
     if (dateOrMoment.isEmpty())
         return none;
@@ -151,8 +145,7 @@ QString formatDate(const QString &dateOrMoment)
     return date.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-QString currencySymbol(const QString &code)
-{
+QString currencySymbol(const QString &code) {
     for (const Currency &currency : currencies()) {
         if (currency.code == code)
             return currency.symbol;
@@ -160,8 +153,7 @@ QString currencySymbol(const QString &code)
     return QStringLiteral("Ar");
 }
 
-double toAmount(const QString &text)
-{
+double toAmount(const QString &text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return 0.0;
@@ -170,8 +162,7 @@ double toAmount(const QString &text)
     return ok ? value : std::numeric_limits<double>::quiet_NaN();
 }
 
-double toAmount(const QJsonValue &value)
-{
+double toAmount(const QJsonValue &value) {
     switch (value.type()) {
     case QJsonValue::Double:
         return value.toDouble();
@@ -186,13 +177,11 @@ double toAmount(const QJsonValue &value)
     }
 }
 
-double roundMoney(double value)
-{
+double roundMoney(double value) {
     return roundHalfUp((value + std::numeric_limits<double>::epsilon()) * 100.0) / 100.0;
 }
 
-QString formatMoney(double value, const QString &currencyCode)
-{
+QString formatMoney(double value, const QString &currencyCode) {
     const QString symbol = currencySymbol(currencyCode);
     if (!std::isfinite(value))
         return QStringLiteral("0 ") + symbol;
@@ -221,24 +210,25 @@ QString formatMoney(double value, const QString &currencyCode)
     return text + QLatin1Char(' ') + symbol;
 }
 
-QString formatMoney(const QJsonValue &value, const QString &currencyCode)
-{
+QString formatMoney(const QJsonValue &value, const QString &currencyCode) {
     return formatMoney(toAmount(value), currencyCode);
 }
 
-QString dayText(const QDate &day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
+QString dayText(const QDate &day) {
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
 
-QString todayText(const Clock &clock) { return dayText(clock.today()); }
+QString todayText(const Clock &clock) {
+    return dayText(clock.today());
+}
 
-bool periodsOverlap(const QString &aStart, const QString &aEnd, const QString &bStart, const QString &bEnd)
-{
+bool periodsOverlap(const QString &aStart, const QString &aEnd, const QString &bStart, const QString &bEnd) {
     if (aStart.isEmpty() || aEnd.isEmpty() || bStart.isEmpty() || bEnd.isEmpty())
         return false;
     return QString::compare(aStart, bEnd) < 0 && QString::compare(aEnd, bStart) > 0;
 }
 
-QString numberToFrenchWords(double value)
-{
+QString numberToFrenchWords(double value) {
     double n = std::isfinite(value) ? roundHalfUp(value) : 0.0;
     if (n == 0)
         return QStringLiteral("zéro");
@@ -247,8 +237,7 @@ QString numberToFrenchWords(double value)
     return wordsOfPositiveInteger(n);
 }
 
-QString amountInWords(double amount, const QString &currencyCode)
-{
+QString amountInWords(double amount, const QString &currencyCode) {
     const double value = std::isfinite(amount) ? amount : 0.0;
     const bool negative = value < 0;
     const double totalCents = roundHalfUp(std::fabs(value) * 100.0);
@@ -275,8 +264,7 @@ QString amountInWords(double amount, const QString &currencyCode)
     return text;
 }
 
-QString isoMoment(const QDateTime &moment)
-{
+QString isoMoment(const QDateTime &moment) {
     return moment.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
 }
 

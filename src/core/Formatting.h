@@ -18,8 +18,7 @@ struct Currency {
 // The currencies offered, in the order of the settings' choice.
 const QList<Currency> &currencies();
 
-inline const QString &defaultCurrencyCode()
-{
+inline const QString &defaultCurrencyCode() {
     static const QString code = QStringLiteral("MGA");
     return code;
 }

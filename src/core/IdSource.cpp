@@ -9,17 +9,13 @@ namespace orvalia {
 
 RandomIdSource::RandomIdSource(const Clock &clock, QRandomGenerator *generator)
     : m_clock(clock)
-    , m_generator(generator ? generator : QRandomGenerator::system())
-{
-}
+    , m_generator(generator ? generator : QRandomGenerator::system()) {}
 
-QString RandomIdSource::newId()
-{
+QString RandomIdSource::newId() {
     return makeId(m_clock.now().toMSecsSinceEpoch(), m_generator->generateDouble());
 }
 
-QString RandomIdSource::newShortId()
-{
+QString RandomIdSource::newShortId() {
     static const char alphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     QString id;
     id.reserve(9);

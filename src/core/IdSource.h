@@ -34,7 +34,9 @@ private:
 class SequentialIdSource final : public IdSource {
 public:
     QString newId() override { return QStringLiteral("id-%1").arg(++m_next); }
-    QString newShortId() override { return QStringLiteral("short%1").arg(++m_nextShort, 4, 10, QLatin1Char('0')); }
+    QString newShortId() override {
+        return QStringLiteral("short%1").arg(++m_nextShort, 4, 10, QLatin1Char('0'));
+    }
 
 private:
     int m_next = 0;

@@ -17,13 +17,13 @@ namespace {
 constexpr int boxWidth = 520;
 } // namespace
 
-DialogOverlay::DialogOverlay(QWidget *host, Mode mode, const QString &message, const TextPromptOptions &options,
-                             const QString &confirmLabel, const QString &cancelLabel)
+DialogOverlay::DialogOverlay(QWidget *host, Mode mode, const QString &message,
+                             const TextPromptOptions &options, const QString &confirmLabel,
+                             const QString &cancelLabel)
     : QWidget(host)
     , m_mode(mode)
     , m_box(new QFrame(this))
-    , m_message(new QLabel(message, m_box))
-{
+    , m_message(new QLabel(message, m_box)) {
     setObjectName(QStringLiteral("dialogOverlay"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::NoFocus);
@@ -76,10 +76,11 @@ DialogOverlay::DialogOverlay(QWidget *host, Mode mode, const QString &message, c
     host->installEventFilter(this);
 }
 
-QString DialogOverlay::message() const { return m_message->text(); }
+QString DialogOverlay::message() const {
+    return m_message->text();
+}
 
-void DialogOverlay::open()
-{
+void DialogOverlay::open() {
     fitToHost();
     show();
     raise();
@@ -88,21 +89,19 @@ void DialogOverlay::open()
     first->setFocus(Qt::OtherFocusReason);
 }
 
-void DialogOverlay::fitToHost()
-{
+void DialogOverlay::fitToHost() {
     QWidget *host = parentWidget();
     setGeometry(host->rect());
     const int width = std::min(boxWidth, static_cast<int>(host->width() * 0.96));
     m_box->setFixedWidth(width);
     m_box->adjustSize();
     const QSize size(width, m_box->heightForWidth(width) > 0 ? m_box->heightForWidth(width)
-                                                            : m_box->sizeHint().height());
-    m_box->setGeometry(QRect(QPoint((host->width() - size.width()) / 2, (host->height() - size.height()) / 2),
-                             size));
+                                                             : m_box->sizeHint().height());
+    m_box->setGeometry(
+        QRect(QPoint((host->width() - size.width()) / 2, (host->height() - size.height()) / 2), size));
 }
 
-bool DialogOverlay::eventFilter(QObject *watched, QEvent *event)
-{
+bool DialogOverlay::eventFilter(QObject *watched, QEvent *event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         fitToHost();
     if (watched == m_input && event->type() == QEvent::KeyPress) {
@@ -119,14 +118,12 @@ bool DialogOverlay::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void DialogOverlay::paintEvent(QPaintEvent *)
-{
+void DialogOverlay::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(15, 23, 42, static_cast<int>(255 * 0.62)));
 }
 
-void DialogOverlay::keyPressEvent(QKeyEvent *event)
-{
+void DialogOverlay::keyPressEvent(QKeyEvent *event) {
     switch (event->key()) {
     case Qt::Key_Escape:
         // An alert closes; a question answers no.
@@ -145,14 +142,12 @@ void DialogOverlay::keyPressEvent(QKeyEvent *event)
     }
 }
 
-void DialogOverlay::mousePressEvent(QMouseEvent *event)
-{
+void DialogOverlay::mousePressEvent(QMouseEvent *event) {
     // A click on the dimmed area does nothing.
     event->accept();
 }
 
-bool DialogOverlay::focusNextPrevChild(bool next)
-{
+bool DialogOverlay::focusNextPrevChild(bool next) {
     // Tab cycles inside the dialog only.
     QList<QWidget *> chain;
     if (m_input)
@@ -166,8 +161,7 @@ bool DialogOverlay::focusNextPrevChild(bool next)
     return true;
 }
 
-void DialogOverlay::finish(bool accepted)
-{
+void DialogOverlay::finish(bool accepted) {
     if (m_done)
         return;
     m_done = true;
@@ -178,12 +172,12 @@ void DialogOverlay::finish(bool accepted)
     close();
 }
 
-OverlayDialogs::OverlayDialogs(QWidget *host) : m_host(host) {}
+OverlayDialogs::OverlayDialogs(QWidget *host)
+    : m_host(host) {}
 
 DialogOverlay *OverlayDialogs::open(DialogOverlay::Mode mode, const QString &message,
                                     const TextPromptOptions &options, const QString &confirmLabel,
-                                    const QString &cancelLabel)
-{
+                                    const QString &cancelLabel) {
     if (!m_host)
         return nullptr;
     auto *overlay = new DialogOverlay(m_host, mode, message, options, confirmLabel, cancelLabel);
@@ -191,8 +185,7 @@ DialogOverlay *OverlayDialogs::open(DialogOverlay::Mode mode, const QString &mes
     return overlay;
 }
 
-bool OverlayDialogs::wait(DialogOverlay *overlay, bool *accepted, QString *text)
-{
+bool OverlayDialogs::wait(DialogOverlay *overlay, bool *accepted, QString *text) {
     if (!overlay)
         return false;
     QEventLoop loop;
@@ -208,28 +201,26 @@ bool OverlayDialogs::wait(DialogOverlay *overlay, bool *accepted, QString *text)
     return answered;
 }
 
-void OverlayDialogs::showAlert(const QString &message)
-{
+void OverlayDialogs::showAlert(const QString &message) {
     open(DialogOverlay::Mode::Alert, message, {}, {}, {});
 }
 
-void OverlayDialogs::showAlertAndWait(const QString &message)
-{
+void OverlayDialogs::showAlertAndWait(const QString &message) {
     bool accepted = false;
     QString text;
     wait(open(DialogOverlay::Mode::Alert, message, {}, {}, {}), &accepted, &text);
 }
 
-bool OverlayDialogs::askConfirm(const QString &message, const QString &confirmLabel, const QString &cancelLabel)
-{
+bool OverlayDialogs::askConfirm(const QString &message, const QString &confirmLabel,
+                                const QString &cancelLabel) {
     bool accepted = false;
     QString text;
-    return wait(open(DialogOverlay::Mode::Confirm, message, {}, confirmLabel, cancelLabel), &accepted, &text) &&
+    return wait(open(DialogOverlay::Mode::Confirm, message, {}, confirmLabel, cancelLabel), &accepted,
+                &text) &&
            accepted;
 }
 
-std::optional<QString> OverlayDialogs::askText(const QString &message, const TextPromptOptions &options)
-{
+std::optional<QString> OverlayDialogs::askText(const QString &message, const TextPromptOptions &options) {
     bool accepted = false;
     QString text;
     if (wait(open(DialogOverlay::Mode::Prompt, message, options, options.confirmLabel, options.cancelLabel),

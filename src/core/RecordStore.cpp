@@ -16,13 +16,14 @@ namespace {
 // taken for ours and written over.
 constexpr int applicationId = 0x4F52564C;
 
-QString lastError(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+QString lastError(sqlite3 *db) {
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
 
 // A prepared statement that finalises itself.
 class Statement {
 public:
-    Statement(sqlite3 *db, const char *sql)
-    {
+    Statement(sqlite3 *db, const char *sql) {
         if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK)
             m_statement = nullptr;
     }
@@ -31,19 +32,22 @@ public:
     Statement &operator=(const Statement &) = delete;
 
     bool isValid() const { return m_statement != nullptr; }
-    void bind(int index, const QString &text)
-    {
+    void bind(int index, const QString &text) {
         const QByteArray utf8 = text.toUtf8();
-        sqlite3_bind_text(m_statement, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(m_statement, index, utf8.constData(), static_cast<int>(utf8.size()),
+                          SQLITE_TRANSIENT);
+    }
+    // The bytes must stay alive until the statement has run.
+    void bindUtf8(int index, const QByteArray &utf8)
+    {
+        sqlite3_bind_text(m_statement, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_STATIC);
     }
     int step() { return sqlite3_step(m_statement); }
-    void reset()
-    {
+    void reset() {
         sqlite3_reset(m_statement);
         sqlite3_clear_bindings(m_statement);
     }
-    QString columnText(int column) const
-    {
+    QString columnText(int column) const {
         const auto *data = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
         return QString::fromUtf8(data, sqlite3_column_bytes(m_statement, column));
     }
@@ -53,8 +57,7 @@ private:
     sqlite3_stmt *m_statement = nullptr;
 };
 
-bool setError(QString *error, const QString &message)
-{
+bool setError(QString *error, const QString &message) {
     if (error)
         *error = message;
     return false;
@@ -62,8 +65,7 @@ bool setError(QString *error, const QString &message)
 
 } // namespace
 
-std::unique_ptr<RecordStore> RecordStore::open(const QString &path, QString *error, Options options)
-{
+std::unique_ptr<RecordStore> RecordStore::open(const QString &path, QString *error, Options options) {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {
         setError(error, QStringLiteral("cannot create the data folder %1").arg(info.absolutePath()));
@@ -71,8 +73,9 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString &path, QString *err
     }
 
     sqlite3 *db = nullptr;
-    const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int opened =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (opened != SQLITE_OK) {
         setError(error, QStringLiteral("cannot open the record store %1: %2")
                             .arg(path, db ? lastError(db) : QStringLiteral("out of memory")));
@@ -102,7 +105,8 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString &path, QString *err
         tableCount = statement.columnInt(0);
     }
     if (foundId != applicationId && !(foundId == 0 && tableCount == 0)) {
-        setError(error, QStringLiteral("%1 is a database of another program; it was left untouched").arg(path));
+        setError(error,
+                 QStringLiteral("%1 is a database of another program; it was left untouched").arg(path));
         return nullptr;
     }
 
@@ -126,18 +130,20 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString &path, QString *err
     return store;
 }
 
-QString RecordStore::defaultPath()
-{
+QString RecordStore::defaultPath() {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return base + QLatin1Char('/') + applicationIdentifier() + QStringLiteral("/records.sqlite3");
 }
 
-RecordStore::RecordStore(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path)) {}
+RecordStore::RecordStore(sqlite3 *db, QString path)
+    : m_db(db)
+    , m_path(std::move(path)) {}
 
-RecordStore::~RecordStore() { sqlite3_close(m_db); }
+RecordStore::~RecordStore() {
+    sqlite3_close(m_db);
+}
 
-bool RecordStore::execute(const char *sql, QString *error)
-{
+bool RecordStore::execute(const char *sql, QString *error) {
     char *message = nullptr;
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) == SQLITE_OK)
         return true;
@@ -146,8 +152,7 @@ bool RecordStore::execute(const char *sql, QString *error)
     return false;
 }
 
-bool RecordStore::runInTransaction(const std::function<bool(QString *)> &work, QString *error)
-{
+bool RecordStore::runInTransaction(const std::function<bool(QString *)> &work, QString *error) {
     if (!execute("BEGIN IMMEDIATE", error))
         return false;
     if (work(error) && execute("COMMIT", error))
@@ -156,8 +161,7 @@ bool RecordStore::runInTransaction(const std::function<bool(QString *)> &work, Q
     return false;
 }
 
-std::optional<QString> RecordStore::read(const QString &key) const
-{
+std::optional<QString> RecordStore::read(const QString &key) const {
     Statement statement(m_db, "SELECT value FROM records WHERE key = ?1");
     if (!statement.isValid())
         return std::nullopt;
@@ -167,13 +171,19 @@ std::optional<QString> RecordStore::read(const QString &key) const
     return statement.columnText(0);
 }
 
-bool RecordStore::write(const QString &key, const QString &text, QString *error)
-{
+bool RecordStore::write(const QString &key, const QString &text, QString *error) {
     return writeAll({{key, text}}, error);
 }
 
-bool RecordStore::writeAll(const QList<std::pair<QString, QString>> &entries, QString *error)
-{
+bool RecordStore::writeAll(const QList<std::pair<QString, QString>> &entries, QString *error) {
+    QList<std::pair<QString, QByteArray>> encoded;
+    encoded.reserve(entries.size());
+    for (const auto &[key, text] : entries)
+        encoded.append({key, text.toUtf8()});
+    return writeAllUtf8(encoded, error);
+}
+
+bool RecordStore::writeAllUtf8(const QList<std::pair<QString, QByteArray>> &entries, QString *error) {
     return runInTransaction(
         [&](QString *workError) {
             Statement statement(m_db, "INSERT INTO records (key, value) VALUES (?1, ?2)"
@@ -182,7 +192,7 @@ bool RecordStore::writeAll(const QList<std::pair<QString, QString>> &entries, QS
                 return setError(workError, lastError(m_db));
             for (const auto &[key, text] : entries) {
                 statement.bind(1, key);
-                statement.bind(2, text);
+                statement.bindUtf8(2, text);
                 if (statement.step() != SQLITE_DONE)
                     return setError(workError, lastError(m_db));
                 statement.reset();
@@ -192,8 +202,7 @@ bool RecordStore::writeAll(const QList<std::pair<QString, QString>> &entries, QS
         error);
 }
 
-bool RecordStore::remove(const QString &key, QString *error)
-{
+bool RecordStore::remove(const QString &key, QString *error) {
     return runInTransaction(
         [&](QString *workError) {
             Statement statement(m_db, "DELETE FROM records WHERE key = ?1");
@@ -205,13 +214,12 @@ bool RecordStore::remove(const QString &key, QString *error)
         error);
 }
 
-bool RecordStore::clear(QString *error)
-{
-    return runInTransaction([&](QString *workError) { return execute("DELETE FROM records", workError); }, error);
+bool RecordStore::clear(QString *error) {
+    return runInTransaction([&](QString *workError) { return execute("DELETE FROM records", workError); },
+                            error);
 }
 
-QStringList RecordStore::keys() const
-{
+QStringList RecordStore::keys() const {
     QStringList result;
     Statement statement(m_db, "SELECT key FROM records ORDER BY rowid");
     while (statement.isValid() && statement.step() == SQLITE_ROW)

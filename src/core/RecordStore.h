@@ -38,6 +38,8 @@ public:
     bool write(const QString &key, const QString &text, QString *error = nullptr);
     // Writes every pair in one transaction: all of them or none.
     bool writeAll(const QList<std::pair<QString, QString>> &entries, QString *error = nullptr);
+    // The same with values already encoded in UTF-8, which spares large collections a copy.
+    bool writeAllUtf8(const QList<std::pair<QString, QByteArray>> &entries, QString *error = nullptr);
     bool remove(const QString &key, QString *error = nullptr);
     bool clear(QString *error = nullptr);
     // Every key present, in the order in which they were first written.

@@ -29,31 +29,27 @@ namespace orvalia {
 
 namespace {
 
-QLabel *fieldLabel(const QString &text)
-{
+QLabel *fieldLabel(const QString &text) {
     auto *label = new QLabel(text);
     label->setObjectName(QStringLiteral("fieldLabel"));
     return label;
 }
 
-QLabel *note(const QString &text)
-{
+QLabel *note(const QString &text) {
     auto *label = new QLabel(text);
     label->setObjectName(QStringLiteral("settingsNote"));
     label->setWordWrap(true);
     return label;
 }
 
-QImage imageFromDataUrl(const QString &dataUrl)
-{
+QImage imageFromDataUrl(const QString &dataUrl) {
     const qsizetype comma = dataUrl.indexOf(QLatin1Char(','));
     if (!dataUrl.startsWith(QLatin1String("data:image/")) || comma < 0)
         return {};
     return QImage::fromData(QByteArray::fromBase64(dataUrl.mid(comma + 1).toLatin1()));
 }
 
-QString taxRateText(const QJsonValue &value)
-{
+QString taxRateText(const QJsonValue &value) {
     if (value.isUndefined() || value.isNull())
         return QStringLiteral("20");
     return QString::number(toAmount(value), 'g', 12);
@@ -61,13 +57,13 @@ QString taxRateText(const QJsonValue &value)
 
 } // namespace
 
-SettingsView::SettingsView(AppServices &services, RecordStore &store, std::function<void()> restart, QWidget *parent)
+SettingsView::SettingsView(AppServices &services, RecordStore &store, std::function<void()> restart,
+                           QWidget *parent)
     : QWidget(parent)
     , m_services(services)
     , m_store(store)
     , m_restart(std::move(restart))
-    , m_logoPreview(new QLabel)
-{
+    , m_logoPreview(new QLabel) {
     const QJsonObject settings = services.collections.settings();
     auto text = [&](const char *field) { return settings.value(QLatin1String(field)).toString(); };
 
@@ -118,7 +114,8 @@ SettingsView::SettingsView(AppServices &services, RecordStore &store, std::funct
     auto *logoColumnLayout = new QVBoxLayout(logoColumn);
     logoColumnLayout->setContentsMargins(0, 0, 0, 0);
     logoColumnLayout->addWidget(logoBox);
-    logoColumnLayout->addWidget(note(QStringLiteral("Le logo est enregistré localement dans l'application, non par URL.")));
+    logoColumnLayout->addWidget(
+        note(QStringLiteral("Le logo est enregistré localement dans l'application, non par URL.")));
     place(1, 0, QStringLiteral("Logo de l'hôtel / restaurant"), logoColumn, 2);
     showLogo(text("logo"));
 
@@ -127,8 +124,8 @@ SettingsView::SettingsView(AppServices &services, RecordStore &store, std::funct
     for (const Currency &entry : currencies())
         currency->addItem(QStringLiteral("%1 (%2)").arg(entry.label, entry.symbol), entry.code);
     const QString storedCurrency = text("currency");
-    currency->setCurrentIndex(std::max(0, currency->findData(storedCurrency.isEmpty() ? defaultCurrencyCode()
-                                                                                        : storedCurrency)));
+    currency->setCurrentIndex(
+        std::max(0, currency->findData(storedCurrency.isEmpty() ? defaultCurrencyCode() : storedCurrency)));
     connect(currency, &QComboBox::activated, this,
             [this, currency] { setField(QStringLiteral("currency"), currency->currentData().toString()); });
     auto *currencyColumn = new QWidget;
@@ -208,33 +205,32 @@ SettingsView::SettingsView(AppServices &services, RecordStore &store, std::funct
         "#settingsNote { color: #64748b; font-size: 12px; }"
         "#resetEverything { color: #cbd5e1; border: none; font-size: 11px; background: transparent; }"
         "#resetEverything:hover { color: #94a3b8; }"
-        "#logoPreview { border: 1px solid #e2e8f0; border-radius: 8px; padding: 2px; background: #ffffff; }"));
+        "#logoPreview { border: 1px solid #e2e8f0; border-radius: 8px; padding: 2px; background: #ffffff; "
+        "}"));
 }
 
-void SettingsView::setField(const QString &field, const QJsonValue &value)
-{
+void SettingsView::setField(const QString &field, const QJsonValue &value) {
     QJsonObject settings = m_services.collections.settings();
     settings.insert(field, value);
     m_services.collections.setSettings(settings);
 }
 
-void SettingsView::showLogo(const QString &dataUrl)
-{
+void SettingsView::showLogo(const QString &dataUrl) {
     const QImage image = imageFromDataUrl(dataUrl);
     m_logoPreview->setVisible(!image.isNull());
     if (!image.isNull())
         m_logoPreview->setPixmap(QPixmap::fromImage(image.scaledToHeight(58, Qt::SmoothTransformation)));
 }
 
-void SettingsView::importLogo()
-{
+void SettingsView::importLogo() {
     const QStringList paths = m_services.files.openFileNames(
         QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.svg)"), false);
     if (paths.isEmpty())
         return;
     QFile file(paths.first());
     if (!file.open(QIODevice::ReadOnly)) {
-        m_services.dialogs.showAlert(QStringLiteral("Impossible de lire ce fichier. Vérifiez qu’il est accessible."));
+        m_services.dialogs.showAlert(
+            QStringLiteral("Impossible de lire ce fichier. Vérifiez qu’il est accessible."));
         return;
     }
     // Reading one byte past the limit is enough to refuse a file that is too large.
@@ -247,8 +243,7 @@ void SettingsView::importLogo()
     showLogo(logo.dataUrl);
 }
 
-void SettingsView::saveInformation()
-{
+void SettingsView::saveInformation() {
     const QString text =
         QString::fromUtf8(QJsonDocument(m_services.collections.settings()).toJson(QJsonDocument::Compact));
     QString error;
@@ -262,8 +257,7 @@ void SettingsView::saveInformation()
         "Impossible d’enregistrer les informations. Vérifiez l’espace disponible dans le stockage local."));
 }
 
-void SettingsView::downloadBackup()
-{
+void SettingsView::downloadBackup() {
     QString path = m_services.files.saveFileName(backupFileName(m_services.clock.now()),
                                                  QStringLiteral("Sauvegarde JSON"), QStringLiteral("json"));
     if (path.isEmpty())
@@ -274,13 +268,13 @@ void SettingsView::downloadBackup()
     if (file.open(QIODevice::WriteOnly) && file.write(buildBackup(m_store)) >= 0 && file.commit())
         return;
     std::fprintf(stderr, "Backup write error: %s\n", qUtf8Printable(file.errorString()));
-    m_services.dialogs.showAlert(QStringLiteral(
-        "Impossible d’écrire la sauvegarde à cet endroit. Vérifiez les droits du dossier choisi puis réessayez."));
+    m_services.dialogs.showAlert(QStringLiteral("Impossible d’écrire la sauvegarde à cet endroit. Vérifiez "
+                                                "les droits du dossier choisi puis réessayez."));
 }
 
-void SettingsView::restoreFromBackup()
-{
-    const QStringList paths = m_services.files.openFileNames(QStringLiteral("Sauvegarde JSON (*.json)"), false);
+void SettingsView::restoreFromBackup() {
+    const QStringList paths =
+        m_services.files.openFileNames(QStringLiteral("Sauvegarde JSON (*.json)"), false);
     if (paths.isEmpty())
         return;
     if (!m_services.dialogs.askConfirm(
@@ -294,12 +288,12 @@ void SettingsView::restoreFromBackup()
             QStringLiteral("Erreur lors de la restauration. Le fichier est peut-être corrompu."));
         return;
     }
-    m_services.dialogs.showAlertAndWait(QStringLiteral("Restauration réussie ! L'application va redémarrer."));
+    m_services.dialogs.showAlertAndWait(
+        QStringLiteral("Restauration réussie ! L'application va redémarrer."));
     m_restart();
 }
 
-void SettingsView::resetEverything()
-{
+void SettingsView::resetEverything() {
     TextPromptOptions options;
     options.placeholder = resetPhrase;
     options.confirmLabel = QStringLiteral("Vérifier");
@@ -311,18 +305,20 @@ void SettingsView::resetEverything()
     if (!typed)
         return;
     if (!isResetPhrase(*typed)) {
-        m_services.dialogs.showAlert(QStringLiteral("Phrase de sécurité incorrecte. Le formatage a été annulé."));
+        m_services.dialogs.showAlert(
+            QStringLiteral("Phrase de sécurité incorrecte. Le formatage a été annulé."));
         return;
     }
-    if (!m_services.dialogs.askConfirm(QStringLiteral("Dernière confirmation : supprimer toutes les données de "
-                                                      "gestion ? Cette action est irréversible."),
-                                       QStringLiteral("FORMATER")))
+    if (!m_services.dialogs.askConfirm(
+            QStringLiteral("Dernière confirmation : supprimer toutes les données de "
+                           "gestion ? Cette action est irréversible."),
+            QStringLiteral("FORMATER")))
         return;
     QString error;
     if (!m_store.clear(&error)) {
         std::fprintf(stderr, "Reset failed: %s\n", qUtf8Printable(error));
-        m_services.dialogs.showAlert(QStringLiteral(
-            "Le formatage a échoué : aucune donnée n’a été supprimée. Vérifiez le stockage local puis réessayez."));
+        m_services.dialogs.showAlert(QStringLiteral("Le formatage a échoué : aucune donnée n’a été "
+                                                    "supprimée. Vérifiez le stockage local puis réessayez."));
         return;
     }
     m_services.dialogs.showAlertAndWait(QStringLiteral("Formatage terminé. Le logiciel va redémarrer."));

@@ -19,7 +19,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-static void initIconResources() { Q_INIT_RESOURCE(icons); }
+static void initIconResources() {
+    Q_INIT_RESOURCE(icons);
+}
 
 namespace orvalia {
 
@@ -29,8 +31,7 @@ constexpr int sidebarOpenWidth = 282;
 constexpr int sidebarClosedWidth = 88;
 constexpr int viewMaximumWidth = 1280;
 
-QToolButton *sidebarButton(const QIcon &icon, const QString &text)
-{
+QToolButton *sidebarButton(const QIcon &icon, const QString &text) {
     auto *button = new QToolButton;
     button->setIcon(icon);
     button->setIconSize(QSize(22, 22));
@@ -46,14 +47,15 @@ QToolButton *sidebarButton(const QIcon &icon, const QString &text)
 // Keeps the current view at least as tall as the visible area, so that views can fill it.
 class ViewportHeightKeeper : public QObject {
 public:
-    ViewportHeightKeeper(QScrollArea *area, QWidget *page) : QObject(area), m_area(area), m_page(page)
-    {
+    ViewportHeightKeeper(QScrollArea *area, QWidget *page)
+        : QObject(area)
+        , m_area(area)
+        , m_page(page) {
         area->viewport()->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
+    bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::Resize)
             m_page->setMinimumHeight(m_area->viewport()->height());
         return QObject::eventFilter(watched, event);
@@ -108,11 +110,11 @@ const char *shellStyle = R"css(
 
 } // namespace
 
-QString storageFailureMessage()
-{
-    return QStringLiteral("La dernière modification n’a pas pu être enregistrée sur le disque. "
-                          "Elle reste visible tant que le logiciel est ouvert, mais sera perdue à sa fermeture. "
-                          "Vérifiez l’espace libre disponible puis réessayez.");
+QString storageFailureMessage() {
+    return QStringLiteral(
+        "La dernière modification n’a pas pu être enregistrée sur le disque. "
+        "Elle reste visible tant que le logiciel est ouvert, mais sera perdue à sa fermeture. "
+        "Vérifiez l’espace libre disponible puis réessayez.");
 }
 
 Shell::Shell(ShellEnvironment environment, QWidget *parent)
@@ -120,8 +122,7 @@ Shell::Shell(ShellEnvironment environment, QWidget *parent)
     , m_env(std::move(environment))
     , m_accounts(m_env.store, m_env.firstRun, m_env.clock, m_env.ids)
     , m_screens(new QStackedWidget(this))
-    , m_clockTimer(new QTimer(this))
-{
+    , m_clockTimer(new QTimer(this)) {
     initIconResources();
     setObjectName(QStringLiteral("shell"));
     setStyleSheet(QString::fromUtf8(shellStyle));
@@ -134,29 +135,26 @@ Shell::Shell(ShellEnvironment environment, QWidget *parent)
     reload();
 }
 
-Shell::~Shell()
-{
+Shell::~Shell() {
     // Views hold references to the collections: they go first.
     delete m_screens;
 }
 
-void Shell::openCollections()
-{
+void Shell::openCollections() {
     auto collections = std::make_unique<Collections>(m_env.store, m_env.clock);
     connect(collections.get(), &Collections::writeFailed, this,
             [this](const QString &, const QString &) { m_env.dialogs.showAlert(storageFailureMessage()); });
     collections->openAll();
-    m_services = std::make_unique<AppServices>(AppServices{
-        *collections, m_env.dialogs, m_env.clock, m_env.ids, m_env.files, m_env.savePdf,
-        [this](const QString &kind, const QJsonObject &record, const QString &pageFormat) {
-            printInvoice(kind, record, pageFormat);
-        },
-        m_env.overlayHost ? m_env.overlayHost : this});
+    m_services = std::make_unique<AppServices>(
+        AppServices{*collections, m_env.dialogs, m_env.clock, m_env.ids, m_env.files, m_env.savePdf,
+                    [this](const QString &kind, const QJsonObject &record, const QString &pageFormat) {
+                        printInvoice(kind, record, pageFormat);
+                    },
+                    m_env.overlayHost ? m_env.overlayHost : this});
     m_collections = std::move(collections);
 }
 
-void Shell::reload()
-{
+void Shell::reload() {
     // Tear down every screen before the collections that their views read.
     if (m_working) {
         m_screens->removeWidget(m_working);
@@ -181,8 +179,7 @@ void Shell::reload()
         showSignIn();
 }
 
-void Shell::showSignIn()
-{
+void Shell::showSignIn() {
     m_clockTimer->stop();
     if (m_working) {
         m_screens->removeWidget(m_working);
@@ -200,8 +197,7 @@ void Shell::showSignIn()
     m_screens->setCurrentWidget(m_signIn);
 }
 
-void Shell::showWorkingScreen()
-{
+void Shell::showWorkingScreen() {
     if (m_signIn) {
         // The sign-in screen may be the one calling us: it goes once the event loop is back.
         m_screens->removeWidget(m_signIn);
@@ -220,8 +216,7 @@ void Shell::showWorkingScreen()
     m_clockTimer->start();
 }
 
-void Shell::onAuthenticated(const UserAccount &account, bool newAccount)
-{
+void Shell::onAuthenticated(const UserAccount &account, bool newAccount) {
     m_currentUser = account;
     if (newAccount) {
         if (const std::optional<Change> change =
@@ -232,8 +227,7 @@ void Shell::onAuthenticated(const UserAccount &account, bool newAccount)
     showWorkingScreen();
 }
 
-void Shell::signOut()
-{
+void Shell::signOut() {
     if (!m_env.dialogs.askConfirm(QStringLiteral("Voulez-vous vraiment vous déconnecter du logiciel ?"),
                                   QStringLiteral("Se déconnecter"), QStringLiteral("Annuler")))
         return;
@@ -243,8 +237,7 @@ void Shell::signOut()
     showSignIn();
 }
 
-QWidget *Shell::buildWorkingScreen()
-{
+QWidget *Shell::buildWorkingScreen() {
     auto *screen = new QWidget;
     auto *row = new QHBoxLayout(screen);
     row->setContentsMargins(0, 0, 0, 0);
@@ -357,14 +350,12 @@ QWidget *Shell::buildWorkingScreen()
     return screen;
 }
 
-void Shell::setSidebarOpen(bool open)
-{
+void Shell::setSidebarOpen(bool open) {
     m_sidebarOpen = open;
     refreshSidebar();
 }
 
-void Shell::refreshSidebar()
-{
+void Shell::refreshSidebar() {
     if (!m_sidebar)
         return;
     m_sidebar->setFixedWidth(m_sidebarOpen ? sidebarOpenWidth : sidebarClosedWidth);
@@ -377,22 +368,22 @@ void Shell::refreshSidebar()
     const QString name = m_currentUser ? m_currentUser->fullName : QString();
     m_userInitial->setText(userInitial(name));
     m_userName->setText(name);
-    m_userRole->setText((m_currentUser ? m_currentUser->role : QString()) + QStringLiteral(" • Données locales"));
+    m_userRole->setText((m_currentUser ? m_currentUser->role : QString()) +
+                        QStringLiteral(" • Données locales"));
     m_userText->setVisible(m_sidebarOpen);
 }
 
-void Shell::refreshHeader()
-{
+void Shell::refreshHeader() {
     if (!m_headerTitle)
         return;
     m_headerTitle->setText(shellView(m_currentView).name.toUpper());
     m_headerDate->setText(headerDateText(m_env.clock.now().toLocalTime()));
 }
 
-QWidget *Shell::createView(const QString &id)
-{
+QWidget *Shell::createView(const QString &id) {
     if (id == QLatin1String("settings"))
-        return new SettingsView(*m_services, m_env.store, [this] { QTimer::singleShot(0, this, &Shell::reload); });
+        return new SettingsView(*m_services, m_env.store,
+                                [this] { QTimer::singleShot(0, this, &Shell::reload); });
     if (const auto factory = m_env.views.constFind(id); factory != m_env.views.cend() && *factory)
         return (*factory)(*m_services, nullptr);
 
@@ -408,8 +399,7 @@ QWidget *Shell::createView(const QString &id)
     return holder;
 }
 
-void Shell::showView(const QString &id)
-{
+void Shell::showView(const QString &id) {
     if (!m_working)
         return;
     m_currentView = shellView(id).id;
@@ -435,16 +425,14 @@ void Shell::showView(const QString &id)
     fade->setDuration(220);
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
-    connect(fade, &QPropertyAnimation::finished, m_viewWidget, [widget = m_viewWidget] {
-        widget->setGraphicsEffect(nullptr);
-    });
+    connect(fade, &QPropertyAnimation::finished, m_viewWidget,
+            [widget = m_viewWidget] { widget->setGraphicsEffect(nullptr); });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
     m_viewArea->ensureVisible(0, 0);
     Q_EMIT viewShown(m_currentView);
 }
 
-void Shell::printInvoice(const QString &kind, const QJsonObject &record, const QString &pageFormat)
-{
+void Shell::printInvoice(const QString &kind, const QJsonObject &record, const QString &pageFormat) {
     if (m_env.printInvoice) {
         m_env.printInvoice(kind, record, pageFormat.isEmpty() ? QStringLiteral("a4") : pageFormat);
         return;

@@ -9,24 +9,27 @@
 
 namespace orvalia {
 
-const QList<ShellView> &shellViews()
-{
+const QList<ShellView> &shellViews() {
     static const QList<ShellView> views = {
-        {QStringLiteral("dashboard"), QStringLiteral("Tableau de bord"), QStringLiteral(":/icons/dashboard.svg")},
+        {QStringLiteral("dashboard"), QStringLiteral("Tableau de bord"),
+         QStringLiteral(":/icons/dashboard.svg")},
         {QStringLiteral("settings"), QStringLiteral("Configuration"), QStringLiteral(":/icons/settings.svg")},
         {QStringLiteral("guests"), QStringLiteral("Clients"), QStringLiteral(":/icons/guests.svg")},
         {QStringLiteral("hotel"), QStringLiteral("Hébergement"), QStringLiteral(":/icons/hotel.svg")},
-        {QStringLiteral("inventory"), QStringLiteral("Stock & Inventaire"), QStringLiteral(":/icons/inventory.svg")},
-        {QStringLiteral("restaurant"), QStringLiteral("Restauration"), QStringLiteral(":/icons/restaurant.svg")},
-        {QStringLiteral("billing"), QStringLiteral("Facturation Client"), QStringLiteral(":/icons/billing.svg")},
+        {QStringLiteral("inventory"), QStringLiteral("Stock & Inventaire"),
+         QStringLiteral(":/icons/inventory.svg")},
+        {QStringLiteral("restaurant"), QStringLiteral("Restauration"),
+         QStringLiteral(":/icons/restaurant.svg")},
+        {QStringLiteral("billing"), QStringLiteral("Facturation Client"),
+         QStringLiteral(":/icons/billing.svg")},
         {QStringLiteral("personnel"), QStringLiteral("Personnels"), QStringLiteral(":/icons/personnel.svg")},
-        {QStringLiteral("accounting"), QStringLiteral("Comptabilité"), QStringLiteral(":/icons/accounting.svg")},
+        {QStringLiteral("accounting"), QStringLiteral("Comptabilité"),
+         QStringLiteral(":/icons/accounting.svg")},
     };
     return views;
 }
 
-const ShellView &shellView(const QString &id)
-{
+const ShellView &shellView(const QString &id) {
     for (const ShellView &view : shellViews()) {
         if (view.id == id)
             return view;
@@ -34,22 +37,19 @@ const ShellView &shellView(const QString &id)
     return shellViews().first();
 }
 
-QString headerDateText(const QDateTime &moment)
-{
+QString headerDateText(const QDateTime &moment) {
     const QLocale french(QLocale::French, QLocale::France);
     return french.toString(moment.date(), QStringLiteral("dddd d MMMM")) + QStringLiteral(" • ") +
            moment.time().toString(QStringLiteral("HH:mm"));
 }
 
-QString userInitial(const QString &fullName)
-{
+QString userInitial(const QString &fullName) {
     const QString trimmed = fullName.trimmed();
     return trimmed.isEmpty() ? QStringLiteral("U") : trimmed.left(1).toUpper();
 }
 
 std::optional<Change> linkedEmployeeChange(const QJsonArray &employees, const UserAccount &account,
-                                           const Clock &clock)
-{
+                                           const Clock &clock) {
     for (const QJsonValue &employee : employees) {
         if (employee.toObject().value(QLatin1String("linkedUserId")).toString() == account.id)
             return std::nullopt;

@@ -16,8 +16,7 @@ namespace orvalia {
 
 namespace {
 
-QLineEdit *field(bool hidden = false)
-{
+QLineEdit *field(bool hidden = false) {
     auto *edit = new QLineEdit;
     if (hidden)
         edit->setEchoMode(QLineEdit::Password);
@@ -25,15 +24,13 @@ QLineEdit *field(bool hidden = false)
     return edit;
 }
 
-QLabel *fieldLabel(const QString &text)
-{
+QLabel *fieldLabel(const QString &text) {
     auto *label = new QLabel(text);
     label->setObjectName(QStringLiteral("fieldLabel"));
     return label;
 }
 
-QPushButton *link(const QString &text)
-{
+QPushButton *link(const QString &text) {
     auto *button = new QPushButton(text);
     button->setObjectName(QStringLiteral("signInLink"));
     button->setFlat(true);
@@ -42,14 +39,12 @@ QPushButton *link(const QString &text)
 }
 
 // A label above its field, the way every form of the screen is laid out.
-void addField(QVBoxLayout *layout, const QString &label, QWidget *input)
-{
+void addField(QVBoxLayout *layout, const QString &label, QWidget *input) {
     layout->addWidget(fieldLabel(label));
     layout->addWidget(input);
 }
 
-bool looksLikeEmail(const QString &text)
-{
+bool looksLikeEmail(const QString &text) {
     static const QRegularExpression email(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
     return email.match(text.trimmed()).hasMatch();
 }
@@ -60,8 +55,7 @@ public:
     using QWidget::QWidget;
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
+    void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
         gradient.setColorAt(0, QColor(0x1e, 0x1b, 0x4b));
@@ -76,8 +70,7 @@ protected:
 SignInScreen::SignInScreen(AccountStore &accounts, DialogService &dialogs, QWidget *parent)
     : QWidget(parent)
     , m_accounts(accounts)
-    , m_dialogs(dialogs)
-{
+    , m_dialogs(dialogs) {
     setObjectName(QStringLiteral("signInScreen"));
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("signInCard"));
@@ -136,21 +129,23 @@ SignInScreen::SignInScreen(AccountStore &accounts, DialogService &dialogs, QWidg
     setMode(Mode::Login);
 }
 
-SignInScreen::Mode SignInScreen::mode() const { return m_mode; }
+SignInScreen::Mode SignInScreen::mode() const {
+    return m_mode;
+}
 
-void SignInScreen::setMode(Mode mode)
-{
+void SignInScreen::setMode(Mode mode) {
     // The pages stand one under the other and only the current one is shown, so the card takes
     // the height of that page alone.
     m_mode = mode;
     for (int index = 0; index < m_pages.size(); ++index)
         m_pages.at(index)->setVisible(index == static_cast<int>(mode));
-    QWidget *first = mode == Mode::Login ? m_username : mode == Mode::Profile ? m_fullName : m_recoveryUsername;
+    QWidget *first = mode == Mode::Login     ? m_username
+                     : mode == Mode::Profile ? m_fullName
+                                             : m_recoveryUsername;
     first->setFocus(Qt::OtherFocusReason);
 }
 
-QWidget *SignInScreen::buildLoginPage()
-{
+QWidget *SignInScreen::buildLoginPage() {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -185,9 +180,11 @@ QWidget *SignInScreen::buildLoginPage()
             config.isUsable()
                 ? QStringLiteral("Les mots de passe sont fournis avec l’installation, dans le fichier :\n%1")
                       .arg(config.path)
-                : QStringLiteral("Les mots de passe de l’installation sont introuvables. Le fichier attendu est :\n%1")
+                : QStringLiteral(
+                      "Les mots de passe de l’installation sont introuvables. Le fichier attendu est :\n%1")
                       .arg(config.path));
-        where->setObjectName(config.isUsable() ? QStringLiteral("firstRunNote") : QStringLiteral("firstRunWarning"));
+        where->setObjectName(config.isUsable() ? QStringLiteral("firstRunNote")
+                                               : QStringLiteral("firstRunWarning"));
         where->setWordWrap(true);
         where->setTextInteractionFlags(Qt::TextSelectableByMouse);
         panelLayout->addWidget(where);
@@ -203,8 +200,7 @@ QWidget *SignInScreen::buildLoginPage()
     return page;
 }
 
-QWidget *SignInScreen::buildProfilePage()
-{
+QWidget *SignInScreen::buildProfilePage() {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -235,14 +231,14 @@ QWidget *SignInScreen::buildProfilePage()
     addField(layout, QStringLiteral("Question de récupération"), m_question);
     addField(layout, QStringLiteral("Réponse secrète"), m_answer);
     layout->addSpacing(10);
-    auto *submit = new Button(QStringLiteral("Enregistrer mon vrai profil"), Button::Kind::Primary, Button::Size::Large);
+    auto *submit =
+        new Button(QStringLiteral("Enregistrer mon vrai profil"), Button::Kind::Primary, Button::Size::Large);
     layout->addWidget(submit);
     connect(submit, &QPushButton::clicked, this, &SignInScreen::submitProfile);
     return page;
 }
 
-QWidget *SignInScreen::buildRecoveryPage()
-{
+QWidget *SignInScreen::buildRecoveryPage() {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -284,8 +280,7 @@ QWidget *SignInScreen::buildRecoveryPage()
     return page;
 }
 
-bool SignInScreen::requiredFilled(const QList<std::pair<QLineEdit *, QString>> &fields)
-{
+bool SignInScreen::requiredFilled(const QList<std::pair<QLineEdit *, QString>> &fields) {
     for (const auto &[edit, label] : fields) {
         if (edit->text().isEmpty()) {
             m_dialogs.showAlertAndWait(QStringLiteral("Veuillez renseigner le champ « %1 ».").arg(label));
@@ -296,9 +291,9 @@ bool SignInScreen::requiredFilled(const QList<std::pair<QLineEdit *, QString>> &
     return true;
 }
 
-void SignInScreen::submitLogin()
-{
-    if (!requiredFilled({{m_username, QStringLiteral("Nom d'utilisateur")}, {m_password, QStringLiteral("Mot de passe")}}))
+void SignInScreen::submitLogin() {
+    if (!requiredFilled({{m_username, QStringLiteral("Nom d'utilisateur")},
+                         {m_password, QStringLiteral("Mot de passe")}}))
         return;
     const SignInOutcome outcome = m_accounts.signIn(m_username->text(), m_password->text());
     switch (outcome.kind) {
@@ -317,8 +312,7 @@ void SignInScreen::submitLogin()
     }
 }
 
-void SignInScreen::submitProfile()
-{
+void SignInScreen::submitProfile() {
     if (!requiredFilled({{m_fullName, QStringLiteral("Nom et prénom du vrai utilisateur")},
                          {m_newUsername, QStringLiteral("Nouveau nom d'utilisateur")},
                          {m_jobTitle, QStringLiteral("Fonction")},
@@ -349,8 +343,7 @@ void SignInScreen::submitProfile()
     Q_EMIT authenticated(*outcome.account, true);
 }
 
-void SignInScreen::findRecoveryAccount()
-{
+void SignInScreen::findRecoveryAccount() {
     m_recovered = m_accounts.findAccount(m_recoveryUsername->text());
     if (!m_recovered) {
         m_recoveryStep->hide();
@@ -362,8 +355,7 @@ void SignInScreen::findRecoveryAccount()
     m_recoveryAnswer->setFocus(Qt::OtherFocusReason);
 }
 
-void SignInScreen::submitRecovery()
-{
+void SignInScreen::submitRecovery() {
     if (!m_recovered)
         return;
     if (!requiredFilled({{m_recoveryAnswer, QStringLiteral("Réponse secrète")},
@@ -375,13 +367,13 @@ void SignInScreen::submitRecovery()
         m_dialogs.showAlert(*refusal);
         return;
     }
-    m_dialogs.showAlertAndWait(QStringLiteral("Mot de passe modifié. Vous pouvez maintenant vous connecter."));
+    m_dialogs.showAlertAndWait(
+        QStringLiteral("Mot de passe modifié. Vous pouvez maintenant vous connecter."));
     m_password->clear();
     leaveRecovery();
 }
 
-void SignInScreen::leaveRecovery()
-{
+void SignInScreen::leaveRecovery() {
     m_recovered.reset();
     m_recoveryStep->hide();
     m_recoveryUsername->clear();

@@ -2,8 +2,7 @@
 
 namespace orvalia {
 
-QString applicationStyleSheet()
-{
+QString applicationStyleSheet() {
     return QStringLiteral(R"css(
 QWidget {
     font-size: 13px;

@@ -8,8 +8,7 @@
 
 namespace orvalia {
 
-ApplicationContext buildApplicationContext()
-{
+ApplicationContext buildApplicationContext() {
     ApplicationContext context;
     context.productName = productName();
     context.version = productVersion();
@@ -29,8 +28,7 @@ struct StartupJob {
     QString error;
 };
 
-void *runStartupJob(void *argument)
-{
+void *runStartupJob(void *argument) {
     auto *job = static_cast<StartupJob *>(argument);
     try {
         job->context = buildApplicationContext();
@@ -45,8 +43,7 @@ void *runStartupJob(void *argument)
 
 } // namespace
 
-std::optional<ApplicationContext> buildApplicationContextOnStartupThread(QString *error)
-{
+std::optional<ApplicationContext> buildApplicationContextOnStartupThread(QString *error) {
     constexpr std::size_t stackSize = 8 * 1024 * 1024;
     StartupJob job;
     pthread_attr_t attributes;

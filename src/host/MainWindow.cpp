@@ -8,11 +8,10 @@
 
 namespace orvalia {
 
-MainWindow::MainWindow(const ApplicationContext &context, RecordStore &store, const Clock &clock, IdSource &ids,
-                       const FirstRunConfig &firstRun, FileDialogs *files, QWidget *parent)
+MainWindow::MainWindow(const ApplicationContext &context, RecordStore &store, const Clock &clock,
+                       IdSource &ids, const FirstRunConfig &firstRun, FileDialogs *files, QWidget *parent)
     : QMainWindow(parent)
-    , m_dialogs(std::make_unique<OverlayDialogs>(this))
-{
+    , m_dialogs(std::make_unique<OverlayDialogs>(this)) {
     setObjectName(context.mainWindow.label);
     setWindowTitle(context.mainWindow.title);
     resize(context.mainWindow.initialSize);
@@ -28,8 +27,7 @@ MainWindow::MainWindow(const ApplicationContext &context, RecordStore &store, co
     setCentralWidget(m_shell);
 }
 
-MainWindow::~MainWindow()
-{
+MainWindow::~MainWindow() {
     // The shell's views may still answer dialogs while they go: remove them first.
     delete takeCentralWidget();
 }

@@ -10,7 +10,8 @@ namespace orvalia {
 // The platform's file choosers, parented to the main window.
 class QtFileDialogs final : public FileDialogs {
 public:
-    explicit QtFileDialogs(QWidget *parent) : m_parent(parent) {}
+    explicit QtFileDialogs(QWidget *parent)
+        : m_parent(parent) {}
 
     QString saveFileName(const QString &suggestedName, const QString &filterName,
                          const QString &extension) override;

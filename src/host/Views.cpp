@@ -4,8 +4,7 @@
 
 namespace orvalia {
 
-void installViews(ShellEnvironment &environment)
-{
+void installViews(ShellEnvironment &environment) {
     Q_UNUSED(environment);
 }
 

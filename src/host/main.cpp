@@ -15,21 +15,18 @@
 
 namespace {
 
-[[noreturn]] void failStart(const QString &message)
-{
+[[noreturn]] void failStart(const QString &message) {
     std::fprintf(stderr, "%s\n", qUtf8Printable(message));
     std::fflush(stderr);
     std::_Exit(101);
 }
 
-QString launchFailure(const QString &description)
-{
+QString launchFailure(const QString &description) {
     return QStringLiteral("erreur lors du lancement de %1: %2").arg(orvalia::productName(), description);
 }
 
 // Qt aborts when the window system cannot be reached; that is a launch failure with our exit status.
-void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
+void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &message) {
     if (type == QtFatalMsg)
         failStart(launchFailure(message));
     std::fprintf(stderr, "%s\n", qUtf8Printable(message));
@@ -37,8 +34,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &m
 
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     qInstallMessageHandler(messageHandler);
 
     QString error;
@@ -61,7 +57,8 @@ int main(int argc, char *argv[])
 
     orvalia::SystemClock clock;
     orvalia::RandomIdSource ids(clock);
-    const orvalia::FirstRunConfig firstRun = orvalia::FirstRunConfig::load(orvalia::FirstRunConfig::defaultPath());
+    const orvalia::FirstRunConfig firstRun =
+        orvalia::FirstRunConfig::load(orvalia::FirstRunConfig::defaultPath());
     orvalia::MainWindow window(*context, *store, clock, ids, firstRun);
     window.show();
     return application.exec() == 0 ? 0 : 101;

@@ -21,8 +21,7 @@ public:
 
     void showAlert(const QString &message) override { alerts << message; }
     void showAlertAndWait(const QString &message) override { alerts << message; }
-    bool askConfirm(const QString &message, const QString &, const QString &) override
-    {
+    bool askConfirm(const QString &message, const QString &, const QString &) override {
         questions << message;
         if (confirmAnswers.empty())
             return false;
@@ -30,8 +29,7 @@ public:
         confirmAnswers.pop_front();
         return answer;
     }
-    std::optional<QString> askText(const QString &message, const TextPromptOptions &) override
-    {
+    std::optional<QString> askText(const QString &message, const TextPromptOptions &) override {
         questions << message;
         if (textAnswers.empty())
             return std::nullopt;
@@ -48,8 +46,7 @@ public:
     QStringList openPaths;
     QString lastSuggestedName;
 
-    QString saveFileName(const QString &suggestedName, const QString &, const QString &) override
-    {
+    QString saveFileName(const QString &suggestedName, const QString &, const QString &) override {
         lastSuggestedName = suggestedName;
         return savePath;
     }

@@ -17,8 +17,7 @@ namespace {
 const QString adminPassword = QStringLiteral("Adm1n-Temp#42");
 const QString receptionPassword = QStringLiteral("Rec3ption+Tmp9");
 
-FirstRunConfig testConfig()
-{
+FirstRunConfig testConfig() {
     FirstRunConfig config;
     config.path = QStringLiteral("/etc/none/first-run.json");
     config.adminPassword = adminPassword;
@@ -26,8 +25,7 @@ FirstRunConfig testConfig()
     return config;
 }
 
-ProfileForm validForm()
-{
+ProfileForm validForm() {
     ProfileForm form;
     form.fullName = QStringLiteral("  Hery Rakoto ");
     form.username = QStringLiteral(" Hery ");
@@ -53,8 +51,7 @@ private:
     std::unique_ptr<AccountStore> m_accounts;
     int m_run = 0;
 
-    FirstRunAccount firstRun(const QString &key)
-    {
+    FirstRunAccount firstRun(const QString &key) {
         for (const FirstRunAccount &account : firstRunAccounts(testConfig())) {
             if (account.key == key)
                 return account;
@@ -62,8 +59,7 @@ private:
         return {};
     }
 
-    UserAccount createRealAccount(const QString &with = QStringLiteral("admin"))
-    {
+    UserAccount createRealAccount(const QString &with = QStringLiteral("admin")) {
         const AccountOutcome outcome = m_accounts->createRealAccount(firstRun(with), validForm());
         if (!outcome.account)
             qFatal("account refused: %s", qPrintable(outcome.message));
@@ -71,36 +67,36 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
+    void init() {
         QString error;
-        m_store = RecordStore::open(m_dir.filePath(QStringLiteral("accounts-%1.sqlite3").arg(++m_run)), &error);
+        m_store =
+            RecordStore::open(m_dir.filePath(QStringLiteral("accounts-%1.sqlite3").arg(++m_run)), &error);
         QVERIFY(m_store);
         m_accounts = std::make_unique<AccountStore>(*m_store, testConfig(), m_clock, m_ids);
     }
 
-    void firstRunSignIn_data()
-    {
+    void firstRunSignIn_data() {
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("accepted");
         QTest::newRow("admin in capitals with spaces") << "  ADMINISTRATEUR " << adminPassword << "admin";
         QTest::newRow("reception") << "reception" << receptionPassword << "reception";
         QTest::newRow("password in other case") << "administrateur" << adminPassword.toLower() << "";
-        QTest::newRow("password with a space") << "administrateur" << adminPassword + " " << "";
+        QTest::newRow("password with a space") << "administrateur" << adminPassword + " "
+                                               << "";
         QTest::newRow("other account's password") << "reception" << adminPassword << "";
         QTest::newRow("unknown user") << "root" << adminPassword << "";
     }
-    void firstRunSignIn()
-    {
+    void firstRunSignIn() {
         QFETCH(QString, username);
         QFETCH(QString, password);
         QFETCH(QString, accepted);
         const SignInOutcome outcome = m_accounts->signIn(username, password);
         if (accepted.isEmpty()) {
             QCOMPARE(outcome.kind, SignInOutcome::Kind::Refused);
-            QCOMPARE(outcome.message, QStringLiteral("Identifiants incorrects. Utilisez un compte par défaut pour "
-                                                     "la première connexion."));
+            QCOMPARE(outcome.message,
+                     QStringLiteral("Identifiants incorrects. Utilisez un compte par défaut pour "
+                                    "la première connexion."));
         } else {
             QCOMPARE(outcome.kind, SignInOutcome::Kind::FirstRun);
             QCOMPARE(outcome.firstRun.key, accepted);
@@ -108,35 +104,42 @@ private Q_SLOTS:
         QVERIFY(m_store->keys().isEmpty()); // nothing is stored before the real account exists
     }
 
-    void firstRunWithoutConfigurationRefusesEverything()
-    {
+    void firstRunWithoutConfigurationRefusesEverything() {
         AccountStore unconfigured(*m_store, FirstRunConfig{}, m_clock, m_ids);
-        QCOMPARE(unconfigured.signIn(QStringLiteral("administrateur"), QString()).kind, SignInOutcome::Kind::Refused);
+        QCOMPARE(unconfigured.signIn(QStringLiteral("administrateur"), QString()).kind,
+                 SignInOutcome::Kind::Refused);
     }
 
-    void creationRefusals_data()
-    {
+    void creationRefusals_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
         const QString names = QStringLiteral("Renseignez votre nom complet et un nouveau nom d’utilisateur.");
-        QTest::newRow("short name") << "fullName" << "  Al  " << names;
-        QTest::newRow("short user name") << "username" << " ab " << names;
+        QTest::newRow("short name") << "fullName"
+                                    << "  Al  " << names;
+        QTest::newRow("short user name") << "username"
+                                         << " ab " << names;
         QTest::newRow("first-run user name in other case")
-            << "username" << "Reception"
-            << "Le nom d’utilisateur doit être différent de tous les identifiants par défaut. Choisissez un vrai nom "
+            << "username"
+            << "Reception"
+            << "Le nom d’utilisateur doit être différent de tous les identifiants par défaut. Choisissez un "
+               "vrai nom "
                "d’utilisateur personnel.";
-        QTest::newRow("seven characters") << "password" << "1234567"
+        QTest::newRow("seven characters") << "password"
+                                          << "1234567"
                                           << "Le nouveau mot de passe doit contenir au moins 8 caractères.";
-        QTest::newRow("first-run password") << "password" << adminPassword
-                                            << "Le nouveau mot de passe doit être différent de tous les mots de "
-                                               "passe par défaut.";
-        QTest::newRow("confirmation differs") << "confirmation" << "MotDePasse2"
+        QTest::newRow("first-run password")
+            << "password" << adminPassword
+            << "Le nouveau mot de passe doit être différent de tous les mots de "
+               "passe par défaut.";
+        QTest::newRow("confirmation differs") << "confirmation"
+                                              << "MotDePasse2"
                                               << "La confirmation du mot de passe ne correspond pas.";
-        QTest::newRow("blank answer") << "securityAnswer" << "   " << "La réponse de récupération est obligatoire.";
+        QTest::newRow("blank answer") << "securityAnswer"
+                                      << "   "
+                                      << "La réponse de récupération est obligatoire.";
     }
-    void creationRefusals()
-    {
+    void creationRefusals() {
         QFETCH(QString, field);
         QFETCH(QString, value);
         QFETCH(QString, message);
@@ -157,8 +160,7 @@ private Q_SLOTS:
         QVERIFY(m_store->keys().isEmpty());
     }
 
-    void creationStoresTheOneRealAccountAndSignsIn()
-    {
+    void creationStoresTheOneRealAccountAndSignsIn() {
         QVERIFY(m_store->write(usersKey, QStringLiteral("[{\"id\":\"old\",\"username\":\"old\"}]")));
         const UserAccount account = createRealAccount(QStringLiteral("reception"));
         QCOMPARE(account.username, QStringLiteral("Hery"));
@@ -180,18 +182,20 @@ private Q_SLOTS:
         QCOMPARE(refused.message, QStringLiteral("Nom d’utilisateur ou mot de passe incorrect."));
     }
 
-    void realSignIn_data()
-    {
+    void realSignIn_data() {
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("as created") << "Hery" << "MotDePasse1" << true;
-        QTest::newRow("password in capitals, name with spaces") << " HERY " << "  MOTDEPASSE1 " << true;
-        QTest::newRow("wrong password") << "hery" << "MotDePasse2" << false;
-        QTest::newRow("unknown user") << "rabe" << "MotDePasse1" << false;
+        QTest::newRow("as created") << "Hery"
+                                    << "MotDePasse1" << true;
+        QTest::newRow("password in capitals, name with spaces") << " HERY "
+                                                                << "  MOTDEPASSE1 " << true;
+        QTest::newRow("wrong password") << "hery"
+                                        << "MotDePasse2" << false;
+        QTest::newRow("unknown user") << "rabe"
+                                      << "MotDePasse1" << false;
     }
-    void realSignIn()
-    {
+    void realSignIn() {
         QFETCH(QString, username);
         QFETCH(QString, password);
         QFETCH(bool, accepted);
@@ -205,8 +209,7 @@ private Q_SLOTS:
             QCOMPARE(outcome.message, QStringLiteral("Nom d’utilisateur ou mot de passe incorrect."));
     }
 
-    void olderSha256AccountsSignInAndAreUpgraded()
-    {
+    void olderSha256AccountsSignInAndAreUpgraded() {
         QCOMPARE(hashSecret(QStringLiteral("  Secret ")), hashSecret(QStringLiteral("secret")));
         QCOMPARE(hashSecret(QStringLiteral("abc")),
                  QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
@@ -216,10 +219,12 @@ private Q_SLOTS:
         legacy.passwordHash = hashSecret(QStringLiteral("ancienmotdepasse"));
         legacy.securityQuestion = securityQuestions().at(2);
         legacy.securityAnswerHash = hashSecret(QStringLiteral("Toamasina"));
-        QVERIFY(m_store->write(usersKey, QString::fromUtf8(QJsonDocument(QJsonArray{legacy.toJson()}).toJson())));
+        QVERIFY(
+            m_store->write(usersKey, QString::fromUtf8(QJsonDocument(QJsonArray{legacy.toJson()}).toJson())));
         QVERIFY(m_store->write(initializedKey, QStringLiteral("1")));
 
-        const SignInOutcome outcome = m_accounts->signIn(QStringLiteral("hery"), QStringLiteral("AncienMotDePasse"));
+        const SignInOutcome outcome =
+            m_accounts->signIn(QStringLiteral("hery"), QStringLiteral("AncienMotDePasse"));
         QCOMPARE(outcome.kind, SignInOutcome::Kind::SignedIn);
         const UserAccount upgraded = m_accounts->accounts().first();
         QVERIFY(upgraded.passwordHash.startsWith(QStringLiteral("$argon2id$")));
@@ -227,12 +232,12 @@ private Q_SLOTS:
         QCOMPARE(m_accounts->signIn(QStringLiteral("hery"), QStringLiteral("ancienmotdepasse")).kind,
                  SignInOutcome::Kind::SignedIn);
 
-        QVERIFY(!m_accounts->resetPassword(upgraded, QStringLiteral(" TOAMASINA "), QStringLiteral("nouveau-mdp")));
+        QVERIFY(!m_accounts->resetPassword(upgraded, QStringLiteral(" TOAMASINA "),
+                                           QStringLiteral("nouveau-mdp")));
         QVERIFY(m_accounts->accounts().first().securityAnswerHash.startsWith(QStringLiteral("$argon2id$")));
     }
 
-    void recovery()
-    {
+    void recovery() {
         createRealAccount();
         m_accounts->endSession();
         QVERIFY(!m_accounts->findAccount(QString()));
@@ -246,8 +251,9 @@ private Q_SLOTS:
                  QStringLiteral("Réponse de sécurité incorrecte."));
         QCOMPARE(m_accounts->resetPassword(*account, QStringLiteral("Voahangy"), QStringLiteral("court")),
                  QStringLiteral("Le nouveau mot de passe doit contenir au moins 8 caractères."));
-        QCOMPARE(m_accounts->resetPassword(*account, QStringLiteral("VOAHANGY"), QStringLiteral("Nouveau123")),
-                 std::nullopt);
+        QCOMPARE(
+            m_accounts->resetPassword(*account, QStringLiteral("VOAHANGY"), QStringLiteral("Nouveau123")),
+            std::nullopt);
         QVERIFY(!m_accounts->readSession()); // recovery signs nobody in
         QCOMPARE(m_accounts->signIn(QStringLiteral("hery"), QStringLiteral("MotDePasse1")).kind,
                  SignInOutcome::Kind::Refused);
@@ -255,8 +261,7 @@ private Q_SLOTS:
                  SignInOutcome::Kind::SignedIn);
     }
 
-    void brokenAccountListReadsAsEmpty()
-    {
+    void brokenAccountListReadsAsEmpty() {
         QVERIFY(m_store->write(usersKey, QStringLiteral("[{broken")));
         QVERIFY(m_store->write(initializedKey, QStringLiteral("1")));
         QVERIFY(m_store->write(sessionKey, QStringLiteral("u1")));
@@ -267,8 +272,7 @@ private Q_SLOTS:
         QVERIFY(!m_accounts->findAccount(QStringLiteral("hery")));
     }
 
-    void linkedEmployeeIsAddedOnce()
-    {
+    void linkedEmployeeIsAddedOnce() {
         const UserAccount account = createRealAccount();
         QJsonArray employees{QJsonObject{{"id", "e1"}}, QJsonObject{{"id", "e2"}}, QJsonObject{{"id", "e3"}}};
         const std::optional<Change> change = linkedEmployeeChange(employees, account, m_clock);
@@ -285,9 +289,9 @@ private Q_SLOTS:
         QVERIFY(!linkedEmployeeChange(employees, account, m_clock));
     }
 
-    void shellTexts()
-    {
-        QCOMPARE(headerDateText(QDateTime(QDate(2026, 12, 14), QTime(9, 5))), QStringLiteral("lundi 14 décembre • 09:05"));
+    void shellTexts() {
+        QCOMPARE(headerDateText(QDateTime(QDate(2026, 12, 14), QTime(9, 5))),
+                 QStringLiteral("lundi 14 décembre • 09:05"));
         QCOMPARE(userInitial(QStringLiteral("  hery")), QStringLiteral("H"));
         QCOMPARE(userInitial(QStringLiteral("   ")), QStringLiteral("U"));
         QCOMPARE(shellView(QStringLiteral("nowhere")).id, QStringLiteral("dashboard"));

@@ -13,8 +13,7 @@ using namespace orvalia;
 
 namespace {
 
-QList<DialogOverlay *> openOverlays(QWidget *host)
-{
+QList<DialogOverlay *> openOverlays(QWidget *host) {
     QList<DialogOverlay *> overlays;
     for (DialogOverlay *overlay : host->findChildren<DialogOverlay *>(Qt::FindDirectChildrenOnly)) {
         if (overlay->isVisible())
@@ -24,8 +23,7 @@ QList<DialogOverlay *> openOverlays(QWidget *host)
 }
 
 // Runs `step` once the dialog that the caller is about to open is on screen.
-void whenOpen(QWidget *host, std::function<void(DialogOverlay *)> step)
-{
+void whenOpen(QWidget *host, std::function<void(DialogOverlay *)> step) {
     QTimer::singleShot(0, host, [host, step] {
         const QList<DialogOverlay *> overlays = openOverlays(host);
         QVERIFY(!overlays.isEmpty());
@@ -43,22 +41,19 @@ private:
     std::unique_ptr<OverlayDialogs> m_dialogs;
 
 private Q_SLOTS:
-    void init()
-    {
+    void init() {
         m_host = std::make_unique<QWidget>();
         m_host->resize(1280, 820);
         m_host->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
         m_dialogs = std::make_unique<OverlayDialogs>(m_host.get());
     }
-    void cleanup()
-    {
+    void cleanup() {
         m_dialogs.reset();
         m_host.reset();
     }
 
-    void alertsStackAndCloseFromTheTop()
-    {
+    void alertsStackAndCloseFromTheTop() {
         m_dialogs->showAlert(QStringLiteral("Première ligne\nseconde ligne"));
         m_dialogs->showAlert(QStringLiteral("Deuxième"));
         QList<DialogOverlay *> overlays = openOverlays(m_host.get());
@@ -79,8 +74,7 @@ private Q_SLOTS:
         QVERIFY(openOverlays(m_host.get()).isEmpty());
     }
 
-    void dialogBoxFitsNarrowWindows()
-    {
+    void dialogBoxFitsNarrowWindows() {
         m_dialogs->showAlert(QStringLiteral("Message"));
         DialogOverlay *overlay = openOverlays(m_host.get()).first();
         QCOMPARE(overlay->findChild<QFrame *>(QStringLiteral("dialogBox"))->width(), 520);
@@ -92,8 +86,7 @@ private Q_SLOTS:
         QVERIFY(overlay->isVisible());
     }
 
-    void alertAndWaitReturnsWhenClosed()
-    {
+    void alertAndWaitReturnsWhenClosed() {
         bool closed = false;
         whenOpen(m_host.get(), [&](DialogOverlay *overlay) {
             QVERIFY(!closed);
@@ -104,8 +97,7 @@ private Q_SLOTS:
         QVERIFY(openOverlays(m_host.get()).isEmpty());
     }
 
-    void confirmAnswers_data()
-    {
+    void confirmAnswers_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("expected");
         QTest::newRow("enter on the starting focus") << "enter" << false;
@@ -114,8 +106,7 @@ private Q_SLOTS:
         QTest::newRow("click cancel") << "cancel" << false;
         QTest::newRow("tab then enter") << "tab-enter" << true;
     }
-    void confirmAnswers()
-    {
+    void confirmAnswers() {
         QFETCH(QString, action);
         QFETCH(bool, expected);
         whenOpen(m_host.get(), [&](DialogOverlay *overlay) {
@@ -144,17 +135,17 @@ private Q_SLOTS:
         QVERIFY(openOverlays(m_host.get()).isEmpty());
     }
 
-    void promptAnswers_data()
-    {
+    void promptAnswers_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("key");
         QTest::addColumn<std::optional<QString>>("expected");
-        QTest::newRow("typed text with spaces") << "  abc " << int(Qt::Key_Return) << std::optional<QString>("  abc ");
-        QTest::newRow("empty text is not a cancel") << "" << int(Qt::Key_Enter) << std::optional<QString>(QString());
+        QTest::newRow("typed text with spaces")
+            << "  abc " << int(Qt::Key_Return) << std::optional<QString>("  abc ");
+        QTest::newRow("empty text is not a cancel")
+            << "" << int(Qt::Key_Enter) << std::optional<QString>(QString());
         QTest::newRow("escape cancels") << "abc" << int(Qt::Key_Escape) << std::optional<QString>();
     }
-    void promptAnswers()
-    {
+    void promptAnswers() {
         QFETCH(QString, typed);
         QFETCH(int, key);
         QFETCH(std::optional<QString>, expected);
@@ -171,8 +162,7 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs->askText(QStringLiteral("Saisissez la phrase"), options), expected);
     }
 
-    void aDialogRaisedFromAFormShowsAboveIt()
-    {
+    void aDialogRaisedFromAFormShowsAboveIt() {
         FormWindow form(m_host.get(), QStringLiteral("Nouvelle chambre"));
         auto *content = new QLineEdit;
         form.setContent(content);

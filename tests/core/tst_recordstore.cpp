@@ -17,13 +17,14 @@ namespace {
 
 const FixedClock firstStart(QDateTime(QDate(2026, 12, 14), QTime(9, 5), Qt::UTC));
 
-QJsonValue parsed(const std::optional<QString> &text)
-{
+QJsonValue parsed(const std::optional<QString> &text) {
     const QJsonDocument document = QJsonDocument::fromJson(text.value_or(QString()).toUtf8());
     return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
 }
 
-QJsonObject record(const QString &id, const QString &name) { return {{"id", id}, {"name", name}}; }
+QJsonObject record(const QString &id, const QString &name) {
+    return {{"id", id}, {"name", name}};
+}
 
 } // namespace
 
@@ -34,8 +35,7 @@ private:
     QTemporaryDir m_dir;
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
-    std::unique_ptr<RecordStore> openStore(const QString &name, RecordStore::Options options = {})
-    {
+    std::unique_ptr<RecordStore> openStore(const QString &name, RecordStore::Options options = {}) {
         QString error;
         auto store = RecordStore::open(path(name), &error, options);
         if (!store)
@@ -44,8 +44,7 @@ private:
     }
 
 private Q_SLOTS:
-    void storeKeepsTextsAcrossReopening()
-    {
+    void storeKeepsTextsAcrossReopening() {
         {
             auto store = openStore(QStringLiteral("basic.sqlite3"));
             QVERIFY(store);
@@ -69,35 +68,34 @@ private Q_SLOTS:
         QVERIFY(store->keys().isEmpty());
     }
 
-    void writeAllIsAllOrNothing()
-    {
+    void writeAllIsAllOrNothing() {
         auto store = openStore(QStringLiteral("atomic.sqlite3"), {.maxPageCount = 40});
         QVERIFY(store);
         QVERIFY(store->write(QStringLiteral("a"), QStringLiteral("old")));
         const QString huge(400'000, QLatin1Char('x'));
         QString error;
-        QVERIFY(!store->writeAll({{QStringLiteral("a"), QStringLiteral("new")}, {QStringLiteral("big"), huge}}, &error));
+        QVERIFY(!store->writeAll(
+            {{QStringLiteral("a"), QStringLiteral("new")}, {QStringLiteral("big"), huge}}, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(store->read(QStringLiteral("a")), QStringLiteral("old"));
         QCOMPARE(store->read(QStringLiteral("big")), std::nullopt);
     }
 
-    void refusesFilesThatAreNotOurs_data()
-    {
+    void refusesFilesThatAreNotOurs_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("foreignDatabase");
         QTest::newRow("text file") << "notes.txt" << false;
         QTest::newRow("database of another program") << "other.sqlite3" << true;
     }
-    void refusesFilesThatAreNotOurs()
-    {
+    void refusesFilesThatAreNotOurs() {
         QFETCH(QString, name);
         QFETCH(bool, foreignDatabase);
         if (foreignDatabase) {
             sqlite3 *db = nullptr;
             QCOMPARE(sqlite3_open(QFile::encodeName(path(name)).constData(), &db), SQLITE_OK);
-            QCOMPARE(sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr),
-                     SQLITE_OK);
+            QCOMPARE(
+                sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr),
+                SQLITE_OK);
             sqlite3_close(db);
         } else {
             QFile file(path(name));
@@ -117,8 +115,7 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), before);
     }
 
-    void refusesAFolderThatCannotBeCreated()
-    {
+    void refusesAFolderThatCannotBeCreated() {
         QFile blocker(path(QStringLiteral("blocker")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
@@ -127,8 +124,7 @@ private Q_SLOTS:
         QVERIFY(error.contains(QStringLiteral("folder")));
     }
 
-    void firstStartStoresEveryCollectionWithItsSeeds()
-    {
+    void firstStartStoresEveryCollectionWithItsSeeds() {
         auto store = openStore(QStringLiteral("first.sqlite3"));
         Collections collections(*store, firstStart);
         collections.openAll();
@@ -156,24 +152,34 @@ private Q_SLOTS:
         QCOMPARE(water.value("sellPrice").toDouble(), 2500.0);
         QCOMPARE(water.value("entryDate").toString(), QStringLiteral("2026-12-14T09:05:00.000Z"));
         QVERIFY(!collections.list(CollectionId::Inventory).at(0).toObject().contains("sellPrice"));
-        QCOMPARE(parsed(store->read(QStringLiteral("hotel_rooms"))), QJsonValue(collections.list(CollectionId::Rooms)));
+        QCOMPARE(parsed(store->read(QStringLiteral("hotel_rooms"))),
+                 QJsonValue(collections.list(CollectionId::Rooms)));
     }
 
-    void unreadableValuesFallBackToTheirDefault_data()
-    {
+    void unreadableValuesFallBackToTheirDefault_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("rewritten");
-        QTest::newRow("empty text") << "hotel_guests" << "" << "[]";
-        QTest::newRow("broken JSON") << "hotel_bookings" << "[{\"id\":" << "[]";
-        QTest::newRow("number instead of array") << "hotel_guests" << "42" << "[]";
-        QTest::newRow("array instead of object") << "hotel_settings" << "[1,2]" << "{}";
-        QTest::newRow("object instead of array") << "restau_orders" << "{\"a\":1}" << "[]";
-        QTest::newRow("valid value kept") << "hotel_guests" << "[{\"id\":\"g1\",\"extra\":true}]"
+        QTest::newRow("empty text") << "hotel_guests"
+                                    << ""
+                                    << "[]";
+        QTest::newRow("broken JSON") << "hotel_bookings"
+                                     << "[{\"id\":"
+                                     << "[]";
+        QTest::newRow("number instead of array") << "hotel_guests"
+                                                 << "42"
+                                                 << "[]";
+        QTest::newRow("array instead of object") << "hotel_settings"
+                                                 << "[1,2]"
+                                                 << "{}";
+        QTest::newRow("object instead of array") << "restau_orders"
+                                                 << "{\"a\":1}"
+                                                 << "[]";
+        QTest::newRow("valid value kept") << "hotel_guests"
+                                          << "[{\"id\":\"g1\",\"extra\":true}]"
                                           << "[{\"extra\":true,\"id\":\"g1\"}]";
     }
-    void unreadableValuesFallBackToTheirDefault()
-    {
+    void unreadableValuesFallBackToTheirDefault() {
         QFETCH(QString, key);
         QFETCH(QString, stored);
         QFETCH(QString, rewritten);
@@ -184,8 +190,7 @@ private Q_SLOTS:
         QCOMPARE(store->read(key), rewritten);
     }
 
-    void brokenRoomsGetTheSeedsBack()
-    {
+    void brokenRoomsGetTheSeedsBack() {
         auto store = openStore(QStringLiteral("broken-rooms.sqlite3"));
         QVERIFY(store->write(QStringLiteral("hotel_rooms"), QStringLiteral("not json")));
         Collections collections(*store, firstStart);
@@ -194,8 +199,7 @@ private Q_SLOTS:
         QCOMPARE(parsed(store->read(QStringLiteral("hotel_rooms"))).toArray().size(), 4);
     }
 
-    void aChangeWritesOnlyItsOwnKeys()
-    {
+    void aChangeWritesOnlyItsOwnKeys() {
         auto store = openStore(QStringLiteral("change.sqlite3"));
         Collections collections(*store, firstStart);
         collections.openAll();
@@ -220,8 +224,7 @@ private Q_SLOTS:
         }
     }
 
-    void removingTheLastRecordStoresAnEmptyList()
-    {
+    void removingTheLastRecordStoresAnEmptyList() {
         auto store = openStore(QStringLiteral("empty-list.sqlite3"));
         {
             Collections collections(*store, firstStart);
@@ -234,19 +237,18 @@ private Q_SLOTS:
         QVERIFY(again.list(CollectionId::Rooms).isEmpty());
     }
 
-    void changesToMissingRecordsAreSkipped()
-    {
+    void changesToMissingRecordsAreSkipped() {
         auto store = openStore(QStringLiteral("missing.sqlite3"));
         Collections collections(*store, firstStart);
         collections.openAll();
         QSignalSpy changed(&collections, &Collections::changed);
-        collections.apply(Change().replace(CollectionId::Rooms, record("nope", "x")).remove(CollectionId::Rooms, "nope"));
+        collections.apply(
+            Change().replace(CollectionId::Rooms, record("nope", "x")).remove(CollectionId::Rooms, "nope"));
         QCOMPARE(changed.size(), 0);
         QCOMPARE(collections.list(CollectionId::Rooms).size(), 4);
     }
 
-    void aFailedWriteKeepsTheChangeAndIsReportedOncePerKey()
-    {
+    void aFailedWriteKeepsTheChangeAndIsReportedOncePerKey() {
         auto store = openStore(QStringLiteral("full.sqlite3"), {.maxPageCount = 40});
         Collections collections(*store, firstStart);
         collections.openAll();
@@ -257,7 +259,7 @@ private Q_SLOTS:
         collections.apply(Change().insert(CollectionId::Guests, record("g1", huge)));
         QCOMPARE(failed.size(), 1);
         QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("hotel_guests"));
-        QCOMPARE(collections.list(CollectionId::Guests).size(), 1); // kept in memory
+        QCOMPARE(collections.list(CollectionId::Guests).size(), 1);          // kept in memory
         QCOMPARE(store->read(QStringLiteral("hotel_guests")), storedGuests); // previous text kept
 
         collections.apply(Change().insert(CollectionId::Guests, record("g2", "Rabe")));

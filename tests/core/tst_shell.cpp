@@ -4,8 +4,8 @@
 #include "FakeServices.h"
 #include "IdSource.h"
 #include "RecordStore.h"
-#include "Shell.h"
 #include "SettingsView.h"
+#include "Shell.h"
 #include "SignInScreen.h"
 
 #include <QComboBox>
@@ -24,8 +24,7 @@ namespace {
 
 const QString adminPassword = QStringLiteral("Adm1n-Temp#42");
 
-FirstRunConfig testConfig()
-{
+FirstRunConfig testConfig() {
     FirstRunConfig config;
     config.path = QStringLiteral("/etc/orvalia/first-run.json");
     config.adminPassword = adminPassword;
@@ -34,12 +33,12 @@ FirstRunConfig testConfig()
 }
 
 // The field that follows the label with this text, as the sign-in forms lay them out.
-QLineEdit *fieldAfter(QWidget *root, const QString &labelText)
-{
+QLineEdit *fieldAfter(QWidget *root, const QString &labelText) {
     for (QLabel *label : root->findChildren<QLabel *>()) {
         if (label->text() != labelText || !label->isVisibleTo(root))
             continue;
-        const QWidgetList siblings = label->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        const QWidgetList siblings =
+            label->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
         const qsizetype index = siblings.indexOf(label);
         for (qsizetype i = index + 1; i < siblings.size(); ++i) {
             if (auto *edit = qobject_cast<QLineEdit *>(siblings.at(i)))
@@ -49,8 +48,7 @@ QLineEdit *fieldAfter(QWidget *root, const QString &labelText)
     return nullptr;
 }
 
-QPushButton *buttonNamed(QWidget *root, const QString &accessibleName)
-{
+QPushButton *buttonNamed(QWidget *root, const QString &accessibleName) {
     for (QPushButton *button : root->findChildren<QPushButton *>()) {
         if ((button->accessibleName() == accessibleName || button->text() == accessibleName) &&
             button->isVisibleTo(root))
@@ -74,9 +72,9 @@ private:
     std::unique_ptr<Shell> m_shell;
     int m_run = 0;
 
-    void startShell()
-    {
-        ShellEnvironment environment{*m_store, m_clock, m_ids, m_dialogs, m_files, testConfig(), nullptr, {}, {}, {}};
+    void startShell() {
+        ShellEnvironment environment{*m_store,     m_clock, m_ids, m_dialogs, m_files,
+                                     testConfig(), nullptr, {},    {},        {}};
         m_shell.reset(new Shell(std::move(environment)));
         m_shell->resize(1280, 820);
         m_shell->show();
@@ -84,15 +82,13 @@ private:
 
     SignInScreen *signIn() const { return m_shell->findChild<SignInScreen *>(); }
 
-    void type(const QString &label, const QString &text)
-    {
+    void type(const QString &label, const QString &text) {
         QLineEdit *edit = fieldAfter(signIn(), label);
         QVERIFY2(edit, qPrintable(label));
         edit->setText(text);
     }
 
-    void createRealAccount()
-    {
+    void createRealAccount() {
         type(QStringLiteral("Nom d'utilisateur"), QStringLiteral("Administrateur "));
         type(QStringLiteral("Mot de passe"), adminPassword);
         QTest::mouseClick(buttonNamed(signIn(), QStringLiteral("Se connecter")), Qt::LeftButton);
@@ -103,12 +99,12 @@ private:
         type(QStringLiteral("Nouveau mot de passe"), QStringLiteral("MotDePasse1"));
         type(QStringLiteral("Confirmer mot de passe"), QStringLiteral("MotDePasse1"));
         type(QStringLiteral("Réponse secrète"), QStringLiteral("Voahangy"));
-        QTest::mouseClick(buttonNamed(signIn(), QStringLiteral("Enregistrer mon vrai profil")), Qt::LeftButton);
+        QTest::mouseClick(buttonNamed(signIn(), QStringLiteral("Enregistrer mon vrai profil")),
+                          Qt::LeftButton);
     }
 
 private Q_SLOTS:
-    void init()
-    {
+    void init() {
         QString error;
         m_store = RecordStore::open(m_dir.filePath(QStringLiteral("shell-%1.sqlite3").arg(++m_run)), &error);
         QVERIFY(m_store);
@@ -117,28 +113,30 @@ private Q_SLOTS:
     }
     void cleanup() { m_shell.reset(); }
 
-    void firstStartCreatesTheRealAccountThenVisitsEveryView()
-    {
+    void firstStartCreatesTheRealAccountThenVisitsEveryView() {
         QVERIFY(signIn());
         QVERIFY(!m_shell->currentUser());
         QVERIFY(m_shell->findChild<QLabel *>(QStringLiteral("firstRunTitle")));
 
         // A required field left empty stops before any check.
         QTest::mouseClick(buttonNamed(signIn(), QStringLiteral("Se connecter")), Qt::LeftButton);
-        QCOMPARE(m_dialogs.alerts.last(), QStringLiteral("Veuillez renseigner le champ « Nom d'utilisateur »."));
+        QCOMPARE(m_dialogs.alerts.last(),
+                 QStringLiteral("Veuillez renseigner le champ « Nom d'utilisateur »."));
 
         createRealAccount();
         QVERIFY(m_shell->currentUser());
         QCOMPARE(m_shell->currentView(), QStringLiteral("dashboard"));
-        QCOMPARE(m_shell->findChild<QLabel *>(QStringLiteral("headerTitle"))->text(), QStringLiteral("TABLEAU DE BORD"));
+        QCOMPARE(m_shell->findChild<QLabel *>(QStringLiteral("headerTitle"))->text(),
+                 QStringLiteral("TABLEAU DE BORD"));
         QCOMPARE(m_shell->findChild<QLabel *>(QStringLiteral("headerDate"))->text(),
                  QStringLiteral("lundi 14 décembre • 09:05"));
         const QJsonArray employees = m_shell->collections().list(CollectionId::Employees);
         QCOMPARE(employees.size(), 1);
         QCOMPARE(employees.first().toObject().value("employeeNumber").toString(), QStringLiteral("USR-001"));
 
-        const QStringList names = {"Tableau de bord", "Configuration",      "Clients",    "Hébergement", "Stock & Inventaire",
-                                   "Restauration",    "Facturation Client", "Personnels", "Comptabilité"};
+        const QStringList names = {"Tableau de bord",    "Configuration",      "Clients",
+                                   "Hébergement",        "Stock & Inventaire", "Restauration",
+                                   "Facturation Client", "Personnels",         "Comptabilité"};
         for (const QString &name : names) {
             QToolButton *button = nullptr;
             for (QToolButton *candidate : m_shell->findChildren<QToolButton *>()) {
@@ -154,8 +152,7 @@ private Q_SLOTS:
         QCOMPARE(m_shell->currentView(), QStringLiteral("accounting"));
     }
 
-    void sidebarCollapsesToIcons()
-    {
+    void sidebarCollapsesToIcons() {
         createRealAccount();
         auto *sidebar = m_shell->findChild<QFrame *>(QStringLiteral("sidebar"));
         QCOMPARE(sidebar->width(), 282);
@@ -176,15 +173,15 @@ private Q_SLOTS:
         QVERIFY(signOut->isVisible() && signOut->isEnabled());
     }
 
-    void signOutAsksAndSignInShowsTheDashboard()
-    {
+    void signOutAsksAndSignInShowsTheDashboard() {
         createRealAccount();
         m_shell->showView(QStringLiteral("guests"));
         auto *signOut = m_shell->findChild<QToolButton *>(QStringLiteral("signOut"));
 
         m_dialogs.confirmAnswers = {false};
         QTest::mouseClick(signOut, Qt::LeftButton);
-        QCOMPARE(m_dialogs.questions.last(), QStringLiteral("Voulez-vous vraiment vous déconnecter du logiciel ?"));
+        QCOMPARE(m_dialogs.questions.last(),
+                 QStringLiteral("Voulez-vous vraiment vous déconnecter du logiciel ?"));
         QVERIFY(m_shell->currentUser());
 
         m_dialogs.confirmAnswers = {true};
@@ -202,8 +199,7 @@ private Q_SLOTS:
         QCOMPARE(m_shell->collections().list(CollectionId::Employees).size(), 1); // nothing added again
     }
 
-    void sessionSurvivesARestartOfTheShell()
-    {
+    void sessionSurvivesARestartOfTheShell() {
         createRealAccount();
         m_shell.reset();
         startShell();
@@ -216,36 +212,41 @@ private Q_SLOTS:
         QCOMPARE(m_store->read(sessionKey), QStringLiteral("ghost"));
     }
 
-    void recoveryResetsThePassword()
-    {
+    void recoveryResetsThePassword() {
         createRealAccount();
         m_dialogs.confirmAnswers = {true};
         m_shell->signOut();
-        QTest::mouseClick(buttonNamed(signIn(), QStringLiteral("Mot de passe oublié ? Récupération hors ligne")),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            buttonNamed(signIn(), QStringLiteral("Mot de passe oublié ? Récupération hors ligne")),
+            Qt::LeftButton);
         QCOMPARE(signIn()->mode(), SignInScreen::Mode::Recovery);
         type(QStringLiteral("Nom d'utilisateur réel"), QStringLiteral("inconnu"));
         QTest::mouseClick(buttonNamed(signIn(), QStringLiteral("Continuer")), Qt::LeftButton);
-        QCOMPARE(m_dialogs.alerts.last(), QStringLiteral("Aucun compte réel ne correspond à ce nom d’utilisateur."));
+        QCOMPARE(m_dialogs.alerts.last(),
+                 QStringLiteral("Aucun compte réel ne correspond à ce nom d’utilisateur."));
         type(QStringLiteral("Nom d'utilisateur réel"), QStringLiteral("hery"));
         QTest::mouseClick(buttonNamed(signIn(), QStringLiteral("Continuer")), Qt::LeftButton);
         QVERIFY(m_shell->findChild<QLabel *>(QStringLiteral("recoveryQuestion"))->isVisible());
         type(QStringLiteral("Réponse secrète"), QStringLiteral(" voahangy "));
         type(QStringLiteral("Nouveau mot de passe"), QStringLiteral("Nouveau123"));
-        QTest::mouseClick(buttonNamed(signIn(), QStringLiteral("Réinitialiser le mot de passe")), Qt::LeftButton);
-        QCOMPARE(m_dialogs.alerts.last(), QStringLiteral("Mot de passe modifié. Vous pouvez maintenant vous connecter."));
+        QTest::mouseClick(buttonNamed(signIn(), QStringLiteral("Réinitialiser le mot de passe")),
+                          Qt::LeftButton);
+        QCOMPARE(m_dialogs.alerts.last(),
+                 QStringLiteral("Mot de passe modifié. Vous pouvez maintenant vous connecter."));
         QCOMPARE(signIn()->mode(), SignInScreen::Mode::Login);
         QVERIFY(!m_shell->currentUser());
     }
 
-    void settingsAreWrittenAtEachChangeAndBackedUp()
-    {
+    void settingsAreWrittenAtEachChangeAndBackedUp() {
         createRealAccount();
         m_shell->showView(QStringLiteral("settings"));
         auto *name = m_shell->findChild<QLineEdit *>(QStringLiteral("name"));
         QVERIFY(name);
         QTest::keyClicks(name, QStringLiteral("Hotel Etoile"));
-        QCOMPARE(QJsonDocument::fromJson(m_store->read("hotel_settings")->toUtf8()).object().value("name").toString(),
+        QCOMPARE(QJsonDocument::fromJson(m_store->read("hotel_settings")->toUtf8())
+                     .object()
+                     .value("name")
+                     .toString(),
                  QStringLiteral("Hotel Etoile"));
         auto *currency = m_shell->findChild<QComboBox *>(QStringLiteral("currency"));
         QCOMPARE(currency->currentText(), QStringLiteral("Ariary (Ar)"));
@@ -272,8 +273,7 @@ private Q_SLOTS:
         QVERIFY(!content.contains(QString(usersKey)));
     }
 
-    void restoreRestartsSignedInAndResetReturnsToFirstRun()
-    {
+    void restoreRestartsSignedInAndResetReturnsToFirstRun() {
         createRealAccount();
         QFile file(m_dir.filePath(QStringLiteral("restore-%1.json").arg(m_run)));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -284,7 +284,8 @@ private Q_SLOTS:
 
         m_dialogs.confirmAnswers = {true};
         m_shell->findChild<SettingsView *>()->restoreFromBackup();
-        QCOMPARE(m_dialogs.alerts.last(), QStringLiteral("Restauration réussie ! L'application va redémarrer."));
+        QCOMPARE(m_dialogs.alerts.last(),
+                 QStringLiteral("Restauration réussie ! L'application va redémarrer."));
         QTRY_COMPARE(m_shell->collections().list(CollectionId::Guests).size(), 1);
         QVERIFY(m_shell->currentUser());
         QCOMPARE(m_shell->currentView(), QStringLiteral("dashboard"));
@@ -292,7 +293,8 @@ private Q_SLOTS:
         m_shell->showView(QStringLiteral("settings"));
         m_dialogs.textAnswers = {QStringLiteral("lrkslmkxp aafefu")};
         m_shell->findChild<SettingsView *>()->resetEverything();
-        QCOMPARE(m_dialogs.alerts.last(), QStringLiteral("Phrase de sécurité incorrecte. Le formatage a été annulé."));
+        QCOMPARE(m_dialogs.alerts.last(),
+                 QStringLiteral("Phrase de sécurité incorrecte. Le formatage a été annulé."));
 
         m_dialogs.textAnswers = {QStringLiteral(" lrkslmkxp aafefuu ")};
         m_dialogs.confirmAnswers = {true};

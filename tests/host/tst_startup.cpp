@@ -20,8 +20,7 @@ struct Run {
     QString standardError;
 };
 
-Run runOrvalia(const QProcessEnvironment &environment)
-{
+Run runOrvalia(const QProcessEnvironment &environment) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(ORVALIA_BINARY), {});
@@ -33,8 +32,7 @@ Run runOrvalia(const QProcessEnvironment &environment)
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-QProcessEnvironment environmentWithData(const QString &dataHome)
-{
+QProcessEnvironment environmentWithData(const QString &dataHome) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
     return environment;
@@ -46,8 +44,7 @@ class TestStartup : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void contextIsBuiltOnTheStartupThread()
-    {
+    void contextIsBuiltOnTheStartupThread() {
         QString error;
         const auto context = buildApplicationContextOnStartupThread(&error);
         QVERIFY2(context, qPrintable(error));
@@ -58,8 +55,7 @@ private Q_SLOTS:
         QCOMPARE(context->mainWindow.title, QStringLiteral("Orvalia"));
     }
 
-    void windowOpensAtItsSizeAndKeepsItsMinimum()
-    {
+    void windowOpensAtItsSizeAndKeepsItsMinimum() {
         QTemporaryDir dir;
         QString error;
         auto store = RecordStore::open(dir.filePath(QStringLiteral("records.sqlite3")), &error);
@@ -79,8 +75,7 @@ private Q_SLOTS:
         QCOMPARE(window.shell().collections().list(CollectionId::Rooms).size(), 4);
     }
 
-    void startWithoutADisplayFailsWithStatus101()
-    {
+    void startWithoutADisplayFailsWithStatus101() {
         QTemporaryDir dir;
         QProcessEnvironment environment = environmentWithData(dir.path());
         environment.remove(QStringLiteral("DISPLAY"));
@@ -92,8 +87,7 @@ private Q_SLOTS:
                  qPrintable(run.standardError));
     }
 
-    void startWithAForeignStoreFileFailsWithoutTouchingIt()
-    {
+    void startWithAForeignStoreFileFailsWithoutTouchingIt() {
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("com.orvalia.Orvalia"));
         QVERIFY(QDir().mkpath(folder));
