@@ -2,7 +2,9 @@
 
 #include "Accounts.h"
 #include "OverlayDialogs.h"
+#include "PdfSave.h"
 #include "QtFileDialogs.h"
+#include "SavePdfCommand.h"
 #include "Shell.h"
 #include "Views.h"
 
@@ -21,7 +23,13 @@ MainWindow::MainWindow(const ApplicationContext &context, RecordStore &store, co
         m_ownFiles = std::make_unique<QtFileDialogs>(this);
         files = m_ownFiles.get();
     }
-    ShellEnvironment environment{store, clock, ids, *m_dialogs, *files, firstRun, this, {}, {}, {}};
+    SavePdfCommand(*files).registerWith(m_commands);
+    SavePdf saveThroughHost = [this](const QString &defaultName, const QStringList &lines,
+                                     const QString &format) {
+        return savePdf(&m_commands, *m_dialogs, defaultName, lines, format);
+    };
+    ShellEnvironment environment{store, clock,           ids, *m_dialogs, *files, firstRun,
+                                 this,  saveThroughHost, {},  {}};
     installViews(environment);
     m_shell = new Shell(std::move(environment));
     setCentralWidget(m_shell);

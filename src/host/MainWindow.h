@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ApplicationContext.h"
+#include "CommandDispatcher.h"
 
 #include <QMainWindow>
 
@@ -27,11 +28,14 @@ public:
     ~MainWindow() override;
 
     Shell &shell() { return *m_shell; }
+    // The host commands the application calls, "save_pdf_text" among them.
+    CommandDispatcher &commands() { return m_commands; }
     OverlayDialogs &dialogs() { return *m_dialogs; }
 
 private:
     std::unique_ptr<OverlayDialogs> m_dialogs;
     std::unique_ptr<FileDialogs> m_ownFiles;
+    CommandDispatcher m_commands;
     Shell *m_shell; // owned by the window as its central widget
 };
 
