@@ -75,7 +75,7 @@ SettingsView::SettingsView(AppServices &services, RecordStore &store, std::funct
     auto *identity = new Card(QStringLiteral("Informations de l'Établissement / Restaurant"));
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(20);
-    grid->setVerticalSpacing(6);
+    grid->setVerticalSpacing(14);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     identity->body()->addLayout(grid);

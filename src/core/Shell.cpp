@@ -35,7 +35,10 @@ QToolButton *sidebarButton(const QIcon &icon, const QString &text) {
     auto *button = new QToolButton;
     button->setIcon(icon);
     button->setIconSize(QSize(22, 22));
-    button->setText(text);
+    // A little room between the icon and the name; "&" is shown as itself, not as a shortcut mark.
+    button->setText(text.isEmpty() ? text
+                                   : QStringLiteral("  ") +
+                                         QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
     button->setToolTip(text);
     button->setAccessibleName(text);
     button->setCursor(Qt::PointingHandCursor);

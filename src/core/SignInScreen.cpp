@@ -235,6 +235,10 @@ QWidget *SignInScreen::buildProfilePage() {
         new Button(QStringLiteral("Enregistrer mon vrai profil"), Button::Kind::Primary, Button::Size::Large);
     layout->addWidget(submit);
     connect(submit, &QPushButton::clicked, this, &SignInScreen::submitProfile);
+    // Enter in any field submits the form, as in the sign-in form.
+    for (QLineEdit *edit :
+         {m_fullName, m_newUsername, m_jobTitle, m_newPassword, m_confirmation, m_phone, m_email, m_answer})
+        connect(edit, &QLineEdit::returnPressed, this, &SignInScreen::submitProfile);
     return page;
 }
 

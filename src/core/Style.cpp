@@ -70,6 +70,21 @@ QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBo
 QDoubleSpinBox:focus, QDateEdit:focus {
     border: 1px solid #7c3aed;
 }
+QComboBox::drop-down {
+    border: none;
+    width: 26px;
+}
+QComboBox::down-arrow {
+    image: url(:/icons/chevron-down.svg);
+    width: 12px;
+    height: 12px;
+}
+QComboBox QAbstractItemView {
+    background: #ffffff;
+    border: 1px solid #cbd5e1;
+    selection-background-color: #ede9fe;
+    selection-color: #0f172a;
+}
 QLabel#fieldLabel { font-size: 12px; font-weight: 600; color: #334155; }
 
 /* Tables */

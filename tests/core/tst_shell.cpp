@@ -140,7 +140,7 @@ private Q_SLOTS:
         for (const QString &name : names) {
             QToolButton *button = nullptr;
             for (QToolButton *candidate : m_shell->findChildren<QToolButton *>()) {
-                if (candidate->text() == name)
+                if (candidate->accessibleName() == name)
                     button = candidate;
             }
             QVERIFY2(button, qPrintable(name));
