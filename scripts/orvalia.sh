@@ -13,7 +13,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins
     libsqlite3-dev libsodium-dev
-    libgtest-dev libbenchmark-dev
+    libbenchmark-dev
     qpdf poppler-utils
     fonts-dejavu-core
 )
