@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QTest>
 
+Q_DECLARE_METATYPE(orvalia::CommandResult)
+
 using namespace orvalia;
 
 namespace {
@@ -116,7 +118,6 @@ void TestPdfSave::withoutDesktopHost() {
     QVERIFY(dialogs.waitedAlerts.isEmpty());
 }
 
-Q_DECLARE_METATYPE(orvalia::CommandResult)
 
 QTEST_GUILESS_MAIN(TestPdfSave)
 #include "tst_pdfsave.moc"
