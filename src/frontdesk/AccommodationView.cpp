@@ -1,0 +1,390 @@
+#include "AccommodationView.h"
+
+#include "AppServices.h"
+#include "Booking.h"
+#include "BookingDialog.h"
+#include "BookingModel.h"
+#include "Button.h"
+#include "Card.h"
+#include "Clock.h"
+#include "DialogService.h"
+#include "FormFields.h"
+#include "FormWindow.h"
+#include "Formatting.h"
+#include "Icons.h"
+#include "IdSource.h"
+#include "Room.h"
+#include "RoomDialog.h"
+#include "RoomGrid.h"
+#include "TableDelegates.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace orvalia {
+
+namespace {
+
+QWidget *legendEntry(const QString &status, const QColor &colour) {
+    auto *entry = new QLabel(
+        QStringLiteral("<span style=\"color:%1; font-size:15px;\">●</span> %2").arg(colour.name(), status));
+    entry->setObjectName(QStringLiteral("legendItem"));
+    return entry;
+}
+
+} // namespace
+
+AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_roomsTab(new QPushButton(QStringLiteral("Vue des Chambres")))
+    , m_bookingsTab(new QPushButton(QStringLiteral("Réservations")))
+    , m_add(new Button(QStringLiteral("Chambre"), Button::Kind::Primary, Button::Size::Medium))
+    , m_pages(new QStackedWidget)
+    , m_grid(new RoomGrid)
+    , m_legend(new QLabel)
+    , m_table(new QTableView)
+    , m_model(new BookingTableModel(this))
+    , m_actions(new RowActionsDelegate(
+          {{QStringLiteral("Modifier la réservation"), true, FrontDeskIcon::Pencil, false},
+           {QStringLiteral("Supprimer la réservation"), true, FrontDeskIcon::Trash, true}},
+          this))
+    , m_placeholder(new QLabel(QStringLiteral("Aucune donnée planifiée."), m_table->viewport()))
+    , m_count(new QLabel) {
+    setObjectName(QStringLiteral("accommodationView"));
+    setStyleSheet(frontDeskStyleSheet());
+    setLocale(QLocale(QLocale::French, QLocale::France));
+
+    // Tabs and the add button.
+    auto *strip = new QWidget;
+    strip->setObjectName(QStringLiteral("tabStrip"));
+    strip->setAttribute(Qt::WA_StyledBackground);
+    auto *stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(4, 4, 4, 4);
+    stripLayout->setSpacing(4);
+    auto *tabs = new QButtonGroup(this);
+    for (QPushButton *tab : {m_roomsTab, m_bookingsTab}) {
+        tab->setCheckable(true);
+        tab->setCursor(Qt::PointingHandCursor);
+        tabs->addButton(tab);
+        stripLayout->addWidget(tab);
+    }
+    m_roomsTab->setIcon(frontDeskIcon(FrontDeskIcon::Bed, QColor(0x6d, 0x28, 0xd9)));
+    m_bookingsTab->setIcon(frontDeskIcon(FrontDeskIcon::File, QColor(0x6d, 0x28, 0xd9)));
+    m_add->setIcon(frontDeskIcon(FrontDeskIcon::Plus, Qt::white));
+    auto *top = new QHBoxLayout;
+    top->addWidget(strip);
+    top->addStretch();
+    top->addWidget(m_add);
+
+    // Room grid with its colour legend.
+    auto *legend = new QHBoxLayout;
+    legend->setSpacing(18);
+    legend->addWidget(legendEntry(roomStatus::available, QColor(0x16, 0xa3, 0x4a)));
+    legend->addWidget(legendEntry(roomStatus::occupied, QColor(0xdc, 0x26, 0x26)));
+    legend->addWidget(legendEntry(roomStatus::cleaning, QColor(0xd9, 0x77, 0x06)));
+    legend->addWidget(legendEntry(roomStatus::maintenance, QColor(0x64, 0x74, 0x8b)));
+    legend->addStretch();
+    m_legend->setObjectName(QStringLiteral("resultCount"));
+    legend->addWidget(m_legend);
+    auto *roomsPage = new QWidget;
+    auto *roomsLayout = new QVBoxLayout(roomsPage);
+    roomsLayout->setContentsMargins(0, 0, 0, 0);
+    roomsLayout->setSpacing(14);
+    roomsLayout->addLayout(legend);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *gridHolder = new QWidget;
+    auto *gridLayout = new QVBoxLayout(gridHolder);
+    gridLayout->setContentsMargins(0, 0, 0, 8);
+    gridLayout->addWidget(m_grid);
+    gridLayout->addStretch();
+    scroll->setWidget(gridHolder);
+    roomsLayout->addWidget(scroll, 1);
+
+    // Booking list.
+    m_table->setModel(m_model);
+    m_table->setItemDelegate(new RichTextDelegate(m_table));
+    m_table->setItemDelegateForColumn(BookingTableModel::ClientColumn, m_actions);
+    m_table->setItemDelegateForColumn(BookingTableModel::TotalColumn, new QStyledItemDelegate(m_table));
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setFocusPolicy(Qt::NoFocus);
+    m_table->setShowGrid(false);
+    m_table->setMouseTracking(true);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(52);
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setSectionResizeMode(BookingTableModel::ClientColumn, QHeaderView::Stretch);
+    header->resizeSection(BookingTableModel::RoomColumn, 90);
+    header->resizeSection(BookingTableModel::DatesColumn, 200);
+    header->resizeSection(BookingTableModel::TotalColumn, 130);
+    header->resizeSection(BookingTableModel::PaymentColumn, 150);
+    header->resizeSection(BookingTableModel::StatusColumn, 120);
+    m_placeholder->setObjectName(QStringLiteral("tablePlaceholder"));
+    m_placeholder->setAlignment(Qt::AlignCenter);
+    m_count->setObjectName(QStringLiteral("resultCount"));
+    auto *footer = new QLabel(bookingMessages::footer);
+    footer->setObjectName(QStringLiteral("tableFooter"));
+    footer->setWordWrap(true);
+    auto *bookingsCard = new Card(QStringLiteral("Réservations"));
+    bookingsCard->body()->addWidget(m_count);
+    bookingsCard->body()->addWidget(m_table, 1);
+    bookingsCard->body()->addWidget(footer);
+
+    m_pages->addWidget(roomsPage);
+    m_pages->addWidget(bookingsCard);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addLayout(top);
+    layout->addWidget(m_pages, 1);
+
+    connect(m_roomsTab, &QPushButton::clicked, this, &AccommodationView::showRoomsTab);
+    connect(m_bookingsTab, &QPushButton::clicked, this, &AccommodationView::showBookingsTab);
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        if (isRoomsTabShown())
+            openNewRoom();
+        else
+            openNewBooking();
+    });
+    connect(m_grid, &RoomGrid::editRequested, this, &AccommodationView::openRoom);
+    connect(m_grid, &RoomGrid::deleteRequested, this, &AccommodationView::deleteRoomAsked);
+    connect(m_grid, &RoomGrid::statusChosen, this, &AccommodationView::setRoomStatusChosen);
+    connect(m_actions, &RowActionsDelegate::triggered, this, [this](const QModelIndex &index, int action) {
+        const QString id = index.data(RecordIdRole).toString();
+        if (action == 0)
+            openBooking(id);
+        else
+            deleteBookingAsked(id);
+    });
+    connect(&services.collections, &Collections::changed, this, &AccommodationView::refresh);
+
+    m_model->setRooms(services.collections.list(CollectionId::Rooms));
+    m_model->setGuests(services.collections.list(CollectionId::Guests));
+    m_model->setCurrency(services.collections.currency());
+    m_model->setBookings(services.collections.list(CollectionId::Bookings));
+    refreshRooms();
+    updatePlaceholder();
+    showRoomsTab();
+}
+
+void AccommodationView::showRoomsTab() {
+    m_roomsTab->setChecked(true);
+    m_pages->setCurrentIndex(0);
+    m_add->setLabel(QStringLiteral("Chambre"));
+}
+
+void AccommodationView::showBookingsTab() {
+    m_bookingsTab->setChecked(true);
+    m_pages->setCurrentIndex(1);
+    m_add->setLabel(QStringLiteral("Réservation"));
+}
+
+bool AccommodationView::isRoomsTabShown() const {
+    return m_pages->currentIndex() == 0;
+}
+
+void AccommodationView::refresh(CollectionId id) {
+    switch (id) {
+    case CollectionId::Rooms:
+        m_model->setRooms(m_services.collections.list(CollectionId::Rooms));
+        refreshRooms();
+        break;
+    case CollectionId::Bookings:
+        m_model->setBookings(m_services.collections.list(CollectionId::Bookings));
+        updatePlaceholder();
+        break;
+    case CollectionId::Guests:
+        m_model->setGuests(m_services.collections.list(CollectionId::Guests));
+        break;
+    case CollectionId::Settings:
+        m_model->setCurrency(m_services.collections.currency());
+        refreshRooms();
+        break;
+    default:
+        break;
+    }
+}
+
+void AccommodationView::refreshRooms() {
+    const QJsonArray &rooms = m_services.collections.list(CollectionId::Rooms);
+    m_grid->setRooms(rooms, m_services.collections.currency());
+    int occupied = 0;
+    for (const QJsonValue &value : rooms)
+        occupied += Room::fromJson(value.toObject()).status == roomStatus::occupied ? 1 : 0;
+    m_legend->setText(QStringLiteral("%1 chambre%2 • %3 occupée%4")
+                          .arg(rooms.size())
+                          .arg(rooms.size() > 1 ? QStringLiteral("s") : QString())
+                          .arg(occupied)
+                          .arg(occupied > 1 ? QStringLiteral("s") : QString()));
+}
+
+void AccommodationView::updatePlaceholder() {
+    const int rows = m_model->rowCount();
+    m_placeholder->setVisible(rows == 0);
+    m_placeholder->setGeometry(0, 0, std::max(400, m_table->viewport()->width()), 80);
+    m_count->setText(
+        rows == 0
+            ? QString()
+            : QStringLiteral("%1 réservation%2").arg(rows).arg(rows > 1 ? QStringLiteral("s") : QString()));
+    m_count->setVisible(rows > 0);
+}
+
+FormWindow *AccommodationView::newForm(const QString &title, QWidget *content, int maximumWidth) {
+    if (m_form) {
+        m_form->dismiss();
+        m_form->deleteLater();
+    }
+    QWidget *host = m_services.overlayHost ? m_services.overlayHost : window();
+    auto *form = new FormWindow(host, title, maximumWidth);
+    form->setContent(content);
+    connect(form, &FormWindow::dismissed, form, &QObject::deleteLater);
+    m_form = form;
+    form->open();
+    return form;
+}
+
+RoomDialog *AccommodationView::roomDialog() const {
+    return m_form ? qobject_cast<RoomDialog *>(m_form->content()) : nullptr;
+}
+
+BookingDialog *AccommodationView::bookingDialog() const {
+    return m_form ? qobject_cast<BookingDialog *>(m_form->content()) : nullptr;
+}
+
+void AccommodationView::openNewRoom() {
+    auto *dialog = new RoomDialog(currencySymbol(m_services.collections.currency()));
+    dialog->setForm(RoomForm());
+    newForm(QStringLiteral("Ajouter une Chambre"), dialog, 760);
+    connect(dialog, &RoomDialog::submitted, this, [this] { saveRoom({}); });
+}
+
+void AccommodationView::openRoom(const QString &roomId) {
+    const QJsonArray &rooms = m_services.collections.list(CollectionId::Rooms);
+    const qsizetype index = indexOfRecord(rooms, roomId);
+    if (index < 0)
+        return;
+    auto *dialog = new RoomDialog(currencySymbol(m_services.collections.currency()));
+    dialog->setForm(RoomForm::fromRoom(Room::fromJson(rooms.at(index).toObject())));
+    newForm(QStringLiteral("Modifier la Chambre"), dialog, 760);
+    connect(dialog, &RoomDialog::submitted, this, [this, roomId] { saveRoom(roomId); });
+}
+
+void AccommodationView::saveRoom(const QString &editingId) {
+    RoomDialog *dialog = roomDialog();
+    if (!dialog)
+        return;
+    const Decision decision = orvalia::saveRoom(m_services.collections.list(CollectionId::Rooms),
+                                                dialog->form(), editingId, m_services.ids);
+    if (decision.isIgnored()) {
+        dialog->showMissingFields();
+        return;
+    }
+    if (decision.isRefused()) {
+        m_services.dialogs.showAlert(decision.message);
+        return;
+    }
+    m_form->dismiss();
+    m_services.collections.apply(decision.change);
+}
+
+void AccommodationView::deleteRoomAsked(const QString &roomId) {
+    const Decision decision = deleteRoom(m_services.collections.list(CollectionId::Bookings), roomId);
+    if (decision.isRefused()) {
+        m_services.dialogs.showAlert(decision.message);
+        return;
+    }
+    if (!m_services.dialogs.askConfirm(roomMessages::deleteQuestion, QStringLiteral("Supprimer")))
+        return;
+    m_services.collections.apply(decision.change);
+}
+
+void AccommodationView::setRoomStatusChosen(const QString &roomId, const QString &status) {
+    const Decision decision = setRoomStatus(m_services.collections.list(CollectionId::Rooms), roomId, status);
+    if (decision.isAccepted())
+        m_services.collections.apply(decision.change);
+}
+
+void AccommodationView::openNewBooking() {
+    const Collections &data = m_services.collections;
+    auto *dialog = new BookingDialog(data.list(CollectionId::Rooms), data.list(CollectionId::Guests),
+                                     data.list(CollectionId::Bookings), data.currency(),
+                                     m_services.clock.today(), std::nullopt);
+    newForm(QStringLiteral("Écran de Réservation Chambre"), dialog, 640);
+    connect(dialog, &BookingDialog::submitted, this, [this] { saveBooking({}); });
+}
+
+void AccommodationView::openBooking(const QString &bookingId) {
+    const Collections &data = m_services.collections;
+    const QJsonArray &bookings = data.list(CollectionId::Bookings);
+    const qsizetype index = indexOfRecord(bookings, bookingId);
+    if (index < 0)
+        return;
+    const Booking booking = Booking::fromJson(bookings.at(index).toObject());
+    if (booking.status == bookingStatus::paid &&
+        !m_services.dialogs.askConfirm(bookingMessages::paidEditWarning, bookingMessages::paidEditConfirm))
+        return;
+    auto *dialog = new BookingDialog(data.list(CollectionId::Rooms), data.list(CollectionId::Guests),
+                                     bookings, data.currency(), m_services.clock.today(), booking);
+    newForm(QStringLiteral("Modifier la réservation"), dialog, 640);
+    connect(dialog, &BookingDialog::submitted, this, [this, bookingId] { saveBooking(bookingId); });
+}
+
+void AccommodationView::saveBooking(const QString &editingId) {
+    BookingDialog *dialog = bookingDialog();
+    if (!dialog)
+        return;
+    if (dialog->paymentModeMissing()) {
+        dialog->showMissingFields();
+        return;
+    }
+    const Collections &data = m_services.collections;
+    const Decision decision =
+        orvalia::saveBooking(data.list(CollectionId::Rooms), data.list(CollectionId::Bookings),
+                             dialog->form(), editingId, m_services.clock, m_services.ids);
+    if (decision.isIgnored()) {
+        dialog->showMissingFields();
+        return;
+    }
+    if (decision.isRefused()) {
+        m_services.dialogs.showAlert(decision.message);
+        return;
+    }
+    m_form->dismiss();
+    m_services.collections.apply(decision.change);
+}
+
+void AccommodationView::deleteBookingAsked(const QString &bookingId) {
+    const Collections &data = m_services.collections;
+    const QJsonArray &bookings = data.list(CollectionId::Bookings);
+    const qsizetype index = indexOfRecord(bookings, bookingId);
+    if (index < 0)
+        return;
+    const Booking booking = Booking::fromJson(bookings.at(index).toObject());
+    if (!m_services.dialogs.askConfirm(bookingDeletionQuestion(data.list(CollectionId::Guests), booking),
+                                       bookingMessages::deleteConfirm))
+        return;
+    // The lists are read again: the question waited for the user.
+    const Decision decision = deleteBooking(data.list(CollectionId::Rooms), data.list(CollectionId::Bookings),
+                                            bookingId, todayText(m_services.clock));
+    if (decision.isAccepted())
+        m_services.collections.apply(decision.change);
+}
+
+} // namespace orvalia

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Collections.h"
+#include "FormWindow.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+
+namespace orvalia {
+
+struct AppServices;
+class BookingDialog;
+class BookingTableModel;
+class Button;
+class RoomDialog;
+class RoomGrid;
+class RowActionsDelegate;
+
+// "Hébergement": the room grid ("Vue des Chambres") and the booking list ("Réservations"), with
+// the room and booking forms.
+class AccommodationView : public QWidget {
+    Q_OBJECT
+
+public:
+    AccommodationView(AppServices &services, QWidget *parent = nullptr);
+
+    void showRoomsTab();
+    void showBookingsTab();
+    bool isRoomsTabShown() const;
+
+    // The actions of the view, as the buttons run them.
+    void openNewRoom();
+    void openRoom(const QString &roomId);
+    void deleteRoomAsked(const QString &roomId);
+    void setRoomStatusChosen(const QString &roomId, const QString &status);
+    void openNewBooking();
+    void openBooking(const QString &bookingId);
+    void deleteBookingAsked(const QString &bookingId);
+
+    RoomGrid *roomGrid() const { return m_grid; }
+    QTableView *bookingTable() const { return m_table; }
+    BookingTableModel *bookingModel() const { return m_model; }
+    RowActionsDelegate *bookingActions() const { return m_actions; }
+    Button *addButton() const { return m_add; }
+    FormWindow *openForm() const { return m_form; }
+    RoomDialog *roomDialog() const;
+    BookingDialog *bookingDialog() const;
+
+private:
+    void refresh(CollectionId id);
+    void refreshRooms();
+    void updatePlaceholder();
+    FormWindow *newForm(const QString &title, QWidget *content, int maximumWidth);
+    void saveRoom(const QString &editingId);
+    void saveBooking(const QString &editingId);
+
+    AppServices &m_services;
+    QPushButton *m_roomsTab;
+    QPushButton *m_bookingsTab;
+    Button *m_add;
+    QStackedWidget *m_pages;
+    RoomGrid *m_grid;
+    QLabel *m_legend;
+    QTableView *m_table;
+    BookingTableModel *m_model;
+    RowActionsDelegate *m_actions;
+    QLabel *m_placeholder;
+    QLabel *m_count;
+    QPointer<FormWindow> m_form;
+};
+
+} // namespace orvalia

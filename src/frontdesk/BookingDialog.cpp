@@ -1,0 +1,300 @@
+#include "BookingDialog.h"
+
+#include "Button.h"
+#include "FormFields.h"
+#include "Formatting.h"
+#include "Icons.h"
+#include "Room.h"
+
+#include <QAbstractListModel>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace orvalia {
+
+namespace {
+
+// The client choice: "Sélectionner un client" then every guest by name, in register order. A
+// model over the stored list, so a register of tens of thousands of guests opens at once.
+class GuestChoiceModel : public QAbstractListModel {
+public:
+    GuestChoiceModel(const QJsonArray &guests, QObject *parent)
+        : QAbstractListModel(parent)
+        , m_guests(guests) {}
+
+    int rowCount(const QModelIndex &parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(m_guests.size()) + 1;
+    }
+    QVariant data(const QModelIndex &index, int role) const override {
+        if (!index.isValid())
+            return {};
+        if (index.row() == 0) {
+            if (role == Qt::DisplayRole)
+                return QStringLiteral("Sélectionner un client");
+            return {};
+        }
+        const QJsonObject guest = m_guests.at(index.row() - 1).toObject();
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return textField(guest, QLatin1StringView("name"));
+        if (role == Qt::UserRole)
+            return textField(guest, QLatin1StringView("id"));
+        return {};
+    }
+    int rowOf(const QString &id) const {
+        if (id.isEmpty())
+            return 0;
+        for (qsizetype i = 0; i < m_guests.size(); ++i) {
+            if (textField(m_guests.at(i).toObject(), QLatin1StringView("id")) == id)
+                return static_cast<int>(i) + 1;
+        }
+        return 0;
+    }
+
+private:
+    QJsonArray m_guests;
+};
+
+void setTone(QWidget *widget, const QString &tone) {
+    widget->setProperty("tone", tone);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+} // namespace
+
+BookingDialog::BookingDialog(const QJsonArray &rooms, const QJsonArray &guests, const QJsonArray &bookings,
+                             const QString &currency, const QDate &today,
+                             const std::optional<Booking> &editing, QWidget *parent)
+    : QWidget(parent)
+    , m_rooms(rooms)
+    , m_bookings(bookings)
+    , m_currency(currency)
+    , m_today(today)
+    , m_editingId(editing ? editing->id : QString())
+    , m_editingRoomId(editing ? editing->roomId : QString())
+    , m_guest(new QComboBox)
+    , m_arrival(new DateField)
+    , m_departure(new DateField)
+    , m_room(new QComboBox)
+    , m_roomItems(new QStandardItemModel(this))
+    , m_availability(new QLabel)
+    , m_estimate(new QWidget)
+    , m_estimateAmount(new QLabel)
+    , m_estimateDetail(new QLabel)
+    , m_payment(new ChoiceWithOther(standardPaymentModes(), QStringLiteral("Préciser le mode")))
+    , m_save(new Button(editing ? QStringLiteral("Enregistrer les modifications")
+                                : QStringLiteral("Confirmer la réservation"),
+                        Button::Kind::Primary, Button::Size::Large)) {
+    setObjectName(QStringLiteral("bookingDialog"));
+    setStyleSheet(frontDeskStyleSheet());
+
+    auto *heading = new QLabel(editing ? QStringLiteral("Modifier la réservation d’hébergement")
+                                       : QStringLiteral("Nouvelle réservation d'hébergement"));
+    heading->setObjectName(QStringLiteral("formHeading"));
+    auto *note = new QLabel(
+        QStringLiteral("Une chambre déjà réservée sur les dates choisies est automatiquement rendue\n"
+                       "indisponible pour éviter les doubles réservations."));
+    note->setObjectName(QStringLiteral("formNote"));
+
+    auto *guestModel = new GuestChoiceModel(guests, m_guest);
+    m_guest->setModel(guestModel);
+    // Measuring every name to size the box would take long on a large register.
+    m_guest->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_guest->setMinimumContentsLength(24);
+    m_guest->setMaxVisibleItems(14);
+    if (auto *list = qobject_cast<QListView *>(m_guest->view()))
+        list->setUniformItemSizes(true);
+
+    m_room->setModel(m_roomItems);
+    m_room->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_room->setMinimumContentsLength(30);
+    m_availability->setObjectName(QStringLiteral("availability"));
+
+    m_estimate->setObjectName(QStringLiteral("estimate"));
+    m_estimate->setAttribute(Qt::WA_StyledBackground);
+    auto *estimateCaption = new QLabel(QStringLiteral("Montant Total Estimé"));
+    estimateCaption->setObjectName(QStringLiteral("estimateLabel"));
+    m_estimateAmount->setObjectName(QStringLiteral("estimateAmount"));
+    m_estimateDetail->setObjectName(QStringLiteral("estimateDetail"));
+    auto *estimateLayout = new QHBoxLayout(m_estimate);
+    estimateLayout->setContentsMargins(16, 12, 16, 12);
+    auto *estimateText = new QVBoxLayout;
+    estimateText->setSpacing(2);
+    estimateText->addWidget(estimateCaption);
+    estimateText->addWidget(m_estimateDetail);
+    estimateLayout->addLayout(estimateText, 1);
+    estimateLayout->addWidget(m_estimateAmount, 0, Qt::AlignVCenter);
+
+    auto *dates = new QGridLayout;
+    dates->setHorizontalSpacing(16);
+    dates->addWidget(labelledField(QStringLiteral("Date d'occupation"), m_arrival), 0, 0);
+    dates->addWidget(labelledField(QStringLiteral("Date de départ"), m_departure), 0, 1);
+    dates->setColumnStretch(0, 1);
+    dates->setColumnStretch(1, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    layout->addWidget(heading);
+    layout->addWidget(note);
+    layout->addWidget(labelledField(QStringLiteral("Client référencé"), m_guest));
+    layout->addLayout(dates);
+    layout->addWidget(labelledField(QStringLiteral("Chambre disponible pour cette période"), m_room));
+    layout->addWidget(m_availability);
+    layout->addWidget(m_estimate);
+    layout->addWidget(labelledField(QStringLiteral("Mode de paiement"), m_payment));
+    layout->addSpacing(4);
+    layout->addWidget(m_save);
+
+    // A new booking cannot start before today; an edited one keeps whatever dates it had.
+    if (!editing) {
+        m_arrival->setEarliest(today);
+        m_departure->setEarliest(today);
+    } else {
+        m_guest->setCurrentIndex(guestModel->rowOf(editing->guestId));
+        m_arrival->setDateText(editing->startDate);
+        m_departure->setEarliest(QDate::fromString(editing->startDate.left(10), Qt::ISODate));
+        m_departure->setDateText(editing->endDate);
+        const QString mode = standardPaymentModeFor(editing->paymentMode);
+        m_payment->setValue(mode);
+    }
+    refreshRooms();
+    if (editing) {
+        for (int row = 1; row < m_roomItems->rowCount(); ++row) {
+            if (m_roomItems->item(row)->data(Qt::UserRole).toString() == editing->roomId)
+                m_room->setCurrentIndex(row);
+        }
+    }
+    refreshSummary();
+
+    connect(m_arrival, &DateField::dateTextChanged, this, [this] {
+        if (m_editingId.isEmpty() || !m_arrival->isEmpty())
+            m_departure->setEarliest(m_arrival->isEmpty() ? m_today : m_arrival->date());
+        setMissing(m_arrival, false);
+        datesChanged();
+    });
+    connect(m_departure, &DateField::dateTextChanged, this, [this] {
+        setMissing(m_departure, false);
+        datesChanged();
+    });
+    connect(m_room, &QComboBox::currentIndexChanged, this, [this] {
+        setMissing(m_room, false);
+        refreshSummary();
+    });
+    connect(m_guest, &QComboBox::currentIndexChanged, this, [this] { setMissing(m_guest, false); });
+    connect(m_payment, &ChoiceWithOther::valueChanged, this,
+            [this] { setMissing(m_payment->otherEdit(), false); });
+    connect(m_save, &QPushButton::clicked, this, &BookingDialog::submitted);
+}
+
+const RoomCalendar &BookingDialog::calendar() {
+    if (!m_calendar)
+        m_calendar.emplace(m_bookings);
+    return *m_calendar;
+}
+
+void BookingDialog::datesChanged() {
+    refreshRooms();
+    refreshSummary();
+}
+
+void BookingDialog::refreshRooms() {
+    const QString chosen =
+        m_room->currentIndex() > 0 ? m_room->currentData(Qt::UserRole).toString() : QString();
+    const QString arrival = m_arrival->dateText();
+    const QString departure = m_departure->dateText();
+    // Without both dates in order no room can conflict: the bookings need not be read yet.
+    static const RoomCalendar noBookings;
+    const bool datesSet = !arrival.isEmpty() && !departure.isEmpty() && departure > arrival;
+    const QList<RoomChoice> choices = roomChoices(m_rooms, datesSet ? calendar() : noBookings, arrival,
+                                                  departure, m_editingId, m_editingRoomId);
+
+    const QSignalBlocker blocker(m_room);
+    m_roomItems->clear();
+    auto *placeholder = new QStandardItem(QStringLiteral("Sélectionner une chambre"));
+    m_roomItems->appendRow(placeholder);
+    int keep = 0;
+    for (const RoomChoice &choice : choices) {
+        auto *item = new QStandardItem(choice.label);
+        item->setData(choice.roomId, Qt::UserRole);
+        item->setData(choice.available, Qt::UserRole + 1);
+        item->setEnabled(choice.selectable);
+        if (!choice.selectable)
+            item->setForeground(QColor(0x94, 0xa3, 0xb8));
+        m_roomItems->appendRow(item);
+        // A chosen room that now conflicts with the dates is unchosen.
+        if (choice.roomId == chosen && choice.selectable)
+            keep = m_roomItems->rowCount() - 1;
+    }
+    m_room->setCurrentIndex(keep);
+}
+
+void BookingDialog::refreshSummary() {
+    const QString arrival = m_arrival->dateText();
+    const QString departure = m_departure->dateText();
+    const bool bothDates = !arrival.isEmpty() && !departure.isEmpty();
+    if (bothDates) {
+        int available = 0;
+        for (int row = 1; row < m_roomItems->rowCount(); ++row)
+            available += m_roomItems->item(row)->data(Qt::UserRole + 1).toBool() ? 1 : 0;
+        m_availability->setText((available > 0 ? QStringLiteral("✓  ") : QStringLiteral("⚠  ")) +
+                                availableRoomsText(available));
+        setTone(m_availability, available > 0 ? QStringLiteral("ok") : QStringLiteral("none"));
+    }
+    m_availability->setVisible(bothDates);
+
+    const int row = m_room->currentIndex();
+    const bool roomChosen = row > 0;
+    m_save->setEnabled(roomChosen);
+    if (bothDates && roomChosen) {
+        const qsizetype index = indexOfRecord(m_rooms, m_room->currentData(Qt::UserRole).toString());
+        const Room room = index >= 0 ? Room::fromJson(m_rooms.at(index).toObject()) : Room();
+        const int nights = computeNights(arrival, departure);
+        m_estimateAmount->setText(formatMoney(room.price * nights, m_currency));
+        m_estimateDetail->setText(QStringLiteral("%1 nuit%2 × %3")
+                                      .arg(nights)
+                                      .arg(nights > 1 ? QStringLiteral("s") : QString())
+                                      .arg(formatMoney(room.price, m_currency)));
+    }
+    m_estimate->setVisible(bothDates && roomChosen);
+}
+
+BookingForm BookingDialog::form() const {
+    BookingForm form;
+    form.guestId = m_guest->currentIndex() > 0 ? m_guest->currentData(Qt::UserRole).toString() : QString();
+    form.roomId = m_room->currentIndex() > 0 ? m_room->currentData(Qt::UserRole).toString() : QString();
+    form.startDate = m_arrival->dateText();
+    form.endDate = m_departure->dateText();
+    form.paymentMode = m_payment->value();
+    return form;
+}
+
+bool BookingDialog::paymentModeMissing() const {
+    return m_payment->isOther() && m_payment->value().trimmed().isEmpty();
+}
+
+void BookingDialog::showMissingFields() {
+    const BookingForm current = form();
+    setMissing(m_guest, current.guestId.isEmpty());
+    setMissing(m_arrival, current.startDate.isEmpty());
+    setMissing(m_departure, current.endDate.isEmpty());
+    setMissing(m_room, current.roomId.isEmpty());
+    setMissing(m_payment->otherEdit(), paymentModeMissing());
+    if (current.guestId.isEmpty())
+        m_guest->setFocus(Qt::OtherFocusReason);
+    else if (current.startDate.isEmpty())
+        m_arrival->setFocus(Qt::OtherFocusReason);
+    else if (current.endDate.isEmpty())
+        m_departure->setFocus(Qt::OtherFocusReason);
+    else if (paymentModeMissing())
+        m_payment->otherEdit()->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace orvalia

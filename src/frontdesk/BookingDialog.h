@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Booking.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QWidget>
+
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QStandardItemModel;
+
+namespace orvalia {
+
+class Button;
+class ChoiceWithOther;
+class DateField;
+
+// The content of the booking form window: the client, the dates, the room with its availability
+// on those dates, the estimated amount and the payment mode.
+class BookingDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    // `editing` is the booking being edited, or none for a new one.
+    BookingDialog(const QJsonArray &rooms, const QJsonArray &guests, const QJsonArray &bookings,
+                  const QString &currency, const QDate &today, const std::optional<Booking> &editing,
+                  QWidget *parent = nullptr);
+
+    BookingForm form() const;
+    // True when "Autre" is chosen for the payment mode and nothing is typed.
+    bool paymentModeMissing() const;
+    void showMissingFields();
+
+    QComboBox *guestChoice() const { return m_guest; }
+    DateField *arrivalField() const { return m_arrival; }
+    DateField *departureField() const { return m_departure; }
+    QComboBox *roomChoice() const { return m_room; }
+    ChoiceWithOther *paymentChoice() const { return m_payment; }
+    QLabel *availabilityLabel() const { return m_availability; }
+    QLabel *estimateLabel() const { return m_estimateAmount; }
+    Button *saveButton() const { return m_save; }
+
+Q_SIGNALS:
+    void submitted();
+
+private:
+    void datesChanged();
+    void refreshRooms();
+    void refreshSummary();
+    const RoomCalendar &calendar();
+
+    QJsonArray m_rooms;
+    QJsonArray m_bookings;
+    QString m_currency;
+    QDate m_today;
+    QString m_editingId;
+    QString m_editingRoomId;
+    std::optional<RoomCalendar> m_calendar;
+
+    QComboBox *m_guest;
+    DateField *m_arrival;
+    DateField *m_departure;
+    QComboBox *m_room;
+    QStandardItemModel *m_roomItems;
+    QLabel *m_availability;
+    QWidget *m_estimate;
+    QLabel *m_estimateAmount;
+    QLabel *m_estimateDetail;
+    ChoiceWithOther *m_payment;
+    Button *m_save;
+};
+
+} // namespace orvalia

@@ -1,0 +1,138 @@
+#include "BookingModel.h"
+
+#include "Booking.h"
+#include "Formatting.h"
+#include "TableDelegates.h"
+
+namespace orvalia {
+
+BookingTableModel::BookingTableModel(QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_currency(defaultCurrencyCode()) {}
+
+void BookingTableModel::setBookings(const QJsonArray &bookings) {
+    beginResetModel();
+    m_bookings = bookings;
+    endResetModel();
+}
+
+void BookingTableModel::setGuests(const QJsonArray &guests) {
+    m_guests = guests;
+    m_guestNames.clear();
+    m_guestNamesReady = false;
+    refreshAll();
+}
+
+void BookingTableModel::setRooms(const QJsonArray &rooms) {
+    m_roomNumbers.clear();
+    for (const QJsonValue &value : rooms) {
+        const QJsonObject room = value.toObject();
+        m_roomNumbers.insert(textField(room, QLatin1StringView("id")),
+                             textField(room, QLatin1StringView("number")));
+    }
+    refreshAll();
+}
+
+void BookingTableModel::setCurrency(const QString &currency) {
+    m_currency = currency;
+    refreshAll();
+}
+
+void BookingTableModel::refreshAll() {
+    if (!m_bookings.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+}
+
+const QHash<QString, QString> &BookingTableModel::guestNames() const {
+    if (!m_guestNamesReady) {
+        m_guestNames.reserve(m_guests.size());
+        for (const QJsonValue &value : m_guests) {
+            const QJsonObject guest = value.toObject();
+            m_guestNames.insert(textField(guest, QLatin1StringView("id")),
+                                textField(guest, QLatin1StringView("name")));
+        }
+        m_guestNamesReady = true;
+    }
+    return m_guestNames;
+}
+
+int BookingTableModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_bookings.size());
+}
+
+int BookingTableModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant BookingTableModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= m_bookings.size())
+        return {};
+    if (role != Qt::DisplayRole && role != BadgeToneRole && role != RecordIdRole && role != Qt::ToolTipRole &&
+        role != Qt::TextAlignmentRole)
+        return {};
+    const Booking booking = Booking::fromJson(m_bookings.at(index.row()).toObject());
+    if (role == RecordIdRole)
+        return booking.id;
+
+    switch (index.column()) {
+    case ClientColumn: {
+        const auto found = guestNames().constFind(booking.guestId);
+        const bool known = !booking.guestId.isEmpty() && found != guestNames().cend();
+        if (role == BadgeToneRole)
+            return known ? QVariant() : QVariant(QStringLiteral("grey"));
+        if (role == Qt::DisplayRole)
+            return known ? *found : QStringLiteral("Inconnu");
+        return {};
+    }
+    case RoomColumn:
+        if (role == Qt::DisplayRole)
+            return QString(QStringLiteral("CH ") + m_roomNumbers.value(booking.roomId));
+        return {};
+    case DatesColumn:
+        if (role == Qt::DisplayRole)
+            return QString(formatDate(booking.startDate) + QStringLiteral(" — ") +
+                           formatDate(booking.endDate));
+        return {};
+    case TotalColumn:
+        if (role == Qt::DisplayRole)
+            return formatMoney(booking.totalPrice, m_currency);
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    case PaymentColumn:
+        if (role == Qt::DisplayRole)
+            return booking.paymentMode.isEmpty() ? QStringLiteral("Non défini") : booking.paymentMode;
+        return {};
+    case StatusColumn:
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return booking.status;
+        if (role == BadgeToneRole)
+            return booking.status == bookingStatus::paid ? QStringLiteral("green") : QStringLiteral("amber");
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant BookingTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case ClientColumn:
+        return QStringLiteral("Client");
+    case RoomColumn:
+        return QStringLiteral("Chambre");
+    case DatesColumn:
+        return QStringLiteral("Dates");
+    case TotalColumn:
+        return QStringLiteral("Total");
+    case PaymentColumn:
+        return QStringLiteral("Paiement");
+    case StatusColumn:
+        return QStringLiteral("Statut");
+    default:
+        return {};
+    }
+}
+
+} // namespace orvalia

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QJsonArray>
+
+namespace orvalia {
+
+// The bookings in collection order, one row each: client, room, dates, total, payment mode and
+// status. Rows are read from the stored records only when shown, so a long history costs nothing
+// until it is scrolled through.
+class BookingTableModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column {
+        ClientColumn,
+        RoomColumn,
+        DatesColumn,
+        TotalColumn,
+        PaymentColumn,
+        StatusColumn,
+        ColumnCount
+    };
+
+    explicit BookingTableModel(QObject *parent = nullptr);
+
+    void setBookings(const QJsonArray &bookings);
+    void setGuests(const QJsonArray &guests);
+    void setRooms(const QJsonArray &rooms);
+    void setCurrency(const QString &currency);
+
+    const QJsonArray &bookings() const { return m_bookings; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void refreshAll();
+    const QHash<QString, QString> &guestNames() const;
+
+    QJsonArray m_bookings;
+    QJsonArray m_guests;
+    QHash<QString, QString> m_roomNumbers;
+    mutable QHash<QString, QString> m_guestNames;
+    mutable bool m_guestNamesReady = false;
+    QString m_currency;
+};
+
+} // namespace orvalia

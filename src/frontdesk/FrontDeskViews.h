@@ -1,0 +1,14 @@
+#pragma once
+
+class QWidget;
+
+namespace orvalia {
+
+struct AppServices;
+
+// "Hébergement": the room grid and the bookings, in two tabs.
+QWidget *createAccommodationView(AppServices &services, QWidget *parent);
+// "Clients": the guest register and the blank client form.
+QWidget *createGuestsView(AppServices &services, QWidget *parent);
+
+} // namespace orvalia

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QJsonArray>
+#include <QSortFilterProxyModel>
+#include <QStringList>
+
+namespace orvalia {
+
+// The guest register in register order: name with the identity document, contact, nationality,
+// number of attached files and the row's actions. Rows are read from the stored records only when
+// shown.
+class GuestTableModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column { NameColumn, ContactColumn, NationalityColumn, FilesColumn, ActionsColumn, ColumnCount };
+
+    explicit GuestTableModel(QObject *parent = nullptr);
+
+    void setGuests(const QJsonArray &guests);
+    const QJsonArray &guests() const { return m_guests; }
+
+    // Whether a row matches a search already in lower case; the text searched in is built once per
+    // register change, on the first search.
+    bool matches(int row, const QString &lowerSearch) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QJsonArray m_guests;
+    mutable QStringList m_searchTexts;
+};
+
+// The register filtered by the search box.
+class GuestFilterModel : public QSortFilterProxyModel {
+    Q_OBJECT
+
+public:
+    explicit GuestFilterModel(QObject *parent = nullptr);
+
+    void setSearch(const QString &search);
+    const QString &search() const { return m_search; }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+    QString m_search; // lower case
+};
+
+} // namespace orvalia

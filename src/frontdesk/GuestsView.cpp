@@ -1,0 +1,254 @@
+#include "GuestsView.h"
+
+#include "AppServices.h"
+#include "Button.h"
+#include "Card.h"
+#include "ClientForm.h"
+#include "ClientFormDialog.h"
+#include "Clock.h"
+#include "DialogService.h"
+#include "FileDialogs.h"
+#include "FormFields.h"
+#include "FormWindow.h"
+#include "GuestDialog.h"
+#include "GuestFiles.h"
+#include "GuestModel.h"
+#include "Icons.h"
+#include "IdSource.h"
+#include "TableDelegates.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace orvalia {
+
+GuestsView::GuestsView(AppServices &services, QWidget *parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_search(new QLineEdit)
+    , m_table(new QTableView)
+    , m_model(new GuestTableModel(this))
+    , m_filter(new GuestFilterModel(this))
+    , m_actions(new RowActionsDelegate({{QStringLiteral("Modifier"), false, FrontDeskIcon::Pencil, false},
+                                        {QStringLiteral("Suppr."), false, FrontDeskIcon::Trash, true}},
+                                       this))
+    , m_placeholder(new QLabel(QStringLiteral("Aucun client trouvé en base"), m_table->viewport()))
+    , m_count(new QLabel)
+    , m_formTitle(defaultClientFormTitle())
+    , m_formFields(defaultClientFormFields().join(QLatin1Char('\n'))) {
+    setObjectName(QStringLiteral("guestsView"));
+    setStyleSheet(frontDeskStyleSheet());
+    setLocale(QLocale(QLocale::French, QLocale::France));
+
+    m_search->setPlaceholderText(QStringLiteral("Rechercher un client par nom, téléphone, nationalité..."));
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(frontDeskIcon(FrontDeskIcon::Search, QColor(0x94, 0xa3, 0xb8)),
+                        QLineEdit::LeadingPosition);
+    m_search->setMinimumHeight(38);
+    auto *blankForm = new Button(QStringLiteral("Formulaire Client Vide"), Button::Kind::Outline);
+    blankForm->setIcon(frontDeskIcon(FrontDeskIcon::Printer));
+    auto *newGuest = new Button(QStringLiteral("Nouveau Client"), Button::Kind::Primary);
+    newGuest->setIcon(frontDeskIcon(FrontDeskIcon::Plus, Qt::white));
+    auto *top = new QHBoxLayout;
+    top->setSpacing(10);
+    top->addWidget(m_search, 1);
+    top->addWidget(blankForm);
+    top->addWidget(newGuest);
+
+    m_filter->setSourceModel(m_model);
+    m_table->setModel(m_filter);
+    m_table->setItemDelegate(new RichTextDelegate(m_table));
+    m_table->setItemDelegateForColumn(GuestTableModel::ActionsColumn, m_actions);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setFocusPolicy(Qt::NoFocus);
+    m_table->setShowGrid(false);
+    m_table->setMouseTracking(true);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(58);
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setSectionResizeMode(GuestTableModel::NameColumn, QHeaderView::Stretch);
+    header->resizeSection(GuestTableModel::ContactColumn, 220);
+    header->resizeSection(GuestTableModel::NationalityColumn, 150);
+    header->resizeSection(GuestTableModel::FilesColumn, 100);
+    header->resizeSection(GuestTableModel::ActionsColumn, 190);
+    m_placeholder->setObjectName(QStringLiteral("tablePlaceholder"));
+    m_placeholder->setAlignment(Qt::AlignCenter);
+    m_count->setObjectName(QStringLiteral("resultCount"));
+
+    auto *searchCard = new Card;
+    searchCard->body()->addLayout(top);
+    auto *registerCard = new Card(QStringLiteral("Registre des clients"));
+    registerCard->body()->addWidget(m_count);
+    registerCard->body()->addWidget(m_table, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(searchCard);
+    layout->addWidget(registerCard, 1);
+
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_filter->setSearch(text);
+        updatePlaceholder();
+    });
+    connect(blankForm, &QPushButton::clicked, this, &GuestsView::openBlankClientForm);
+    connect(newGuest, &QPushButton::clicked, this, &GuestsView::openNewGuest);
+    connect(m_actions, &RowActionsDelegate::triggered, this, [this](const QModelIndex &index, int action) {
+        const QString id = index.data(RecordIdRole).toString();
+        if (action == 0)
+            openGuest(id);
+        else
+            deleteGuestAsked(id);
+    });
+    connect(&services.collections, &Collections::changed, this, &GuestsView::refresh);
+
+    m_model->setGuests(services.collections.list(CollectionId::Guests));
+    updatePlaceholder();
+}
+
+void GuestsView::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // The blank form starts again from its defaults each time the view is opened.
+    if (!event->spontaneous() && !clientFormDialog()) {
+        m_formTitle = defaultClientFormTitle();
+        m_formFields = defaultClientFormFields().join(QLatin1Char('\n'));
+    }
+}
+
+void GuestsView::refresh(CollectionId id) {
+    if (id != CollectionId::Guests)
+        return;
+    m_model->setGuests(m_services.collections.list(CollectionId::Guests));
+    updatePlaceholder();
+}
+
+void GuestsView::updatePlaceholder() {
+    const int shown = m_filter->rowCount();
+    const int total = m_model->rowCount();
+    m_placeholder->setVisible(shown == 0);
+    m_placeholder->setGeometry(0, 0, std::max(400, m_table->viewport()->width()), 80);
+    if (m_filter->search().isEmpty())
+        m_count->setText(QStringLiteral("%1 client%2 enregistré%2").arg(total).arg(total > 1 ? "s" : ""));
+    else
+        m_count->setText(
+            QStringLiteral("%1 sur %2 client%3").arg(shown).arg(total).arg(total > 1 ? "s" : ""));
+}
+
+FormWindow *GuestsView::newForm(const QString &title, QWidget *content, int maximumWidth) {
+    if (m_form) {
+        m_form->dismiss();
+        m_form->deleteLater();
+    }
+    QWidget *host = m_services.overlayHost ? m_services.overlayHost : window();
+    auto *form = new FormWindow(host, title, maximumWidth);
+    form->setContent(content);
+    connect(form, &FormWindow::dismissed, form, &QObject::deleteLater);
+    m_form = form;
+    form->open();
+    return form;
+}
+
+GuestDialog *GuestsView::guestDialog() const {
+    return m_form ? qobject_cast<GuestDialog *>(m_form->content()) : nullptr;
+}
+
+ClientFormDialog *GuestsView::clientFormDialog() const {
+    return m_form && m_form->isOpen() ? qobject_cast<ClientFormDialog *>(m_form->content()) : nullptr;
+}
+
+void GuestsView::openNewGuest() {
+    auto *dialog = new GuestDialog;
+    dialog->setForm(GuestForm());
+    newForm(QStringLiteral("Ajout d’un Nouveau Client"), dialog, 820);
+    connect(dialog, &GuestDialog::submitted, this, [this] { saveGuest({}); });
+    connect(dialog, &GuestDialog::importRequested, this, &GuestsView::importFiles);
+}
+
+void GuestsView::openGuest(const QString &guestId) {
+    const QJsonArray &guests = m_services.collections.list(CollectionId::Guests);
+    const qsizetype index = indexOfRecord(guests, guestId);
+    if (index < 0)
+        return;
+    auto *dialog = new GuestDialog;
+    dialog->setForm(GuestForm::fromGuest(Guest::fromJson(guests.at(index).toObject())));
+    newForm(QStringLiteral("Modifier le Client"), dialog, 820);
+    connect(dialog, &GuestDialog::submitted, this, [this, guestId] { saveGuest(guestId); });
+    connect(dialog, &GuestDialog::importRequested, this, &GuestsView::importFiles);
+}
+
+void GuestsView::importFiles() {
+    GuestDialog *dialog = guestDialog();
+    if (!dialog)
+        return;
+    const QStringList paths = m_services.files.openFileNames(QStringLiteral("Tous les fichiers (*)"), true);
+    if (paths.isEmpty())
+        return;
+    const GuestFileImport imported = importGuestFiles(paths, m_services.clock, m_services.ids);
+    dialog->addDocuments(imported.documents);
+    if (!imported.refusal.isEmpty())
+        m_services.dialogs.showAlert(imported.refusal);
+}
+
+void GuestsView::saveGuest(const QString &editingId) {
+    GuestDialog *dialog = guestDialog();
+    if (!dialog)
+        return;
+    const Decision decision = orvalia::saveGuest(m_services.collections.list(CollectionId::Guests),
+                                                 dialog->form(), editingId, m_services.clock, m_services.ids);
+    if (decision.isIgnored()) {
+        dialog->showMissingFields();
+        return;
+    }
+    if (decision.isRefused()) {
+        m_services.dialogs.showAlert(decision.message);
+        return;
+    }
+    m_form->dismiss();
+    m_services.collections.apply(decision.change);
+}
+
+void GuestsView::deleteGuestAsked(const QString &guestId) {
+    const QJsonArray &guests = m_services.collections.list(CollectionId::Guests);
+    const qsizetype index = indexOfRecord(guests, guestId);
+    if (index < 0)
+        return;
+    const QString name = textField(guests.at(index).toObject(), QLatin1StringView("name"));
+    if (!m_services.dialogs.askConfirm(guestMessages::deleteQuestion(name), QStringLiteral("Supprimer")))
+        return;
+    m_services.collections.apply(Change().remove(CollectionId::Guests, guestId));
+}
+
+void GuestsView::openBlankClientForm() {
+    auto *dialog = new ClientFormDialog(m_formTitle, m_formFields);
+    newForm(QStringLiteral("Générer / imprimer un formulaire client vide"), dialog, 640);
+    connect(dialog, &ClientFormDialog::edited, this, [this, dialog] {
+        m_formTitle = dialog->title();
+        m_formFields = dialog->fields();
+    });
+    connect(dialog, &ClientFormDialog::printRequested, this, &GuestsView::printBlankClientForm);
+}
+
+void GuestsView::printBlankClientForm() {
+    const BlankClientForm form = composeBlankClientForm(m_services.collections.settings(), m_formTitle,
+                                                        m_formFields, m_services.clock.now());
+    if (!form.isReady()) {
+        m_services.dialogs.showAlert(form.message);
+        return;
+    }
+    // The window stays open: the same form can be printed again or adjusted.
+    if (m_services.savePdf)
+        m_services.savePdf(form.fileName, form.lines, QStringLiteral("a4"));
+}
+
+} // namespace orvalia

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Collections.h"
+#include "FormWindow.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QTableView;
+
+namespace orvalia {
+
+struct AppServices;
+class Button;
+class ClientFormDialog;
+class GuestDialog;
+class GuestFilterModel;
+class GuestTableModel;
+class RowActionsDelegate;
+
+// "Clients": the guest register with its search, the guest form and the blank client form.
+class GuestsView : public QWidget {
+    Q_OBJECT
+
+public:
+    GuestsView(AppServices &services, QWidget *parent = nullptr);
+
+    void openNewGuest();
+    void openGuest(const QString &guestId);
+    void deleteGuestAsked(const QString &guestId);
+    void openBlankClientForm();
+    void printBlankClientForm();
+
+    QLineEdit *searchEdit() const { return m_search; }
+    QTableView *table() const { return m_table; }
+    GuestTableModel *model() const { return m_model; }
+    GuestFilterModel *filter() const { return m_filter; }
+    RowActionsDelegate *rowActions() const { return m_actions; }
+    FormWindow *openForm() const { return m_form; }
+    GuestDialog *guestDialog() const;
+    ClientFormDialog *clientFormDialog() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refresh(CollectionId id);
+    void updatePlaceholder();
+    FormWindow *newForm(const QString &title, QWidget *content, int maximumWidth);
+    void saveGuest(const QString &editingId);
+    void importFiles();
+
+    AppServices &m_services;
+    QLineEdit *m_search;
+    QTableView *m_table;
+    GuestTableModel *m_model;
+    GuestFilterModel *m_filter;
+    RowActionsDelegate *m_actions;
+    QLabel *m_placeholder;
+    QLabel *m_count;
+    QPointer<FormWindow> m_form;
+    // The blank form's title and fields live while the view is shown.
+    QString m_formTitle;
+    QString m_formFields;
+};
+
+} // namespace orvalia

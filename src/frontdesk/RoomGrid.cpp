@@ -1,0 +1,282 @@
+#include "RoomGrid.h"
+
+#include "Button.h"
+#include "Formatting.h"
+#include "Icons.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace orvalia {
+
+namespace {
+
+constexpr int cardMinimumWidth = 310;
+constexpr int gridSpacing = 16;
+
+FrontDeskIcon badgeIcon(int amenity) {
+    switch (amenity) {
+    case 0:
+        return FrontDeskIcon::Tv;
+    case 1:
+        return FrontDeskIcon::Wifi;
+    case 2:
+        return FrontDeskIcon::Pool;
+    case 3:
+        return FrontDeskIcon::AirConditioning;
+    case 4:
+        return FrontDeskIcon::Bathroom;
+    default:
+        return FrontDeskIcon::Parking;
+    }
+}
+
+QLabel *lineLabel(const QString &caption, const QString &value) {
+    auto *label = new QLabel(caption.isEmpty() ? value : caption + QLatin1Char(' ') + value);
+    label->setObjectName(QStringLiteral("roomLine"));
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel *textBadge(const QString &text, const QString &iconTip = {}) {
+    auto *badge = new QLabel(text);
+    badge->setObjectName(QStringLiteral("badge"));
+    badge->setToolTip(iconTip);
+    return badge;
+}
+
+void repolish(QWidget *widget, const QString &state) {
+    widget->setProperty("state", state);
+}
+
+} // namespace
+
+QString roomStateName(const QString &status) {
+    if (status == roomStatus::available)
+        return QStringLiteral("free");
+    if (status == roomStatus::occupied)
+        return QStringLiteral("occupied");
+    if (status == roomStatus::cleaning)
+        return QStringLiteral("cleaning");
+    if (status == roomStatus::maintenance)
+        return QStringLiteral("maintenance");
+    return QStringLiteral("other");
+}
+
+RoomCard::RoomCard(const Room &room, const QString &currency, QWidget *parent)
+    : QFrame(parent)
+    , m_roomId(room.id)
+    , m_status(new QComboBox)
+    , m_edit(new Button(QStringLiteral("Modifier"), Button::Kind::Outline, Button::Size::Small))
+    , m_delete(new Button(QStringLiteral("Supprimer"), Button::Kind::Danger, Button::Size::Small)) {
+    setObjectName(QStringLiteral("roomCard"));
+    setAttribute(Qt::WA_StyledBackground);
+    const QString state = roomStateName(room.status);
+    repolish(this, state);
+    const QString summary = room.amenitySummary();
+    setToolTip(room.description + QLatin1Char('\n') + summary);
+    setMinimumWidth(cardMinimumWidth - 20);
+
+    auto *strip = new QWidget;
+    strip->setObjectName(QStringLiteral("roomStrip"));
+    strip->setAttribute(Qt::WA_StyledBackground);
+    repolish(strip, state);
+
+    // 1. Number and type, with the status as a pill.
+    auto *number = new QLabel(QStringLiteral("CH ") + room.number);
+    number->setObjectName(QStringLiteral("roomNumber"));
+    auto *type = new QLabel(room.type);
+    type->setObjectName(QStringLiteral("roomType"));
+    auto *pill = new QLabel(room.status);
+    pill->setObjectName(QStringLiteral("statusPill"));
+    repolish(pill, state);
+    auto *heading = new QHBoxLayout;
+    heading->setSpacing(8);
+    heading->addWidget(number);
+    heading->addWidget(type, 0, Qt::AlignBottom);
+    heading->addStretch();
+    heading->addWidget(pill, 0, Qt::AlignTop);
+
+    // 2. to 6. The description and the details.
+    auto *description =
+        new QLabel(room.description.isEmpty() ? QStringLiteral("Aucune description") : room.description);
+    description->setObjectName(QStringLiteral("roomDescription"));
+    description->setProperty("empty", room.description.isEmpty());
+    description->setWordWrap(true);
+    QString beds = QStringLiteral("Capacité : %1 personne(s) • Lits : %2").arg(room.capacity).arg(room.beds);
+    if (!room.bedDetails.isEmpty())
+        beds += QStringLiteral(" (%1)").arg(room.bedDetails);
+    m_lines = {
+        number,
+        type,
+        description,
+        lineLabel(QStringLiteral("Emplacement :"),
+                  room.floor.isEmpty() ? QStringLiteral("Non précisé") : room.floor),
+        lineLabel({}, beds),
+        lineLabel(QStringLiteral("Équipements :"),
+                  summary.isEmpty() ? QStringLiteral("Aucun équipement renseigné") : summary),
+        lineLabel(QStringLiteral("Autres particularités :"),
+                  room.amenitiesNotes.isEmpty() ? QStringLiteral("Aucune") : room.amenitiesNotes),
+    };
+
+    // 7. Badges: persons and beds, then one icon per amenity that has one (on a line of their own
+    // when there are many).
+    auto *badges = new QVBoxLayout;
+    badges->setSpacing(6);
+    auto *counts = new QHBoxLayout;
+    counts->setSpacing(5);
+    m_badges << textBadge(QStringLiteral("%1 pers.").arg(room.capacity))
+             << textBadge(QStringLiteral("%1 lit(s)").arg(room.beds));
+    for (QLabel *badge : m_badges) {
+        badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        counts->addWidget(badge);
+    }
+    QList<QLabel *> icons;
+    for (int index : roomAmenitySummaryOrder()) {
+        const RoomAmenity &amenity = roomAmenityFlags()[static_cast<std::size_t>(index)];
+        if (!amenity.hasBadge || !room.amenities[static_cast<std::size_t>(index)])
+            continue;
+        auto *icon = new QLabel;
+        icon->setObjectName(QStringLiteral("iconBadge"));
+        icon->setPixmap(frontDeskPixmap(badgeIcon(index), 15, QColor(0x4c, 0x1d, 0x95), devicePixelRatioF()));
+        icon->setToolTip(amenity.formLabel);
+        icon->setAccessibleName(amenity.formLabel);
+        icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        icons << icon;
+        m_badges << icon;
+    }
+    QHBoxLayout *iconRow = counts;
+    if (icons.size() > 4) {
+        counts->addStretch();
+        badges->addLayout(counts);
+        iconRow = new QHBoxLayout;
+        iconRow->setSpacing(5);
+    }
+    for (QLabel *icon : icons)
+        iconRow->addWidget(icon);
+    iconRow->addStretch();
+    badges->addLayout(iconRow);
+
+    // 8. Status selector and price.
+    m_status->setObjectName(QStringLiteral("roomStatusChoice"));
+    m_status->addItems(roomStatuses());
+    if (m_status->findText(room.status) < 0)
+        m_status->addItem(room.status);
+    m_status->setCurrentText(room.status);
+    m_status->setToolTip(QStringLiteral("Changer le statut de la chambre"));
+    auto *price = new QLabel(formatMoney(room.price, currency) + QStringLiteral(" / nuit"));
+    price->setObjectName(QStringLiteral("roomPrice"));
+    m_lines << price;
+    auto *footer = new QHBoxLayout;
+    footer->addWidget(m_status);
+    footer->addStretch();
+    footer->addWidget(price);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    m_edit->setIcon(frontDeskIcon(FrontDeskIcon::Pencil));
+    m_delete->setIcon(frontDeskIcon(FrontDeskIcon::Trash, Qt::white));
+    buttons->addWidget(m_edit, 1);
+    buttons->addWidget(m_delete, 1);
+
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(16, 12, 16, 14);
+    body->setSpacing(7);
+    body->addLayout(heading);
+    for (int i = 2; i < 7; ++i)
+        body->addWidget(m_lines.at(i));
+    body->addSpacing(2);
+    body->addLayout(badges);
+    body->addStretch();
+    body->addLayout(footer);
+    body->addLayout(buttons);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(strip);
+    layout->addLayout(body);
+
+    connect(m_status, &QComboBox::activated, this,
+            [this] { Q_EMIT statusChosen(m_roomId, m_status->currentText()); });
+    connect(m_edit, &QPushButton::clicked, this, [this] { Q_EMIT editRequested(m_roomId); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { Q_EMIT deleteRequested(m_roomId); });
+}
+
+QStringList RoomCard::lineTexts() const {
+    QStringList texts;
+    for (const QLabel *label : m_lines)
+        texts << label->text();
+    return texts;
+}
+
+QStringList RoomCard::badgeTexts() const {
+    QStringList texts;
+    for (const QLabel *badge : m_badges)
+        texts << (badge->text().isEmpty() ? badge->toolTip() : badge->text());
+    return texts;
+}
+
+RoomGrid::RoomGrid(QWidget *parent)
+    : QWidget(parent)
+    , m_layout(new QGridLayout(this))
+    , m_empty(new QLabel(QStringLiteral("Aucune chambre enregistrée. Ajoutez la première avec le bouton "
+                                        "« Chambre »."))) {
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(gridSpacing);
+    m_empty->setObjectName(QStringLiteral("tablePlaceholder"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setMinimumHeight(160);
+}
+
+void RoomGrid::setRooms(const QJsonArray &rooms, const QString &currency) {
+    // Old cards may be the sender of the signal that led here: they go once it has returned.
+    for (RoomCard *card : std::as_const(m_cards)) {
+        card->hide();
+        card->deleteLater();
+    }
+    m_cards.clear();
+    for (const QJsonValue &value : rooms) {
+        auto *card = new RoomCard(Room::fromJson(value.toObject()), currency, this);
+        connect(card, &RoomCard::statusChosen, this, &RoomGrid::statusChosen);
+        connect(card, &RoomCard::editRequested, this, &RoomGrid::editRequested);
+        connect(card, &RoomCard::deleteRequested, this, &RoomGrid::deleteRequested);
+        m_cards << card;
+    }
+    m_columns = 0;
+    arrange();
+}
+
+void RoomGrid::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void RoomGrid::arrange() {
+    const int columns = std::max(1, (width() + gridSpacing) / (cardMinimumWidth + gridSpacing));
+    if (columns == m_columns && m_layout->count() > 0)
+        return;
+    m_columns = columns;
+    while (m_layout->count() > 0)
+        m_layout->takeAt(0);
+    for (int column = 0; column < m_layout->columnCount(); ++column)
+        m_layout->setColumnStretch(column, 0);
+    if (m_cards.isEmpty()) {
+        m_layout->addWidget(m_empty, 0, 0);
+        m_empty->show();
+        return;
+    }
+    m_empty->hide();
+    for (int i = 0; i < m_cards.size(); ++i) {
+        m_layout->addWidget(m_cards.at(i), i / columns, i % columns);
+        m_cards.at(i)->show();
+    }
+    for (int column = 0; column < columns; ++column)
+        m_layout->setColumnStretch(column, 1);
+}
+
+} // namespace orvalia

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Room.h"
+
+#include <QFrame>
+#include <QJsonArray>
+#include <QList>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+
+namespace orvalia {
+
+class Button;
+
+// One room on the grid: its number, type, description, location, beds, amenities and price,
+// coloured by its status, with the status selector and the edit and delete buttons.
+class RoomCard : public QFrame {
+    Q_OBJECT
+
+public:
+    RoomCard(const Room &room, const QString &currency, QWidget *parent = nullptr);
+
+    const QString &roomId() const { return m_roomId; }
+    QComboBox *statusChoice() const { return m_status; }
+    Button *editButton() const { return m_edit; }
+    Button *deleteButton() const { return m_delete; }
+    // The texts of the card's lines, top to bottom (for tests and accessibility).
+    QStringList lineTexts() const;
+    QStringList badgeTexts() const;
+
+Q_SIGNALS:
+    void statusChosen(const QString &roomId, const QString &status);
+    void editRequested(const QString &roomId);
+    void deleteRequested(const QString &roomId);
+
+private:
+    QString m_roomId;
+    QList<QLabel *> m_lines;
+    QList<QLabel *> m_badges;
+    QComboBox *m_status;
+    Button *m_edit;
+    Button *m_delete;
+};
+
+// The cards of every room in collection order, as many per line as the width allows.
+class RoomGrid : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit RoomGrid(QWidget *parent = nullptr);
+
+    void setRooms(const QJsonArray &rooms, const QString &currency);
+    const QList<RoomCard *> &cards() const { return m_cards; }
+
+Q_SIGNALS:
+    void statusChosen(const QString &roomId, const QString &status);
+    void editRequested(const QString &roomId);
+    void deleteRequested(const QString &roomId);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void arrange();
+
+    QGridLayout *m_layout;
+    QLabel *m_empty;
+    QList<RoomCard *> m_cards;
+    int m_columns = 0;
+};
+
+// The state name used by the style sheet for a room status.
+QString roomStateName(const QString &status);
+
+} // namespace orvalia

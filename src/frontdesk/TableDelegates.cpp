@@ -1,0 +1,225 @@
+#include "TableDelegates.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+namespace orvalia {
+
+namespace {
+
+struct Tone {
+    QColor background;
+    QColor text;
+};
+
+Tone toneOf(const QString &name) {
+    if (name == QLatin1StringView("green"))
+        return {QColor(0xdc, 0xfc, 0xe7), QColor(0x16, 0x65, 0x34)};
+    if (name == QLatin1StringView("amber"))
+        return {QColor(0xfe, 0xf3, 0xc7), QColor(0x92, 0x40, 0x0e)};
+    if (name == QLatin1StringView("grey"))
+        return {QColor(0xf1, 0xf5, 0xf9), QColor(0x64, 0x74, 0x8b)};
+    return {QColor(0xed, 0xe9, 0xfe), QColor(0x5b, 0x21, 0xb6)};
+}
+
+void paintBackground(QPainter *painter, const QStyleOptionViewItem &option) {
+    if (option.state & QStyle::State_Selected)
+        painter->fillRect(option.rect, QColor(0xed, 0xe9, 0xfe));
+    else if (option.state & QStyle::State_MouseOver)
+        painter->fillRect(option.rect, QColor(0xf8, 0xfa, 0xfc));
+}
+
+// The application style sheet sizes fonts in pixels, so the point size may be unset.
+QFont scaled(QFont font, qreal factor) {
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, qRound(font.pixelSize() * factor)));
+    else if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    return font;
+}
+
+constexpr int padding = 10;
+constexpr int buttonHeight = 26;
+constexpr int buttonGap = 6;
+
+} // namespace
+
+void RichTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                             const QModelIndex &index) const {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    paintBackground(painter, option);
+
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QString second = index.data(SecondLineRole).toString();
+    const QString avatar = index.data(AvatarRole).toString();
+    const QString tone = index.data(BadgeToneRole).toString();
+    QRect area = option.rect.adjusted(padding, 0, -padding, 0);
+    QFont font = option.font;
+
+    if (!tone.isEmpty()) {
+        font = scaled(font, 0.85);
+        font.setBold(true);
+        painter->setFont(font);
+        const QFontMetrics metrics(font);
+        const int width = std::min(area.width(), metrics.horizontalAdvance(text) + 20);
+        const QRect badge(area.left(), area.center().y() - 11, width, 22);
+        const Tone colours = toneOf(tone);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(colours.background);
+        painter->drawRoundedRect(badge, 11, 11);
+        painter->setPen(colours.text);
+        painter->drawText(badge, Qt::AlignCenter,
+                          metrics.elidedText(text, Qt::ElideRight, badge.width() - 12));
+        painter->restore();
+        return;
+    }
+
+    if (!avatar.isEmpty()) {
+        const QRect circle(area.left(), area.center().y() - 17, 34, 34);
+        QLinearGradient gradient(circle.topLeft(), circle.bottomRight());
+        gradient.setColorAt(0, QColor(0x7c, 0x3a, 0xed));
+        gradient.setColorAt(1, QColor(0xbe, 0x12, 0x3c));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(gradient);
+        painter->drawEllipse(circle);
+        QFont letter = scaled(font, 1.15);
+        letter.setBold(true);
+        painter->setFont(letter);
+        painter->setPen(Qt::white);
+        painter->drawText(circle, Qt::AlignCenter, avatar);
+        area.setLeft(circle.right() + 12);
+    }
+
+    QFont main = font;
+    if (!avatar.isEmpty())
+        main.setBold(true);
+    const QFontMetrics mainMetrics(main);
+    const QFont small = scaled(font, 0.88);
+    const QFontMetrics smallMetrics(small);
+    const int total = mainMetrics.height() + (second.isEmpty() ? 0 : smallMetrics.height() + 2);
+    int top = area.center().y() - total / 2;
+
+    painter->setFont(main);
+    painter->setPen(QColor(0x0f, 0x17, 0x2a));
+    painter->drawText(QRect(area.left(), top, area.width(), mainMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      mainMetrics.elidedText(text, Qt::ElideRight, area.width()));
+    if (!second.isEmpty()) {
+        top += mainMetrics.height() + 2;
+        painter->setFont(small);
+        painter->setPen(QColor(0x64, 0x74, 0x8b));
+        painter->drawText(QRect(area.left(), top, area.width(), smallMetrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          smallMetrics.elidedText(second, Qt::ElideRight, area.width()));
+    }
+    painter->restore();
+}
+
+RowActionsDelegate::RowActionsDelegate(QList<Action> actions, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_actions(std::move(actions)) {
+    m_font = QFont(QApplication::font());
+    m_font.setPixelSize(11);
+    m_font.setBold(true);
+}
+
+int RowActionsDelegate::buttonWidth(int action) const {
+    const Action &entry = m_actions.at(action);
+    if (entry.hasIcon)
+        return buttonHeight + 4;
+    return QFontMetrics(m_font).horizontalAdvance(entry.label.toUpper()) + 20;
+}
+
+QRect RowActionsDelegate::buttonRect(const QRect &cell, int action) const {
+    int right = cell.right() - padding;
+    for (int i = static_cast<int>(m_actions.size()) - 1; i > action; --i)
+        right -= buttonWidth(i) + buttonGap;
+    const int width = buttonWidth(action);
+    return QRect(right - width + 1, cell.center().y() - buttonHeight / 2, width, buttonHeight);
+}
+
+void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                               const QModelIndex &index) const {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    paintBackground(painter, option);
+
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const int firstButton = m_actions.isEmpty() ? option.rect.right() : buttonRect(option.rect, 0).left();
+    if (!text.isEmpty()) {
+        QFont font = option.font;
+        font.setBold(true);
+        painter->setFont(font);
+        const QFontMetrics metrics(font);
+        const QRect textRect(option.rect.left() + padding, option.rect.top(),
+                             firstButton - option.rect.left() - 2 * padding, option.rect.height());
+        const bool unknown = index.data(BadgeToneRole).toString() == QLatin1StringView("grey");
+        painter->setPen(unknown ? QColor(0x94, 0xa3, 0xb8) : QColor(0x0f, 0x17, 0x2a));
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                          metrics.elidedText(text, Qt::ElideRight, textRect.width()));
+    }
+
+    painter->setFont(m_font);
+    for (int i = 0; i < m_actions.size(); ++i) {
+        const Action &action = m_actions.at(i);
+        const QRect button = buttonRect(option.rect, i);
+        const QColor ink = action.danger ? QColor(0xdc, 0x26, 0x26) : QColor(0x6d, 0x28, 0xd9);
+        painter->setPen(QPen(action.danger ? QColor(0xfe, 0xca, 0xca) : QColor(0xdd, 0xd6, 0xfe), 1));
+        painter->setBrush(action.danger ? QColor(0xfe, 0xf2, 0xf2) : QColor(0xf5, 0xf3, 0xff));
+        painter->drawRoundedRect(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+        if (action.hasIcon) {
+            const QPixmap pixmap =
+                frontDeskPixmap(action.icon, 15, ink, painter->device()->devicePixelRatioF());
+            painter->drawPixmap(button.center().x() - 7, button.center().y() - 7, pixmap);
+        } else {
+            painter->setPen(ink);
+            painter->drawText(button, Qt::AlignCenter, action.label.toUpper());
+        }
+    }
+    painter->restore();
+}
+
+bool RowActionsDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                     const QStyleOptionViewItem &option, const QModelIndex &index) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            for (int i = 0; i < m_actions.size(); ++i) {
+                if (buttonRect(option.rect, i).contains(mouse->position().toPoint())) {
+                    // The model may be reset by the action: report once the click is over.
+                    const QPersistentModelIndex target(index);
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, target, i] {
+                            if (target.isValid())
+                                Q_EMIT triggered(target, i);
+                        },
+                        Qt::QueuedConnection);
+                    return true;
+                }
+            }
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool RowActionsDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                   const QStyleOptionViewItem &option, const QModelIndex &index) {
+    if (event->type() == QEvent::ToolTip) {
+        for (int i = 0; i < m_actions.size(); ++i) {
+            if (buttonRect(option.rect, i).contains(event->pos())) {
+                QToolTip::showText(event->globalPos(), m_actions.at(i).label, view);
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+} // namespace orvalia

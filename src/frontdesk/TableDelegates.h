@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Icons.h"
+
+#include <QList>
+#include <QStyledItemDelegate>
+
+namespace orvalia {
+
+// Roles shared by the front-desk table models and their delegates.
+enum FrontDeskRole {
+    SecondLineRole = Qt::UserRole + 1, // a smaller line under the main text
+    AvatarRole,                        // the letter of a round avatar before the text
+    BadgeToneRole,                     // "green", "amber", "violet", "grey": the text drawn as a badge
+    RecordIdRole,                      // the `id` of the record shown on the row
+};
+
+// Draws a cell as a main line with an optional smaller line under it, an optional round avatar
+// before them, or, when the model gives a badge tone, the text as a coloured badge.
+class RichTextDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+};
+
+// Draws the cell's text followed by small buttons, and reports clicks on them.
+class RowActionsDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    struct Action {
+        QString label; // written on the button, or its tooltip when it has an icon
+        bool hasIcon = false;
+        FrontDeskIcon icon = FrontDeskIcon::Pencil;
+        bool danger = false;
+    };
+
+    RowActionsDelegate(QList<Action> actions, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+
+    // Where the button of an action stands inside a cell.
+    QRect buttonRect(const QRect &cell, int action) const;
+
+Q_SIGNALS:
+    void triggered(const QModelIndex &index, int action);
+
+private:
+    int buttonWidth(int action) const;
+
+    QList<Action> m_actions;
+    QFont m_font;
+};
+
+} // namespace orvalia

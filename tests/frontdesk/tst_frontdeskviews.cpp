@@ -1,0 +1,448 @@
+#include "AccommodationView.h"
+#include "BookingDialog.h"
+#include "BookingModel.h"
+#include "Button.h"
+#include "ClientFormDialog.h"
+#include "FormFields.h"
+#include "FrontDeskFixture.h"
+#include "FrontDeskViews.h"
+#include "GuestDialog.h"
+#include "GuestModel.h"
+#include "GuestsView.h"
+#include "RoomDialog.h"
+#include "RoomGrid.h"
+#include "TableDelegates.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace orvalia;
+using namespace orvalia::test;
+
+namespace {
+
+QJsonObject room(const QString &id, const QString &number, const QString &status = "Disponible") {
+    return {{"id", id}, {"number", number}, {"type", "Double"}, {"price", 100000}, {"status", status}};
+}
+
+QJsonObject booking(const QString &id, const QString &roomId, const QString &guestId, const QString &start,
+                    const QString &end, const QString &status = "Confirmé") {
+    return {{"id", id},       {"roomId", roomId}, {"guestId", guestId},   {"startDate", start},
+            {"endDate", end}, {"status", status}, {"totalPrice", 200000}, {"paymentMode", "Au départ"}};
+}
+
+QJsonObject guest(const QString &id, const QString &name, const QString &phone, const QString &nationality) {
+    return {{"id", id}, {"name", name}, {"phone", phone}, {"nationality", nationality}};
+}
+
+// A whole row as one text: each cell's text, with its second line after " / " when it has one.
+QString rowText(const QAbstractItemModel &model, int row) {
+    QStringList cells;
+    for (int column = 0; column < model.columnCount(); ++column) {
+        const QModelIndex index = model.index(row, column);
+        QString cell = index.data(Qt::DisplayRole).toString();
+        const QString second = index.data(SecondLineRole).toString();
+        if (!second.isEmpty())
+            cell += " / " + second;
+        cells << cell;
+    }
+    return cells.join(" | ");
+}
+
+QStringList comboTexts(const QComboBox *combo) {
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
+
+bool comboItemEnabled(const QComboBox *combo, int row) {
+    const auto *items = qobject_cast<const QStandardItemModel *>(combo->model());
+    return items && items->item(row)->isEnabled();
+}
+
+void choose(QComboBox *combo, const QString &text) {
+    const int index = combo->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    combo->setCurrentIndex(index);
+    Q_EMIT combo->activated(index);
+}
+
+QString statusOf(const QJsonArray &list, const QString &id) {
+    for (const QJsonValue &value : list) {
+        if (value.toObject().value("id").toString() == id)
+            return value.toObject().value("status").toString();
+    }
+    return "(none)";
+}
+
+// Clicks the n-th button that a row-actions delegate draws in a cell, as the user would.
+void clickRowAction(QTableView *table, RowActionsDelegate *delegate, int row, int column, int action) {
+    const QRect cell = table->visualRect(table->model()->index(row, column));
+    QVERIFY(cell.isValid());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, delegate->buttonRect(cell, action).center());
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class TestFrontDeskViews : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void roomGridOnAFreshStore() {
+        FrontDeskFixture fixture;
+        auto view = std::make_unique<AccommodationView>(*fixture.services);
+        view->resize(1000, 760);
+        const QList<RoomCard *> &cards = view->roomGrid()->cards();
+        QCOMPARE(cards.size(), 4);
+        QCOMPARE(cards.at(2)->statusChoice()->currentText(), "Ménage");
+        QCOMPARE(cards.at(2)->property("state").toString(), "cleaning");
+        QCOMPARE(
+            cards.at(0)->lineTexts(),
+            (QStringList{"CH 101", "Simple", "Chambre simple avec vue sur jardin",
+                         "Emplacement : Non précisé", "Capacité : 2 personne(s) • Lits : 1 (1 lit double)",
+                         "Équipements : Wi-Fi • TV • SDB privée • Eau chaude",
+                         "Autres particularités : Aucune", "90.000 Ar / nuit"}));
+        QCOMPARE(cards.at(0)->badgeTexts(),
+                 (QStringList{"2 pers.", "1 lit(s)", "Wi-Fi", "Télévision", "Salle de bain privée"}));
+        QCOMPARE(cards.at(0)->toolTip(),
+                 "Chambre simple avec vue sur jardin\nWi-Fi • TV • SDB privée • Eau chaude");
+        QCOMPARE(view->addButton()->accessibleName(), "Chambre");
+        view->showBookingsTab();
+        QCOMPARE(view->addButton()->accessibleName(), "Réservation");
+    }
+
+    void roomFormAddsEditsAndRefuses() {
+        FrontDeskFixture fixture;
+        auto view = std::make_unique<AccommodationView>(*fixture.services);
+        view->addButton()->click();
+        RoomDialog *dialog = view->roomDialog();
+        QVERIFY(dialog);
+        QVERIFY(view->openForm()->isOpen());
+        QCOMPARE(dialog->form().status, "Disponible");
+
+        // Nothing typed: nothing happens, the required fields are outlined.
+        dialog->saveButton()->click();
+        QVERIFY(view->openForm()->isOpen());
+        QVERIFY(dialog->numberEdit()->property("missing").toBool());
+
+        dialog->numberEdit()->setText(" 101 ");
+        dialog->priceEdit()->setText("120000");
+        dialog->saveButton()->click();
+        QCOMPARE(fixture.dialogs.alerts, QStringList{"Une chambre portant ce numéro existe déjà."});
+
+        dialog->numberEdit()->setText("301");
+        choose(dialog->typeChoice()->combo(), "Autre");
+        QVERIFY(dialog->typeChoice()->isOther());
+        dialog->typeChoice()->backButton()->click();
+        QCOMPARE(dialog->typeChoice()->value(), "Simple");
+        choose(dialog->typeChoice()->combo(), "Autre");
+        dialog->typeChoice()->otherEdit()->setText("Bungalow");
+        dialog->saveButton()->click();
+        QVERIFY(!view->openForm() || !view->openForm()->isOpen());
+        QCOMPARE(fixture.list(CollectionId::Rooms).size(), 5);
+        const QJsonObject added = fixture.list(CollectionId::Rooms).last().toObject();
+        QCOMPARE(added.value("type").toString(), "Bungalow");
+        QCOMPARE(view->roomGrid()->cards().size(), 5);
+        QCOMPARE(view->roomGrid()->cards().last()->lineTexts().at(5),
+                 "Équipements : Aucun équipement renseigné");
+        QCOMPARE(view->roomGrid()->cards().last()->badgeTexts(), (QStringList{"1 pers.", "1 lit(s)"}));
+
+        // Editing opens the free-text type with the room's own type.
+        view->roomGrid()->cards().last()->editButton()->click();
+        QCOMPARE(view->openForm()->findChild<QLabel *>("formTitle")->text(), "Modifier la Chambre");
+        QVERIFY(view->roomDialog()->typeChoice()->isOther());
+        QCOMPARE(view->roomDialog()->typeChoice()->value(), "Bungalow");
+    }
+
+    void roomStatusAndDeletion() {
+        FrontDeskFixture fixture;
+        fixture.set(CollectionId::Bookings, {booking("b1", "1", "g1", "2023-01-01", "2023-01-02", "Payé")});
+        auto view = std::make_unique<AccommodationView>(*fixture.services);
+
+        choose(view->roomGrid()->cards().at(1)->statusChoice(), "Maintenance");
+        QCoreApplication::processEvents();
+        QCOMPARE(statusOf(fixture.list(CollectionId::Rooms), "2"), "Maintenance");
+
+        view->roomGrid()->cards().at(0)->deleteButton()->click();
+        QCOMPARE(fixture.dialogs.alerts,
+                 QStringList{"Cette chambre possède une réservation active. Annulez ou "
+                             "terminez la réservation avant de supprimer la chambre."});
+        QVERIFY(fixture.dialogs.questions.isEmpty());
+
+        fixture.dialogs.answers = {false, true};
+        view->roomGrid()->cards().at(3)->deleteButton()->click();
+        QCOMPARE(fixture.list(CollectionId::Rooms).size(), 4);
+        view->roomGrid()->cards().at(3)->deleteButton()->click();
+        QCOMPARE(fixture.dialogs.questions,
+                 QStringList(2, "Voulez-vous vraiment supprimer cette chambre ? [Supprimer]"));
+        QCOMPARE(statusOf(fixture.list(CollectionId::Rooms), "4"), "(none)");
+    }
+
+    void bookingFormFromChoiceToSave() {
+        FrontDeskFixture fixture; // today is 2024-05-02
+        fixture.set(CollectionId::Guests, {guest("g1", "RAKOTO Jean", "034", "MALAGASY"),
+                                           guest("g2", "Martin Claire", "033", "FRANCAISE")});
+        fixture.set(CollectionId::Bookings, {booking("b1", "2", "g2", "2024-05-01", "2024-05-04")});
+        fixture.set(CollectionId::Rooms,
+                    {room("1", "101"), room("2", "102"), room("3", "103", "Maintenance")});
+        auto view = std::make_unique<AccommodationView>(*fixture.services);
+        view->showBookingsTab();
+        view->addButton()->click();
+        BookingDialog *dialog = view->bookingDialog();
+        QVERIFY(dialog);
+        QCOMPARE(view->openForm()->findChild<QLabel *>("formTitle")->text(), "Écran de Réservation Chambre");
+        QCOMPARE(comboTexts(dialog->guestChoice()),
+                 (QStringList{"Sélectionner un client", "RAKOTO Jean", "Martin Claire"}));
+        QVERIFY(!dialog->saveButton()->isEnabled());
+        QVERIFY(dialog->availabilityLabel()->isHidden());
+
+        dialog->arrivalField()->setDateText("2024-05-02");
+        dialog->departureField()->setDateText("2024-05-05");
+        QCOMPARE(comboTexts(dialog->roomChoice()),
+                 (QStringList{"Sélectionner une chambre", "✓ Chambre 101 (Double) — Disponible sur ces dates",
+                              "✕ Chambre 102 (Double) — Déjà réservée sur ces dates",
+                              "✕ Chambre 103 (Double) — Maintenance"}));
+        QVERIFY(comboItemEnabled(dialog->roomChoice(), 1));
+        QVERIFY(!comboItemEnabled(dialog->roomChoice(), 2));
+        QVERIFY(!comboItemEnabled(dialog->roomChoice(), 3));
+        QCOMPARE(dialog->availabilityLabel()->text(),
+                 "✓  1 chambre(s) disponible(s) pour la période choisie.");
+
+        dialog->roomChoice()->setCurrentIndex(1);
+        QVERIFY(dialog->saveButton()->isEnabled());
+        QCOMPARE(dialog->estimateLabel()->text(), "300.000 Ar");
+
+        // No client chosen yet: nothing happens.
+        dialog->saveButton()->click();
+        QVERIFY(view->openForm()->isOpen());
+        QVERIFY(fixture.dialogs.alerts.isEmpty());
+
+        dialog->guestChoice()->setCurrentIndex(1);
+        choose(dialog->paymentChoice()->combo(), "Autre");
+        dialog->paymentChoice()->otherEdit()->setText("Mobile money");
+        dialog->saveButton()->click();
+        QVERIFY(!view->openForm() || !view->openForm()->isOpen());
+
+        const QJsonObject saved = fixture.list(CollectionId::Bookings).last().toObject();
+        QCOMPARE(saved.value("guestId").toString(), "g1");
+        QCOMPARE(saved.value("totalPrice").toDouble(), 300000.0);
+        QCOMPARE(saved.value("paymentMode").toString(), "Mobile money");
+        QCOMPARE(statusOf(fixture.list(CollectionId::Rooms), "1"), "Occupé");
+        QCOMPARE(rowText(*view->bookingModel(), 1),
+                 "RAKOTO Jean | CH 101 | 02/05/2024 — 05/05/2024 | 300.000 Ar | Mobile money | Confirmé");
+    }
+
+    void changingDatesUnchoosesAConflictingRoom() {
+        FrontDeskFixture fixture;
+        fixture.set(CollectionId::Bookings, {booking("b1", "1", "g1", "2024-05-10", "2024-05-12")});
+        auto view = std::make_unique<AccommodationView>(*fixture.services);
+        view->openNewBooking();
+        BookingDialog *dialog = view->bookingDialog();
+        dialog->arrivalField()->setDateText("2024-05-05");
+        dialog->departureField()->setDateText("2024-05-08");
+        dialog->roomChoice()->setCurrentIndex(1);
+        QCOMPARE(dialog->form().roomId, "1");
+        dialog->departureField()->setDateText("2024-05-11");
+        QCOMPARE(dialog->roomChoice()->currentIndex(), 0);
+        QVERIFY(!dialog->saveButton()->isEnabled());
+        // The arrival cannot be set before today on a new booking.
+        dialog->arrivalField()->setDate(QDate(2024, 4, 1));
+        QVERIFY(dialog->arrivalField()->dateText().isEmpty());
+    }
+
+    void bookingListEditAndDelete() {
+        FrontDeskFixture fixture;
+        fixture.set(CollectionId::Guests, {guest("g1", "RAKOTO Jean", "034", "MALAGASY")});
+        fixture.set(CollectionId::Rooms, {room("1", "101", "Occupé")});
+        QJsonObject odd{{"id", "b3"}, {"roomId", "gone"}, {"guestId", "nobody"}, {"extra", 1}};
+        fixture.set(CollectionId::Bookings, {booking("b1", "1", "g1", "2024-05-01", "2024-05-04", "Payé"),
+                                             booking("b2", "1", "nobody", "2024-06-01", "2024-06-04"), odd});
+        auto view = std::make_unique<AccommodationView>(*fixture.services);
+        QAbstractItemModelTester tester(view->bookingModel());
+        view->resize(1100, 700);
+        view->show();
+        view->showBookingsTab();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+
+        QCOMPARE(rowText(*view->bookingModel(), 0),
+                 "RAKOTO Jean | CH 101 | 01/05/2024 — 04/05/2024 | 200.000 Ar | Au départ | Payé");
+        QCOMPARE(view->bookingModel()->index(0, BookingTableModel::StatusColumn).data(BadgeToneRole),
+                 "green");
+        QCOMPARE(rowText(*view->bookingModel(), 2), "Inconnu | CH  | - — - | 0 Ar | Non défini | ");
+
+        // A paid booking warns before its form opens; declining leaves it closed.
+        fixture.dialogs.answers = {false};
+        clickRowAction(view->bookingTable(), view->bookingActions(), 0, BookingTableModel::ClientColumn, 0);
+        QCOMPARE(fixture.dialogs.questions,
+                 QStringList{
+                     "Cette réservation a déjà été encaissée. Les écritures comptables et factures associées "
+                     "resteront inchangées. Continuer la modification ? [Réservation déjà facturée]"});
+        QVERIFY(!view->bookingDialog());
+        clickRowAction(view->bookingTable(), view->bookingActions(), 0, BookingTableModel::ClientColumn, 0);
+        BookingDialog *dialog = view->bookingDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->form().roomId, "1");
+        QCOMPARE(dialog->form().guestId, "g1");
+        QCOMPARE(dialog->form().startDate, "2024-05-01");
+        QCOMPARE(dialog->saveButton()->accessibleName(), "Enregistrer les modifications");
+        view->openForm()->dismiss();
+
+        fixture.dialogs.questions.clear();
+        clickRowAction(view->bookingTable(), view->bookingActions(), 0, BookingTableModel::ClientColumn, 1);
+        QCOMPARE(
+            fixture.dialogs.questions,
+            QStringList{
+                "Supprimer la réservation de RAKOTO Jean du 2024-05-01 au 2024-05-04 ? Les écritures "
+                "comptables et factures déjà créées ne seront pas supprimées. [Supprimer la réservation]"});
+        QCOMPARE(fixture.list(CollectionId::Bookings).size(), 2);
+        QCOMPARE(statusOf(fixture.list(CollectionId::Rooms), "1"), "Disponible");
+
+        fixture.set(CollectionId::Bookings, {});
+        QVERIFY(view->findChild<QLabel *>("tablePlaceholder")->isVisible());
+    }
+
+    void guestRegisterSearchAndRows() {
+        FrontDeskFixture fixture;
+        QJsonObject withFiles = guest("g2", "éloïse Martin", "033 45 678 90", "");
+        withFiles.insert("email", "eloise@exemple.fr");
+        withFiles.insert("idType", "Passeport");
+        withFiles.insert("documents",
+                         QJsonArray{QJsonObject{{"name", "a.pdf"}}, QJsonObject{{"name", "b.pdf"}}});
+        fixture.set(CollectionId::Guests, {guest("g1", "RAKOTO Jean", "034 11 222 33", "MALAGASY"), withFiles,
+                                           QJsonObject{{"id", "g3"}, {"documents", "broken"}}});
+        auto view = std::make_unique<GuestsView>(*fixture.services);
+        QAbstractItemModelTester tester(view->filter());
+        const QAbstractItemModel &rows = *view->filter();
+        QCOMPARE(rowText(rows, 0),
+                 "RAKOTO Jean / Pièce : non renseignée | — / 034 11 222 33 | MALAGASY | 0 fichier | ");
+        QCOMPARE(rowText(rows, 1),
+                 "éloïse Martin / Passeport : non renseignée | eloise@exemple.fr / 033 45 678 90 | "
+                 "NON RENSEIGNÉE | 2 fichiers | ");
+        QCOMPARE(rows.index(1, 0).data(AvatarRole).toString(), "É");
+        QCOMPARE(rowText(rows, 2), " / Pièce : non renseignée | — | NON RENSEIGNÉE | 0 fichier | ");
+
+        view->searchEdit()->setText("Malagasy");
+        QCOMPARE(rows.rowCount(), 1);
+        view->searchEdit()->setText("45 678");
+        QCOMPARE(rows.index(0, 0).data(RecordIdRole).toString(), "g2");
+        view->searchEdit()->setText("zzz");
+        QCOMPARE(rows.rowCount(), 0);
+        QCOMPARE(view->findChild<QLabel *>("tablePlaceholder")->text(), "Aucun client trouvé en base");
+        QVERIFY(!view->findChild<QLabel *>("tablePlaceholder")->isHidden());
+        view->searchEdit()->clear();
+        QCOMPARE(rows.rowCount(), 3);
+    }
+
+    void guestFormWithFiles() {
+        FrontDeskFixture fixture;
+        QFile small(fixture.dir.filePath("cin.jpg"));
+        QVERIFY(small.open(QIODevice::WriteOnly));
+        small.write(QByteArray(300, 'x'));
+        small.close();
+        QFile large(fixture.dir.filePath("video.mp4"));
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        large.resize(3 * 1024 * 1024);
+        large.close();
+        fixture.files.chosen = {small.fileName(), fixture.dir.filePath("gone.pdf"), large.fileName()};
+
+        auto view = std::make_unique<GuestsView>(*fixture.services);
+        view->openNewGuest();
+        GuestDialog *dialog = view->guestDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->form().nationalityOption, "MALAGASY");
+        QCOMPARE(dialog->form().idType, "CIN");
+        QVERIFY(dialog->nationalityTextField()->isHidden());
+
+        dialog->importButton()->click();
+        QCOMPARE(dialog->documentTexts(), (QStringList{"cin.jpg 1 Ko", "gone.pdf 1 Ko"}));
+        QCOMPARE(fixture.dialogs.alerts.size(), 1);
+        QVERIFY(fixture.dialogs.alerts.first().contains("« video.mp4 » (3072 Ko)"));
+        static_cast<QToolButton *>(dialog->documentRemoveButtons().at(1))->click();
+        QCOMPARE(dialog->documentTexts(), QStringList{"cin.jpg 1 Ko"});
+
+        dialog->nameEdit()->setText("  RABE Paul ");
+        dialog->phoneEdit()->setText("034 00 000 00");
+        choose(dialog->nationalityChoice(), "AUTRE (A PRECISER)");
+        QVERIFY(!dialog->nationalityTextField()->isHidden());
+        dialog->saveButton()->click();
+        QCOMPARE(fixture.dialogs.alerts.last(), "Veuillez préciser la nationalité du client.");
+        dialog->nationalityEdit()->setText("suisse");
+        dialog->saveButton()->click();
+        QVERIFY(!view->openForm() || !view->openForm()->isOpen());
+
+        const QJsonObject saved = fixture.list(CollectionId::Guests).last().toObject();
+        QCOMPARE(saved.value("name").toString(), "RABE Paul");
+        QCOMPARE(saved.value("nationality").toString(), "SUISSE");
+        QCOMPARE(saved.value("documents").toArray().size(), 1);
+        QVERIFY(saved.value("documents")
+                    .toArray()
+                    .at(0)
+                    .toObject()
+                    .value("dataUrl")
+                    .toString()
+                    .startsWith("data:image/jpeg;base64,"));
+        QCOMPARE(view->filter()->rowCount(), 1);
+
+        fixture.dialogs.answers = {true};
+        view->deleteGuestAsked(saved.value("id").toString());
+        QCOMPARE(fixture.dialogs.questions.last(),
+                 "Supprimer définitivement le client \"RABE Paul\" ? [Supprimer]");
+        QCOMPARE(fixture.list(CollectionId::Guests).size(), 0);
+    }
+
+    void blankClientFormPrints() {
+        FrontDeskFixture fixture;
+        fixture.collections->setSettings({{"name", "Hôtel Test"}});
+        std::unique_ptr<QWidget> view(createGuestsView(*fixture.services, nullptr));
+        auto *guests = qobject_cast<GuestsView *>(view.get());
+        QVERIFY(guests);
+        guests->openBlankClientForm();
+        ClientFormDialog *dialog = guests->clientFormDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->title(), "FORMULAIRE CLIENT");
+        dialog->printButton()->click();
+        QCOMPARE(fixture.pdfs.size(), 1);
+        QCOMPARE(fixture.pdfs.first().name, "FORMULAIRE_CLIENT_2024-05-02.pdf");
+        QCOMPARE(fixture.pdfs.first().pageFormat, "a4");
+        QCOMPARE(fixture.pdfs.first().lines.size(), 61);
+        QCOMPARE(fixture.pdfs.first().lines.first(), "HÔTEL TEST");
+        QVERIFY(guests->openForm()->isOpen());
+
+        dialog->fieldsEdit()->setPlainText("  \n ");
+        dialog->printButton()->click();
+        QCOMPARE(fixture.dialogs.alerts,
+                 QStringList{"Ajoutez au moins un champ à afficher dans le formulaire."});
+        QCOMPARE(fixture.pdfs.size(), 1);
+    }
+
+    void incompleteRecordsShowWithoutFault() {
+        FrontDeskFixture fixture;
+        fixture.set(CollectionId::Rooms,
+                    {QJsonObject{{"id", "r"}}, QJsonObject{{"number", 7}, {"price", "abc"}}});
+        fixture.set(CollectionId::Guests, {QJsonObject{{"name", QJsonValue::Null}}});
+        fixture.set(CollectionId::Bookings, {QJsonObject{}, QJsonObject{{"startDate", 5}}});
+        std::unique_ptr<QWidget> view(createAccommodationView(*fixture.services, nullptr));
+        auto *accommodation = qobject_cast<AccommodationView *>(view.get());
+        QCOMPARE(accommodation->roomGrid()->cards().at(1)->lineTexts().first(), "CH 7");
+        QCOMPARE(accommodation->roomGrid()->cards().at(1)->lineTexts().last(), "0 Ar / nuit");
+        accommodation->openNewBooking();
+        accommodation->bookingDialog()->arrivalField()->setDateText("2024-05-03");
+        accommodation->bookingDialog()->departureField()->setDateText("2024-05-04");
+        QCOMPARE(accommodation->bookingDialog()->roomChoice()->count(), 3);
+        accommodation->openRoom("r");
+        QCOMPARE(accommodation->roomDialog()->form().status, "Disponible");
+    }
+};
+
+QTEST_MAIN(TestFrontDeskViews)
+#include "tst_frontdeskviews.moc"
