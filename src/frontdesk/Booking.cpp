@@ -130,30 +130,36 @@ int computeNights(const QString &arrival, const QString &departure) {
     return std::max<qint64>(1, from.daysTo(to));
 }
 
-RoomCalendar::RoomCalendar(const QJsonArray &bookings) {
-    for (const QJsonValue &value : bookings) {
-        const QJsonObject record = value.toObject();
-        if (!isBlockingStatus(textField(record, statusField)))
-            continue;
-        m_stays[textField(record, roomIdField)].append(
-            {textField(record, idField), textField(record, startField), textField(record, endField)});
-    }
-}
+RoomCalendar::RoomCalendar(QJsonArray bookings)
+    : m_bookings(std::move(bookings)) {}
 
 bool RoomCalendar::hasConflict(const QString &roomId, const QString &arrival, const QString &departure,
                                const QString &excludedId) const {
     if (!datesInOrder(arrival, departure))
         return false;
-    const auto stays = m_stays.constFind(roomId);
-    if (stays == m_stays.cend())
-        return false;
-    for (const Stay &stay : *stays) {
-        if (!excludedId.isEmpty() && stay.bookingId == excludedId)
-            continue;
-        if (periodsOverlap(arrival, departure, stay.startDate, stay.endDate))
-            return true;
+    if (!m_ready || arrival != m_arrival || departure != m_departure || excludedId != m_excludedId) {
+        m_heldRooms.clear();
+        for (const QJsonValue &value : m_bookings) {
+            const QJsonObject record = value.toObject();
+            // Most of a long history ended before the arrival: one field tells.
+            const QString end = textField(record, endField);
+            if (end.isEmpty() || end <= arrival)
+                continue;
+            const QString start = textField(record, startField);
+            if (start.isEmpty() || start >= departure)
+                continue;
+            if (!isBlockingStatus(textField(record, statusField)))
+                continue;
+            if (!excludedId.isEmpty() && textField(record, idField) == excludedId)
+                continue;
+            m_heldRooms.insert(textField(record, roomIdField));
+        }
+        m_arrival = arrival;
+        m_departure = departure;
+        m_excludedId = excludedId;
+        m_ready = true;
     }
-    return false;
+    return m_heldRooms.contains(roomId);
 }
 
 QList<RoomChoice> roomChoices(const QJsonArray &rooms, const RoomCalendar &calendar, const QString &arrival,

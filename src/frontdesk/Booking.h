@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -71,23 +72,24 @@ bool hasBookingConflict(const QJsonArray &bookings, const QString &roomId, const
 // alter it), at least 1.
 int computeNights(const QString &arrival, const QString &departure);
 
-// The blocking bookings grouped by room, read once, so that the booking form can tell for every
-// room whether it is free on the chosen dates without going through the whole list each time.
+// Which rooms the blocking bookings hold over a period, for the booking form. The answer for the
+// last period asked is kept, so that every room of the form is checked in one pass over the
+// bookings; past stays are passed over on their departure day alone.
 class RoomCalendar {
 public:
     RoomCalendar() = default;
-    explicit RoomCalendar(const QJsonArray &bookings);
+    explicit RoomCalendar(QJsonArray bookings);
 
     bool hasConflict(const QString &roomId, const QString &arrival, const QString &departure,
                      const QString &excludedId = {}) const;
 
 private:
-    struct Stay {
-        QString bookingId;
-        QString startDate;
-        QString endDate;
-    };
-    QHash<QString, QList<Stay>> m_stays;
+    QJsonArray m_bookings;
+    mutable bool m_ready = false;
+    mutable QString m_arrival;
+    mutable QString m_departure;
+    mutable QString m_excludedId;
+    mutable QSet<QString> m_heldRooms;
 };
 
 // Availability of one room in the booking form.

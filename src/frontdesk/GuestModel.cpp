@@ -118,7 +118,9 @@ void GuestFilterModel::setSearch(const QString &search) {
     if (lower == m_search)
         return;
     m_search = lower;
-    invalidateFilter();
+    // A full re-filter in one pass: removing the rows that no longer match range by range costs
+    // far more on a large register.
+    invalidate();
 }
 
 bool GuestFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const {

@@ -1,5 +1,6 @@
 #include "Icons.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -55,6 +56,15 @@ const char *pathsOf(FrontDeskIcon icon) {
 } // namespace
 
 QPixmap frontDeskPixmap(FrontDeskIcon icon, int size, const QColor &color, qreal devicePixelRatio) {
+    // Cards and table rows draw the same few icons over and over: each is drawn once.
+    static QHash<QString, QPixmap> drawn;
+    const QString key = QStringLiteral("%1/%2/%3/%4")
+                            .arg(static_cast<int>(icon))
+                            .arg(size)
+                            .arg(color.rgba())
+                            .arg(devicePixelRatio);
+    if (const auto found = drawn.constFind(key); found != drawn.cend())
+        return *found;
     const QByteArray svg =
         QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" )"
                    R"(stroke="currentColor" stroke-width="2" stroke-linecap="round" )"
@@ -71,13 +81,19 @@ QPixmap frontDeskPixmap(FrontDeskIcon icon, int size, const QColor &color, qreal
     renderer.render(&painter);
     painter.end();
     pixmap.setDevicePixelRatio(devicePixelRatio);
+    drawn.insert(key, pixmap);
     return pixmap;
 }
 
 QIcon frontDeskIcon(FrontDeskIcon icon, const QColor &color) {
+    static QHash<QString, QIcon> made;
+    const QString key = QStringLiteral("%1/%2").arg(static_cast<int>(icon)).arg(color.rgba());
+    if (const auto found = made.constFind(key); found != made.cend())
+        return *found;
     QIcon result;
     for (int size : {16, 24, 32})
         result.addPixmap(frontDeskPixmap(icon, size, color));
+    made.insert(key, result);
     return result;
 }
 
