@@ -22,21 +22,28 @@ FormWindow::FormWindow(QWidget *host, const QString &title, int maximumWidth)
     , m_contentLayout(new QVBoxLayout) {
     setObjectName(QStringLiteral("formWindow"));
     hide();
+    // Names first: the style sheet is matched when a widget is first laid out.
+    m_box->setObjectName(QStringLiteral("formBox"));
+    m_box->setAttribute(Qt::WA_StyledBackground);
 
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->setObjectName(QStringLiteral("formScroll"));
+    m_scroll->viewport()->setAutoFillBackground(false);
 
     auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("formPage"));
+    // Stretches rather than an alignment let wrapped texts in the form take their full height.
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(m_box);
+    row->addStretch();
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(16, 32, 16, 32);
-    pageLayout->addWidget(m_box, 0, Qt::AlignHCenter | Qt::AlignTop);
+    pageLayout->addLayout(row);
     pageLayout->addStretch();
     m_scroll->setWidget(page);
 
-    m_box->setObjectName(QStringLiteral("formBox"));
-    m_box->setAttribute(Qt::WA_StyledBackground);
     auto *titleBar = new QWidget(m_box);
     titleBar->setObjectName(QStringLiteral("formTitleBar"));
     titleBar->setAttribute(Qt::WA_StyledBackground);

@@ -123,6 +123,9 @@ QHeaderView::section {
     background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #6d28d9, stop:1 #be123c);
 }
 #dialogMessage { font-size: 14px; color: #1e293b; }
+#formScroll, #formPage {
+    background: transparent;
+}
 #formBox {
     background: #ffffff;
     border-radius: 16px;

@@ -1,11 +1,13 @@
 #include "Views.h"
 
+#include "FrontDeskViews.h"
 #include "Shell.h"
 
 namespace orvalia {
 
 void installViews(ShellEnvironment &environment) {
-    Q_UNUSED(environment);
+    environment.views.insert(QStringLiteral("hotel"), createAccommodationView);
+    environment.views.insert(QStringLiteral("guests"), createGuestsView);
 }
 
 } // namespace orvalia
