@@ -118,14 +118,24 @@ struct Hotel {
     }
 };
 
-Hotel &hotel() {
-    static Hotel instance;
+// Made once, and destroyed by main() while the application still exists: its widgets must go
+// before QApplication does.
+std::unique_ptr<Hotel> &hotelInstance() {
+    static std::unique_ptr<Hotel> instance;
     return instance;
 }
 
-// Shows a view in the window and lets it paint once.
+Hotel &hotel() {
+    if (!hotelInstance())
+        hotelInstance() = std::make_unique<Hotel>();
+    return *hotelInstance();
+}
+
+// Shows a view in the window and lets it paint once. Views are made inside the window, as the
+// shell makes them, so that styles are worked out once.
 void showInWindow(QWidget *view) {
-    view->setParent(hotel().host.get());
+    if (view->parentWidget() != hotel().host.get())
+        view->setParent(hotel().host.get());
     view->setGeometry(hotel().host->rect());
     view->show();
     QCoreApplication::processEvents();
@@ -135,7 +145,7 @@ void showInWindow(QWidget *view) {
 void BM_ShowAccommodationViewBookings(benchmark::State &state) {
     Hotel &data = hotel();
     for (auto _ : state) {
-        auto view = std::make_unique<AccommodationView>(*data.services);
+        auto view = std::make_unique<AccommodationView>(*data.services, data.host.get());
         view->showBookingsTab();
         showInWindow(view.get());
     }
@@ -145,7 +155,7 @@ BENCHMARK(BM_ShowAccommodationViewBookings)->Unit(benchmark::kMillisecond);
 void BM_ShowAccommodationViewRooms(benchmark::State &state) {
     Hotel &data = hotel();
     for (auto _ : state) {
-        auto view = std::make_unique<AccommodationView>(*data.services);
+        auto view = std::make_unique<AccommodationView>(*data.services, data.host.get());
         showInWindow(view.get());
     }
 }
@@ -154,7 +164,7 @@ BENCHMARK(BM_ShowAccommodationViewRooms)->Unit(benchmark::kMillisecond);
 void BM_ShowGuestsView(benchmark::State &state) {
     Hotel &data = hotel();
     for (auto _ : state) {
-        auto view = std::make_unique<GuestsView>(*data.services);
+        auto view = std::make_unique<GuestsView>(*data.services, data.host.get());
         showInWindow(view.get());
     }
 }
@@ -249,5 +259,6 @@ int main(int argc, char **argv) {
     hotel();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    hotelInstance().reset();
     return 0;
 }

@@ -245,6 +245,7 @@ void Collections::openAll() {
         }
         if (!value)
             value = collectionDefault(id, m_clock);
+        m_derived[static_cast<std::size_t>(id)].clear();
         if (wantsObject)
             m_settings = value->toObject();
         else
@@ -284,6 +285,8 @@ void Collections::apply(const Change &change) {
     }
     if (touched.isEmpty())
         return;
+    for (CollectionId id : touched)
+        m_derived[static_cast<std::size_t>(id)].clear();
     persist(touched);
     for (CollectionId id : touched)
         Q_EMIT changed(id);

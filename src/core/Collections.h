@@ -9,6 +9,9 @@
 #include <QString>
 
 #include <array>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
 #include <variant>
 
 namespace orvalia {
@@ -108,6 +111,18 @@ public:
 
     RecordStore &store() { return m_store; }
 
+    // A value computed from one list collection (an index by id, a column of texts), kept until
+    // that collection changes, so that views opened one after another share it instead of reading
+    // every record again. One value per type T and collection.
+    template <typename T, typename Build>
+    std::shared_ptr<const T> derived(CollectionId id, Build build) const {
+        std::shared_ptr<const void> &slot =
+            m_derived[static_cast<std::size_t>(id)][std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::make_shared<const T>(build(list(id)));
+        return std::static_pointer_cast<const T>(slot);
+    }
+
 Q_SIGNALS:
     void changed(orvalia::CollectionId id);
     // A key could not be written (full disk, read-only file); emitted when a key starts failing.
@@ -122,6 +137,8 @@ private:
     std::array<QJsonArray, collectionCount> m_lists;
     QJsonObject m_settings;
     QSet<QString> m_failingKeys;
+    mutable std::array<std::unordered_map<std::type_index, std::shared_ptr<const void>>, collectionCount>
+        m_derived;
 };
 
 } // namespace orvalia

@@ -13,6 +13,7 @@
 #include "Formatting.h"
 #include "Icons.h"
 #include "IdSource.h"
+#include "RecordIndexes.h"
 #include "Room.h"
 #include "RoomDialog.h"
 #include "RoomGrid.h"
@@ -176,7 +177,7 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     connect(&services.collections, &Collections::changed, this, &AccommodationView::refresh);
 
     m_model->setRooms(services.collections.list(CollectionId::Rooms));
-    m_model->setGuests(services.collections.list(CollectionId::Guests));
+    m_model->setGuestNames(guestNames(services.collections));
     m_model->setCurrency(services.collections.currency());
     m_model->setBookings(services.collections.list(CollectionId::Bookings));
     refreshRooms();
@@ -211,7 +212,7 @@ void AccommodationView::refresh(CollectionId id) {
         updatePlaceholder();
         break;
     case CollectionId::Guests:
-        m_model->setGuests(m_services.collections.list(CollectionId::Guests));
+        m_model->setGuestNames(guestNames(m_services.collections));
         break;
     case CollectionId::Settings:
         m_model->setCurrency(m_services.collections.currency());
@@ -324,7 +325,7 @@ void AccommodationView::setRoomStatusChosen(const QString &roomId, const QString
 void AccommodationView::openNewBooking() {
     const Collections &data = m_services.collections;
     auto *dialog = new BookingDialog(data.list(CollectionId::Rooms), data.list(CollectionId::Guests),
-                                     data.list(CollectionId::Bookings), data.currency(),
+                                     guestNames(data), RoomCalendar(bookingSpans(data)), data.currency(),
                                      m_services.clock.today(), std::nullopt);
     newForm(QStringLiteral("Écran de Réservation Chambre"), dialog, 640);
     connect(dialog, &BookingDialog::submitted, this, [this] { saveBooking({}); });
@@ -333,15 +334,17 @@ void AccommodationView::openNewBooking() {
 void AccommodationView::openBooking(const QString &bookingId) {
     const Collections &data = m_services.collections;
     const QJsonArray &bookings = data.list(CollectionId::Bookings);
-    const qsizetype index = indexOfRecord(bookings, bookingId);
+    const std::shared_ptr<const BookingSpans> spans = bookingSpans(data);
+    const qsizetype index = spans->rowById.value(bookingId, -1);
     if (index < 0)
         return;
     const Booking booking = Booking::fromJson(bookings.at(index).toObject());
     if (booking.status == bookingStatus::paid &&
         !m_services.dialogs.askConfirm(bookingMessages::paidEditWarning, bookingMessages::paidEditConfirm))
         return;
-    auto *dialog = new BookingDialog(data.list(CollectionId::Rooms), data.list(CollectionId::Guests),
-                                     bookings, data.currency(), m_services.clock.today(), booking);
+    auto *dialog =
+        new BookingDialog(data.list(CollectionId::Rooms), data.list(CollectionId::Guests), guestNames(data),
+                          RoomCalendar(spans), data.currency(), m_services.clock.today(), booking);
     newForm(QStringLiteral("Modifier la réservation"), dialog, 640);
     connect(dialog, &BookingDialog::submitted, this, [this, bookingId] { saveBooking(bookingId); });
 }
@@ -373,7 +376,8 @@ void AccommodationView::saveBooking(const QString &editingId) {
 void AccommodationView::deleteBookingAsked(const QString &bookingId) {
     const Collections &data = m_services.collections;
     const QJsonArray &bookings = data.list(CollectionId::Bookings);
-    const qsizetype index = indexOfRecord(bookings, bookingId);
+    const std::shared_ptr<const BookingSpans> spans = bookingSpans(data);
+    const qsizetype index = spans->rowById.value(bookingId, -1);
     if (index < 0)
         return;
     const Booking booking = Booking::fromJson(bookings.at(index).toObject());

@@ -130,29 +130,26 @@ int computeNights(const QString &arrival, const QString &departure) {
     return std::max<qint64>(1, from.daysTo(to));
 }
 
-RoomCalendar::RoomCalendar(QJsonArray bookings)
-    : m_bookings(std::move(bookings)) {}
+RoomCalendar::RoomCalendar(const QJsonArray &bookings)
+    : m_spans(std::make_shared<const BookingSpans>(BookingSpans::build(bookings))) {}
+
+RoomCalendar::RoomCalendar(std::shared_ptr<const BookingSpans> spans)
+    : m_spans(std::move(spans)) {}
 
 bool RoomCalendar::hasConflict(const QString &roomId, const QString &arrival, const QString &departure,
                                const QString &excludedId) const {
-    if (!datesInOrder(arrival, departure))
+    if (!m_spans || !datesInOrder(arrival, departure))
         return false;
     if (!m_ready || arrival != m_arrival || departure != m_departure || excludedId != m_excludedId) {
         m_heldRooms.clear();
-        for (const QJsonValue &value : m_bookings) {
-            const QJsonObject record = value.toObject();
-            // Most of a long history ended before the arrival: one field tells.
-            const QString end = textField(record, endField);
-            if (end.isEmpty() || end <= arrival)
+        for (const BookingSpans::Span &span : m_spans->spans) {
+            if (!span.blocking || span.end.isEmpty() || span.start.isEmpty())
                 continue;
-            const QString start = textField(record, startField);
-            if (start.isEmpty() || start >= departure)
+            if (!periodsOverlap(arrival, departure, span.start, span.end))
                 continue;
-            if (!isBlockingStatus(textField(record, statusField)))
+            if (!excludedId.isEmpty() && span.id == excludedId)
                 continue;
-            if (!excludedId.isEmpty() && textField(record, idField) == excludedId)
-                continue;
-            m_heldRooms.insert(textField(record, roomIdField));
+            m_heldRooms.insert(span.roomId);
         }
         m_arrival = arrival;
         m_departure = departure;

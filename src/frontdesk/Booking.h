@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RecordIndexes.h"
+
 #include "Decision.h"
 
 #include <QHash>
@@ -78,13 +80,15 @@ int computeNights(const QString &arrival, const QString &departure);
 class RoomCalendar {
 public:
     RoomCalendar() = default;
-    explicit RoomCalendar(QJsonArray bookings);
+    explicit RoomCalendar(const QJsonArray &bookings);
+    // Shares the bookings already read by the collections.
+    explicit RoomCalendar(std::shared_ptr<const BookingSpans> spans);
 
     bool hasConflict(const QString &roomId, const QString &arrival, const QString &departure,
                      const QString &excludedId = {}) const;
 
 private:
-    QJsonArray m_bookings;
+    std::shared_ptr<const BookingSpans> m_spans;
     mutable bool m_ready = false;
     mutable QString m_arrival;
     mutable QString m_departure;

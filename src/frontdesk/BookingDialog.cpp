@@ -25,9 +25,10 @@ namespace {
 // model over the stored list, so a register of tens of thousands of guests opens at once.
 class GuestChoiceModel : public QAbstractListModel {
 public:
-    GuestChoiceModel(const QJsonArray &guests, QObject *parent)
+    GuestChoiceModel(const QJsonArray &guests, std::shared_ptr<const GuestNames> index, QObject *parent)
         : QAbstractListModel(parent)
-        , m_guests(guests) {}
+        , m_guests(guests)
+        , m_index(std::move(index)) {}
 
     int rowCount(const QModelIndex &parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(m_guests.size()) + 1;
@@ -50,6 +51,10 @@ public:
     int rowOf(const QString &id) const {
         if (id.isEmpty())
             return 0;
+        if (m_index) {
+            const auto found = m_index->rowById.constFind(id);
+            return found == m_index->rowById.cend() ? 0 : static_cast<int>(*found) + 1;
+        }
         for (qsizetype i = 0; i < m_guests.size(); ++i) {
             if (textField(m_guests.at(i).toObject(), QLatin1StringView("id")) == id)
                 return static_cast<int>(i) + 1;
@@ -59,6 +64,7 @@ public:
 
 private:
     QJsonArray m_guests;
+    std::shared_ptr<const GuestNames> m_index;
 };
 
 void setTone(QWidget *widget, const QString &tone) {
@@ -69,16 +75,17 @@ void setTone(QWidget *widget, const QString &tone) {
 
 } // namespace
 
-BookingDialog::BookingDialog(const QJsonArray &rooms, const QJsonArray &guests, const QJsonArray &bookings,
+BookingDialog::BookingDialog(const QJsonArray &rooms, const QJsonArray &guests,
+                             std::shared_ptr<const GuestNames> guestIndex, RoomCalendar calendar,
                              const QString &currency, const QDate &today,
                              const std::optional<Booking> &editing, QWidget *parent)
     : QWidget(parent)
     , m_rooms(rooms)
-    , m_bookings(bookings)
     , m_currency(currency)
     , m_today(today)
     , m_editingId(editing ? editing->id : QString())
     , m_editingRoomId(editing ? editing->roomId : QString())
+    , m_calendar(std::move(calendar))
     , m_guest(new QComboBox)
     , m_arrival(new DateField)
     , m_departure(new DateField)
@@ -103,7 +110,7 @@ BookingDialog::BookingDialog(const QJsonArray &rooms, const QJsonArray &guests, 
                        "indisponible pour éviter les doubles réservations."));
     note->setObjectName(QStringLiteral("formNote"));
 
-    auto *guestModel = new GuestChoiceModel(guests, m_guest);
+    auto *guestModel = new GuestChoiceModel(guests, std::move(guestIndex), m_guest);
     m_guest->setModel(guestModel);
     // Measuring every name to size the box would take long on a large register.
     m_guest->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -194,12 +201,6 @@ BookingDialog::BookingDialog(const QJsonArray &rooms, const QJsonArray &guests, 
     connect(m_save, &QPushButton::clicked, this, &BookingDialog::submitted);
 }
 
-const RoomCalendar &BookingDialog::calendar() {
-    if (!m_calendar)
-        m_calendar.emplace(m_bookings);
-    return *m_calendar;
-}
-
 void BookingDialog::datesChanged() {
     refreshRooms();
     refreshSummary();
@@ -213,7 +214,7 @@ void BookingDialog::refreshRooms() {
     // Without both dates in order no room can conflict: the bookings need not be read yet.
     static const RoomCalendar noBookings;
     const bool datesSet = !arrival.isEmpty() && !departure.isEmpty() && departure > arrival;
-    const QList<RoomChoice> choices = roomChoices(m_rooms, datesSet ? calendar() : noBookings, arrival,
+    const QList<RoomChoice> choices = roomChoices(m_rooms, datesSet ? m_calendar : noBookings, arrival,
                                                   departure, m_editingId, m_editingRoomId);
 
     const QSignalBlocker blocker(m_room);

@@ -25,7 +25,10 @@ class BookingDialog : public QWidget {
 
 public:
     // `editing` is the booking being edited, or none for a new one.
-    BookingDialog(const QJsonArray &rooms, const QJsonArray &guests, const QJsonArray &bookings,
+    // `calendar` answers which rooms are held on the chosen dates; `guestIndex` finds the edited
+    // booking's guest without reading the whole register.
+    BookingDialog(const QJsonArray &rooms, const QJsonArray &guests,
+                  std::shared_ptr<const GuestNames> guestIndex, RoomCalendar calendar,
                   const QString &currency, const QDate &today, const std::optional<Booking> &editing,
                   QWidget *parent = nullptr);
 
@@ -50,15 +53,13 @@ private:
     void datesChanged();
     void refreshRooms();
     void refreshSummary();
-    const RoomCalendar &calendar();
 
     QJsonArray m_rooms;
-    QJsonArray m_bookings;
     QString m_currency;
     QDate m_today;
     QString m_editingId;
     QString m_editingRoomId;
-    std::optional<RoomCalendar> m_calendar;
+    RoomCalendar m_calendar;
 
     QComboBox *m_guest;
     DateField *m_arrival;

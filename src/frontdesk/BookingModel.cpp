@@ -2,6 +2,7 @@
 
 #include "Booking.h"
 #include "Formatting.h"
+#include "RecordIndexes.h"
 #include "TableDelegates.h"
 
 namespace orvalia {
@@ -16,10 +17,8 @@ void BookingTableModel::setBookings(const QJsonArray &bookings) {
     endResetModel();
 }
 
-void BookingTableModel::setGuests(const QJsonArray &guests) {
-    m_guests = guests;
-    m_guestNames.clear();
-    m_guestNamesReady = false;
+void BookingTableModel::setGuestNames(std::shared_ptr<const GuestNames> names) {
+    m_guestNames = std::move(names);
     refreshAll();
 }
 
@@ -43,19 +42,6 @@ void BookingTableModel::refreshAll() {
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 
-const QHash<QString, QString> &BookingTableModel::guestNames() const {
-    if (!m_guestNamesReady) {
-        m_guestNames.reserve(m_guests.size());
-        for (const QJsonValue &value : m_guests) {
-            const QJsonObject guest = value.toObject();
-            m_guestNames.insert(textField(guest, QLatin1StringView("id")),
-                                textField(guest, QLatin1StringView("name")));
-        }
-        m_guestNamesReady = true;
-    }
-    return m_guestNames;
-}
-
 int BookingTableModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_bookings.size());
 }
@@ -76,8 +62,10 @@ QVariant BookingTableModel::data(const QModelIndex &index, int role) const {
 
     switch (index.column()) {
     case ClientColumn: {
-        const auto found = guestNames().constFind(booking.guestId);
-        const bool known = !booking.guestId.isEmpty() && found != guestNames().cend();
+        static const QHash<QString, QString> noGuests;
+        const QHash<QString, QString> &names = m_guestNames ? m_guestNames->nameById : noGuests;
+        const auto found = names.constFind(booking.guestId);
+        const bool known = !booking.guestId.isEmpty() && found != names.cend();
         if (role == BadgeToneRole)
             return known ? QVariant() : QVariant(QStringLiteral("grey"));
         if (role == Qt::DisplayRole)

@@ -4,7 +4,11 @@
 #include <QHash>
 #include <QJsonArray>
 
+#include <memory>
+
 namespace orvalia {
+
+struct GuestNames;
 
 // The bookings in collection order, one row each: client, room, dates, total, payment mode and
 // status. Rows are read from the stored records only when shown, so a long history costs nothing
@@ -26,7 +30,8 @@ public:
     explicit BookingTableModel(QObject *parent = nullptr);
 
     void setBookings(const QJsonArray &bookings);
-    void setGuests(const QJsonArray &guests);
+    // The guests' names by id, read once by the collections and shared.
+    void setGuestNames(std::shared_ptr<const GuestNames> names);
     void setRooms(const QJsonArray &rooms);
     void setCurrency(const QString &currency);
 
@@ -39,13 +44,9 @@ public:
 
 private:
     void refreshAll();
-    const QHash<QString, QString> &guestNames() const;
-
     QJsonArray m_bookings;
-    QJsonArray m_guests;
+    std::shared_ptr<const GuestNames> m_guestNames;
     QHash<QString, QString> m_roomNumbers;
-    mutable QHash<QString, QString> m_guestNames;
-    mutable bool m_guestNamesReady = false;
     QString m_currency;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Decision.h"
 #include "Guest.h"
+#include "RecordIndexes.h"
 #include "TableDelegates.h"
 
 namespace orvalia {
@@ -12,20 +13,24 @@ GuestTableModel::GuestTableModel(QObject *parent)
 void GuestTableModel::setGuests(const QJsonArray &guests) {
     beginResetModel();
     m_guests = guests;
-    m_searchTexts.clear();
+    m_searchTexts.reset();
     endResetModel();
+}
+
+void GuestTableModel::setSearchTextSource(std::function<std::shared_ptr<const GuestSearchTexts>()> source) {
+    m_searchSource = std::move(source);
+    m_searchTexts.reset();
 }
 
 bool GuestTableModel::matches(int row, const QString &lowerSearch) const {
     if (lowerSearch.isEmpty())
         return true;
-    if (m_searchTexts.size() != m_guests.size()) {
-        m_searchTexts.clear();
-        m_searchTexts.reserve(m_guests.size());
-        for (const QJsonValue &value : m_guests)
-            m_searchTexts.append(guestSearchText(value.toObject()));
+    if (!m_searchTexts || m_searchTexts->texts.size() != m_guests.size()) {
+        m_searchTexts = m_searchSource ? m_searchSource() : nullptr;
+        if (!m_searchTexts || m_searchTexts->texts.size() != m_guests.size())
+            m_searchTexts = std::make_shared<const GuestSearchTexts>(GuestSearchTexts::build(m_guests));
     }
-    return m_searchTexts.at(row).contains(lowerSearch);
+    return m_searchTexts->texts.at(row).contains(lowerSearch);
 }
 
 int GuestTableModel::rowCount(const QModelIndex &parent) const {

@@ -5,7 +5,12 @@
 #include <QSortFilterProxyModel>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
 namespace orvalia {
+
+struct GuestSearchTexts;
 
 // The guest register in register order: name with the identity document, contact, nationality,
 // number of attached files and the row's actions. Rows are read from the stored records only when
@@ -19,6 +24,9 @@ public:
     explicit GuestTableModel(QObject *parent = nullptr);
 
     void setGuests(const QJsonArray &guests);
+    // Where the search texts come from when the first search is typed; by default they are read
+    // from the guests held by the model.
+    void setSearchTextSource(std::function<std::shared_ptr<const GuestSearchTexts>()> source);
     const QJsonArray &guests() const { return m_guests; }
 
     // Whether a row matches a search already in lower case; the text searched in is built once per
@@ -32,7 +40,8 @@ public:
 
 private:
     QJsonArray m_guests;
-    mutable QStringList m_searchTexts;
+    std::function<std::shared_ptr<const GuestSearchTexts>()> m_searchSource;
+    mutable std::shared_ptr<const GuestSearchTexts> m_searchTexts;
 };
 
 // The register filtered by the search box.

@@ -15,6 +15,7 @@
 #include "GuestModel.h"
 #include "Icons.h"
 #include "IdSource.h"
+#include "RecordIndexes.h"
 #include "TableDelegates.h"
 
 #include <QAction>
@@ -113,6 +114,8 @@ GuestsView::GuestsView(AppServices &services, QWidget *parent)
     });
     connect(&services.collections, &Collections::changed, this, &GuestsView::refresh);
 
+    m_model->setSearchTextSource(
+        [&collections = services.collections] { return guestSearchTexts(collections); });
     m_model->setGuests(services.collections.list(CollectionId::Guests));
     updatePlaceholder();
 }

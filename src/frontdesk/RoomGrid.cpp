@@ -234,14 +234,35 @@ RoomGrid::RoomGrid(QWidget *parent)
 }
 
 void RoomGrid::setRooms(const QJsonArray &rooms, const QString &currency) {
+    m_rooms = rooms;
+    m_currency = currency;
+    m_cardsStale = true;
+    if (isVisible())
+        buildCards();
+}
+
+const QList<RoomCard *> &RoomGrid::cards() {
+    if (m_cardsStale)
+        buildCards();
+    return m_cards;
+}
+
+void RoomGrid::showEvent(QShowEvent *event) {
+    if (m_cardsStale)
+        buildCards();
+    QWidget::showEvent(event);
+}
+
+void RoomGrid::buildCards() {
+    m_cardsStale = false;
     // Old cards may be the sender of the signal that led here: they go once it has returned.
     for (RoomCard *card : std::as_const(m_cards)) {
         card->hide();
         card->deleteLater();
     }
     m_cards.clear();
-    for (const QJsonValue &value : rooms) {
-        auto *card = new RoomCard(Room::fromJson(value.toObject()), currency, this);
+    for (const QJsonValue &value : std::as_const(m_rooms)) {
+        auto *card = new RoomCard(Room::fromJson(value.toObject()), m_currency, this);
         connect(card, &RoomCard::statusChosen, this, &RoomGrid::statusChosen);
         connect(card, &RoomCard::editRequested, this, &RoomGrid::editRequested);
         connect(card, &RoomCard::deleteRequested, this, &RoomGrid::deleteRequested);

@@ -51,8 +51,10 @@ class RoomGrid : public QWidget {
 public:
     explicit RoomGrid(QWidget *parent = nullptr);
 
+    // The cards are made when the grid is first shown (or asked for its cards), so that a view
+    // opened on another tab does not pay for them.
     void setRooms(const QJsonArray &rooms, const QString &currency);
-    const QList<RoomCard *> &cards() const { return m_cards; }
+    const QList<RoomCard *> &cards();
 
 Q_SIGNALS:
     void statusChosen(const QString &roomId, const QString &status);
@@ -61,13 +63,18 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void arrange();
+    void buildCards();
 
     QGridLayout *m_layout;
     QLabel *m_empty;
     QList<RoomCard *> m_cards;
+    QJsonArray m_rooms;
+    QString m_currency;
+    bool m_cardsStale = false;
     int m_columns = 0;
 };
 

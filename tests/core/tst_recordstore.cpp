@@ -248,6 +248,26 @@ private Q_SLOTS:
         QCOMPARE(collections.list(CollectionId::Rooms).size(), 4);
     }
 
+    void derivedValuesAreSharedUntilTheirCollectionChanges() {
+        auto store = openStore(QStringLiteral("derived.sqlite3"));
+        Collections collections(*store, firstStart);
+        collections.openAll();
+        int builds = 0;
+        auto count = [&](const QJsonArray &rooms) {
+            ++builds;
+            return rooms.size();
+        };
+        const auto first = collections.derived<qsizetype>(CollectionId::Rooms, count);
+        QCOMPARE(*first, 4);
+        QCOMPARE(collections.derived<qsizetype>(CollectionId::Rooms, count), first);
+        collections.apply(Change().insert(CollectionId::Guests, record("g1", "Rabe")));
+        QCOMPARE(collections.derived<qsizetype>(CollectionId::Rooms, count), first); // other collection
+        collections.apply(Change().remove(CollectionId::Rooms, "1"));
+        QCOMPARE(*collections.derived<qsizetype>(CollectionId::Rooms, count), 3);
+        QCOMPARE(*first, 4); // holders of the old value keep it
+        QCOMPARE(builds, 2);
+    }
+
     void aFailedWriteKeepsTheChangeAndIsReportedOncePerKey() {
         auto store = openStore(QStringLiteral("full.sqlite3"), {.maxPageCount = 40});
         Collections collections(*store, firstStart);

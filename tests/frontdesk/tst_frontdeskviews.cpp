@@ -308,7 +308,7 @@ private Q_SLOTS:
         QCOMPARE(statusOf(fixture.list(CollectionId::Rooms), "1"), "Disponible");
 
         fixture.set(CollectionId::Bookings, {});
-        QVERIFY(view->findChild<QLabel *>("tablePlaceholder")->isVisible());
+        QVERIFY(view->bookingTable()->viewport()->findChild<QLabel *>("tablePlaceholder")->isVisible());
     }
 
     void guestRegisterSearchAndRows() {

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace orvalia {
+
+class Collections;
+
+// The guest register read once: names and rows by id. Shared by the views through the
+// collections' derived values, and rebuilt only when the guests change.
+struct GuestNames {
+    QHash<QString, QString> nameById;
+    QHash<QString, qsizetype> rowById;
+
+    static GuestNames build(const QJsonArray &guests);
+};
+
+// The lower-cased text that the register's search looks into, one per guest in register order.
+struct GuestSearchTexts {
+    QStringList texts;
+
+    static GuestSearchTexts build(const QJsonArray &guests);
+};
+
+// What availability needs from each booking, read once: the room, the period and whether the
+// booking holds its room; and the rows by id.
+struct BookingSpans {
+    struct Span {
+        QString id;
+        QString roomId;
+        QString start;
+        QString end;
+        bool blocking = false;
+    };
+    std::vector<Span> spans;
+    QHash<QString, qsizetype> rowById;
+
+    static BookingSpans build(const QJsonArray &bookings);
+};
+
+std::shared_ptr<const GuestNames> guestNames(const Collections &collections);
+std::shared_ptr<const GuestSearchTexts> guestSearchTexts(const Collections &collections);
+std::shared_ptr<const BookingSpans> bookingSpans(const Collections &collections);
+
+} // namespace orvalia
