@@ -8,7 +8,9 @@
 #include "Style.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +50,11 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationVersion(context->version);
     QApplication::setDesktopFileName(context->applicationIdentifier);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    // Qt's own texts (the file choosers, the editing menus) in French when the translations exist.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     application.setStyleSheet(orvalia::applicationStyleSheet());
 
     const std::unique_ptr<orvalia::RecordStore> store =
