@@ -74,6 +74,20 @@ FormWindow::FormWindow(QWidget *host, const QString &title, int maximumWidth)
     host->installEventFilter(this);
 }
 
+FormWindow *FormWindow::replace(QPointer<FormWindow> &current, QWidget *host, const QString &title,
+                                QWidget *content, int maximumWidth) {
+    if (current) {
+        current->dismiss();
+        current->deleteLater();
+    }
+    auto *form = new FormWindow(host, title, maximumWidth);
+    form->setContent(content);
+    connect(form, &FormWindow::dismissed, form, &QObject::deleteLater);
+    current = form;
+    form->open();
+    return form;
+}
+
 void FormWindow::setContent(QWidget *content) {
     if (m_content)
         m_content->deleteLater();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -18,6 +19,11 @@ class FormWindow : public QWidget {
 
 public:
     FormWindow(QWidget *host, const QString &title, int maximumWidth = 768);
+
+    // Opens a form window holding `content` in place of the one `current` points to, which is
+    // closed; the new window deletes itself once dismissed. A view keeps one form open at a time.
+    static FormWindow *replace(QPointer<FormWindow> &current, QWidget *host, const QString &title,
+                               QWidget *content, int maximumWidth = 768);
 
     // Takes ownership of the content.
     void setContent(QWidget *content);

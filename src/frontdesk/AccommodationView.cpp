@@ -248,17 +248,8 @@ void AccommodationView::updatePlaceholder() {
 }
 
 FormWindow *AccommodationView::newForm(const QString &title, QWidget *content, int maximumWidth) {
-    if (m_form) {
-        m_form->dismiss();
-        m_form->deleteLater();
-    }
     QWidget *host = m_services.overlayHost ? m_services.overlayHost : window();
-    auto *form = new FormWindow(host, title, maximumWidth);
-    form->setContent(content);
-    connect(form, &FormWindow::dismissed, form, &QObject::deleteLater);
-    m_form = form;
-    form->open();
-    return form;
+    return FormWindow::replace(m_form, host, title, content, maximumWidth);
 }
 
 RoomDialog *AccommodationView::roomDialog() const {
