@@ -187,6 +187,25 @@ void BM_GuestSearchFirstKeystroke(benchmark::State &state) {
 }
 BENCHMARK(BM_GuestSearchFirstKeystroke)->Unit(benchmark::kMillisecond);
 
+// The first letter typed right after a guest was saved: the shared search texts are read again
+// from the whole register.
+void BM_GuestSearchAfterRegisterChange(benchmark::State &state) {
+    Hotel &data = hotel();
+    GuestsView view(*data.services, data.host.get());
+    showInWindow(&view);
+    const QJsonObject first = data.collections->list(CollectionId::Guests).first().toObject();
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.searchEdit()->clear();
+        data.collections->apply(Change().replace(CollectionId::Guests, first));
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        view.searchEdit()->setText(QStringLiteral("r"));
+        view.table()->repaint();
+    }
+}
+BENCHMARK(BM_GuestSearchAfterRegisterChange)->Unit(benchmark::kMillisecond);
+
 // Each further keystroke of "rakoto client 4".
 void BM_GuestSearchKeystroke(benchmark::State &state) {
     Hotel &data = hotel();

@@ -22,14 +22,18 @@ void GuestTableModel::setSearchTextSource(std::function<std::shared_ptr<const Gu
     m_searchTexts.reset();
 }
 
+void GuestTableModel::prepareSearch() const {
+    if (m_searchTexts && m_searchTexts->texts.size() == m_guests.size())
+        return;
+    m_searchTexts = m_searchSource ? m_searchSource() : nullptr;
+    if (!m_searchTexts || m_searchTexts->texts.size() != m_guests.size())
+        m_searchTexts = std::make_shared<const GuestSearchTexts>(GuestSearchTexts::build(m_guests));
+}
+
 bool GuestTableModel::matches(int row, const QString &lowerSearch) const {
     if (lowerSearch.isEmpty())
         return true;
-    if (!m_searchTexts || m_searchTexts->texts.size() != m_guests.size()) {
-        m_searchTexts = m_searchSource ? m_searchSource() : nullptr;
-        if (!m_searchTexts || m_searchTexts->texts.size() != m_guests.size())
-            m_searchTexts = std::make_shared<const GuestSearchTexts>(GuestSearchTexts::build(m_guests));
-    }
+    prepareSearch();
     return m_searchTexts->texts.at(row).contains(lowerSearch);
 }
 

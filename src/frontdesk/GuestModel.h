@@ -27,6 +27,8 @@ public:
     // Where the search texts come from when the first search is typed; by default they are read
     // from the guests held by the model.
     void setSearchTextSource(std::function<std::shared_ptr<const GuestSearchTexts>()> source);
+    // Reads the search texts now rather than at the first letter typed.
+    void prepareSearch() const;
     const QJsonArray &guests() const { return m_guests; }
 
     // Whether a row matches a search already in lower case; the text searched in is built once per

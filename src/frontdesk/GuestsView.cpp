@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QShowEvent>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvalia {
@@ -118,6 +119,13 @@ GuestsView::GuestsView(AppServices &services, QWidget *parent)
         [&collections = services.collections] { return guestSearchTexts(collections); });
     m_model->setGuests(services.collections.list(CollectionId::Guests));
     updatePlaceholder();
+    prepareSearchWhenIdle();
+}
+
+void GuestsView::prepareSearchWhenIdle() {
+    // Reading the search texts of a large register takes a moment: it is done right after the
+    // list is shown, before anyone can type, so that the first letter filters at once.
+    QTimer::singleShot(0, m_model, [model = m_model] { model->prepareSearch(); });
 }
 
 void GuestsView::showEvent(QShowEvent *event) {
@@ -134,6 +142,7 @@ void GuestsView::refresh(CollectionId id) {
         return;
     m_model->setGuests(m_services.collections.list(CollectionId::Guests));
     updatePlaceholder();
+    prepareSearchWhenIdle();
 }
 
 void GuestsView::updatePlaceholder() {

@@ -48,6 +48,7 @@ protected:
 private:
     void refresh(CollectionId id);
     void updatePlaceholder();
+    void prepareSearchWhenIdle();
     FormWindow *newForm(const QString &title, QWidget *content, int maximumWidth);
     void saveGuest(const QString &editingId);
     void importFiles();
