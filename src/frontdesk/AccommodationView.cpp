@@ -118,19 +118,8 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     m_table->setItemDelegate(new RichTextDelegate(m_table));
     m_table->setItemDelegateForColumn(BookingTableModel::ClientColumn, m_actions);
     m_table->setItemDelegateForColumn(BookingTableModel::TotalColumn, new QStyledItemDelegate(m_table));
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setFocusPolicy(Qt::NoFocus);
-    m_table->setShowGrid(false);
-    m_table->setMouseTracking(true);
-    m_table->setWordWrap(false);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(52);
+    setUpRecordTable(m_table, 52, BookingTableModel::ClientColumn);
     QHeaderView *header = m_table->horizontalHeader();
-    header->setHighlightSections(false);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setSectionResizeMode(BookingTableModel::ClientColumn, QHeaderView::Stretch);
     header->resizeSection(BookingTableModel::RoomColumn, 90);
     header->resizeSection(BookingTableModel::DatesColumn, 200);
     header->resizeSection(BookingTableModel::TotalColumn, 130);
@@ -284,16 +273,8 @@ void AccommodationView::saveRoom(const QString &editingId) {
         return;
     const Decision decision = orvalia::saveRoom(m_services.collections.list(CollectionId::Rooms),
                                                 dialog->form(), editingId, m_services.ids);
-    if (decision.isIgnored()) {
-        dialog->showMissingFields();
-        return;
-    }
-    if (decision.isRefused()) {
-        m_services.dialogs.showAlert(decision.message);
-        return;
-    }
-    m_form->dismiss();
-    m_services.collections.apply(decision.change);
+    carryOutFormDecision(
+        decision, [dialog] { dialog->showMissingFields(); }, m_form, m_services);
 }
 
 void AccommodationView::deleteRoomAsked(const QString &roomId) {
@@ -352,16 +333,8 @@ void AccommodationView::saveBooking(const QString &editingId) {
     const Decision decision =
         orvalia::saveBooking(data.list(CollectionId::Rooms), data.list(CollectionId::Bookings),
                              dialog->form(), editingId, m_services.clock, m_services.ids);
-    if (decision.isIgnored()) {
-        dialog->showMissingFields();
-        return;
-    }
-    if (decision.isRefused()) {
-        m_services.dialogs.showAlert(decision.message);
-        return;
-    }
-    m_form->dismiss();
-    m_services.collections.apply(decision.change);
+    carryOutFormDecision(
+        decision, [dialog] { dialog->showMissingFields(); }, m_form, m_services);
 }
 
 void AccommodationView::deleteBookingAsked(const QString &bookingId) {

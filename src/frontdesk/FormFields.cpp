@@ -1,5 +1,11 @@
 #include "FormFields.h"
 
+#include "AppServices.h"
+#include "Collections.h"
+#include "Decision.h"
+#include "DialogService.h"
+#include "FormWindow.h"
+
 #include "Icons.h"
 
 #include <QCalendarWidget>
@@ -152,6 +158,21 @@ QLabel *sectionTitle(const QString &text) {
     auto *label = new QLabel(text);
     label->setObjectName(QStringLiteral("formSection"));
     return label;
+}
+
+void carryOutFormDecision(const Decision &decision, const std::function<void()> &markMissingFields,
+                          FormWindow *window, AppServices &services) {
+    if (decision.isIgnored()) {
+        markMissingFields();
+        return;
+    }
+    if (decision.isRefused()) {
+        services.dialogs.showAlert(decision.message);
+        return;
+    }
+    if (window)
+        window->dismiss();
+    services.collections.apply(decision.change);
 }
 
 QString frontDeskStyleSheet() {

@@ -67,19 +67,8 @@ GuestsView::GuestsView(AppServices &services, QWidget *parent)
     m_table->setModel(m_filter);
     m_table->setItemDelegate(new RichTextDelegate(m_table));
     m_table->setItemDelegateForColumn(GuestTableModel::ActionsColumn, m_actions);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setFocusPolicy(Qt::NoFocus);
-    m_table->setShowGrid(false);
-    m_table->setMouseTracking(true);
-    m_table->setWordWrap(false);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(58);
+    setUpRecordTable(m_table, 58, GuestTableModel::NameColumn);
     QHeaderView *header = m_table->horizontalHeader();
-    header->setHighlightSections(false);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setSectionResizeMode(GuestTableModel::NameColumn, QHeaderView::Stretch);
     header->resizeSection(GuestTableModel::ContactColumn, 220);
     header->resizeSection(GuestTableModel::NationalityColumn, 150);
     header->resizeSection(GuestTableModel::FilesColumn, 100);
@@ -209,16 +198,8 @@ void GuestsView::saveGuest(const QString &editingId) {
         return;
     const Decision decision = orvalia::saveGuest(m_services.collections.list(CollectionId::Guests),
                                                  dialog->form(), editingId, m_services.clock, m_services.ids);
-    if (decision.isIgnored()) {
-        dialog->showMissingFields();
-        return;
-    }
-    if (decision.isRefused()) {
-        m_services.dialogs.showAlert(decision.message);
-        return;
-    }
-    m_form->dismiss();
-    m_services.collections.apply(decision.change);
+    carryOutFormDecision(
+        decision, [dialog] { dialog->showMissingFields(); }, m_form, m_services);
 }
 
 void GuestsView::deleteGuestAsked(const QString &guestId) {

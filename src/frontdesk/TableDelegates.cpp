@@ -1,5 +1,9 @@
 #include "TableDelegates.h"
 
+#include <QTableView>
+
+#include <QHeaderView>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
@@ -220,6 +224,22 @@ bool RowActionsDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
         }
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+void setUpRecordTable(QTableView *table, int rowHeight, int stretchColumn) {
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setShowGrid(false);
+    table->setMouseTracking(true);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(rowHeight);
+    QHeaderView *header = table->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
 }
 
 } // namespace orvalia

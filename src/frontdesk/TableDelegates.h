@@ -5,6 +5,8 @@
 #include <QList>
 #include <QStyledItemDelegate>
 
+class QTableView;
+
 namespace orvalia {
 
 // Roles shared by the front-desk table models and their delegates.
@@ -59,5 +61,9 @@ private:
     QList<Action> m_actions;
     QFont m_font;
 };
+
+// The front desk's record lists: no selection or grid, rows of a fixed height, left-aligned
+// headings, fixed column widths but for one column that takes the remaining width.
+void setUpRecordTable(QTableView *table, int rowHeight, int stretchColumn);
 
 } // namespace orvalia
