@@ -2,7 +2,7 @@
 // prints most: a one-page invoice, a long financial statement, a pay slip and a receipt with
 // the establishment's logo.
 
-#include "DocumentEngine.h"
+#include "documents/DocumentEngine.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // Opening, writing back and changing a collection of 100,000 booking-like records: the cost of
 // every change while each one still rewrites its whole collection key.
-#include "Clock.h"
-#include "Collections.h"
-#include "RecordStore.h"
+#include "domain/Clock.h"
+#include "store/Collections.h"
+#include "store/RecordStore.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

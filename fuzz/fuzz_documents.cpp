@@ -4,7 +4,7 @@
 // Input: the first byte picks the page format, the rest is UTF-8 text cut into lines at line
 // feeds (invalid UTF-8 included, as a corrupted record could hold).
 
-#include "DocumentEngine.h"
+#include "documents/DocumentEngine.h"
 
 #include <QByteArray>
 #include <QString>

@@ -6,7 +6,7 @@
 // so an empty input is an empty document); without INPUT, or with "-", the lines are read from
 // standard input. The PDF goes to OUTPUT, or to standard output without it.
 
-#include "DocumentEngine.h"
+#include "documents/DocumentEngine.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

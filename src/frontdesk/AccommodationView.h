@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Collections.h"
-#include "FormWindow.h"
+#include "store/Collections.h"
+#include "widgets/FormWindow.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,10 +1,10 @@
 #include "BookingDialog.h"
 
-#include "Button.h"
-#include "FormFields.h"
-#include "Formatting.h"
-#include "Icons.h"
-#include "Room.h"
+#include "widgets/Button.h"
+#include "widgets/FormFields.h"
+#include "domain/Formatting.h"
+#include "widgets/Icons.h"
+#include "domain/frontdesk/Room.h"
 
 #include <QAbstractListModel>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Booking.h"
+#include "domain/frontdesk/Booking.h"
 
 #include <QDate>
 #include <QJsonArray>

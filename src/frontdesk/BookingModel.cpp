@@ -1,9 +1,9 @@
 #include "BookingModel.h"
 
-#include "Booking.h"
-#include "Formatting.h"
-#include "RecordIndexes.h"
-#include "TableDelegates.h"
+#include "domain/frontdesk/Booking.h"
+#include "domain/Formatting.h"
+#include "domain/frontdesk/RecordIndexes.h"
+#include "widgets/TableDelegates.h"
 
 namespace orvalia {
 

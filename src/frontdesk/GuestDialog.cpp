@@ -1,8 +1,8 @@
 #include "GuestDialog.h"
 
-#include "Button.h"
-#include "FormFields.h"
-#include "Icons.h"
+#include "widgets/Button.h"
+#include "widgets/FormFields.h"
+#include "widgets/Icons.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Guest.h"
+#include "domain/frontdesk/Guest.h"
 
 #include <QWidget>
 

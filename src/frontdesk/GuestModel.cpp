@@ -1,9 +1,9 @@
 #include "GuestModel.h"
 
-#include "Decision.h"
-#include "Guest.h"
-#include "RecordIndexes.h"
-#include "TableDelegates.h"
+#include "domain/Decision.h"
+#include "domain/frontdesk/Guest.h"
+#include "domain/frontdesk/RecordIndexes.h"
+#include "widgets/TableDelegates.h"
 
 namespace orvalia {
 

@@ -1,7 +1,7 @@
 #include "RoomDialog.h"
 
-#include "Button.h"
-#include "FormFields.h"
+#include "widgets/Button.h"
+#include "widgets/FormFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Room.h"
+#include "domain/frontdesk/Room.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #include "RoomGrid.h"
 
-#include "Button.h"
-#include "Formatting.h"
-#include "Icons.h"
+#include "widgets/Button.h"
+#include "domain/Formatting.h"
+#include "widgets/Icons.h"
 
 #include <QComboBox>
 #include <QGridLayout>

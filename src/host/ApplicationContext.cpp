@@ -1,6 +1,6 @@
 #include "ApplicationContext.h"
 
-#include "AppIdentity.h"
+#include "domain/AppIdentity.h"
 
 #include <pthread.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandBridge.h"
+#include "widgets/CommandBridge.h"
 
 #include <QHash>
 #include <QJsonObject>

@@ -1,11 +1,11 @@
 #include "MainWindow.h"
 
-#include "Accounts.h"
-#include "OverlayDialogs.h"
-#include "PdfSave.h"
+#include "store/Accounts.h"
+#include "widgets/OverlayDialogs.h"
+#include "widgets/PdfSave.h"
 #include "QtFileDialogs.h"
 #include "SavePdfCommand.h"
-#include "Shell.h"
+#include "shell/Shell.h"
 #include "Views.h"
 
 namespace orvalia {

@@ -1,8 +1,8 @@
 #include "SavePdfCommand.h"
 
 #include "CommandDispatcher.h"
-#include "DocumentEngine.h"
-#include "FileDialogs.h"
+#include "documents/DocumentEngine.h"
+#include "widgets/FileDialogs.h"
 
 #include <QJsonArray>
 #include <QSaveFile>

@@ -1,7 +1,7 @@
 #include "Views.h"
 
-#include "FrontDeskViews.h"
-#include "Shell.h"
+#include "frontdesk/FrontDeskViews.h"
+#include "shell/Shell.h"
 
 namespace orvalia {
 

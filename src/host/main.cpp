@@ -1,11 +1,11 @@
-#include "Accounts.h"
-#include "AppIdentity.h"
+#include "store/Accounts.h"
+#include "domain/AppIdentity.h"
 #include "ApplicationContext.h"
-#include "Clock.h"
-#include "IdSource.h"
+#include "domain/Clock.h"
+#include "domain/IdSource.h"
 #include "MainWindow.h"
-#include "RecordStore.h"
-#include "Style.h"
+#include "store/RecordStore.h"
+#include "widgets/Style.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -1,4 +1,4 @@
-#include "PdfChecks.h"
+#include "documents/PdfChecks.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,9 +1,9 @@
 // The line protocol: logo line, strict Base64, kind recognition and the text helpers that every
 // layout relies on (word wrap, width estimate, trimming).
 
-#include "Base64.h"
-#include "DocumentLines.h"
-#include "PageElements.h"
+#include "documents/Base64.h"
+#include "documents/DocumentLines.h"
+#include "documents/PageElements.h"
 
 #include <QTest>
 

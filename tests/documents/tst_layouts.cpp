@@ -2,10 +2,10 @@
 // kind of document (header, rows, totals, footers, page breaks, receipt height), page counts and
 // page sizes, and the qpdf / pdftotext checks on every layout's output.
 
-#include "DocumentEngine.h"
-#include "PageElements.h"
-#include "PdfChecks.h"
-#include "PdfWriter.h"
+#include "documents/DocumentEngine.h"
+#include "documents/PageElements.h"
+#include "documents/PdfChecks.h"
+#include "documents/PdfWriter.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,6 +1,6 @@
 // orvalia-render, run as a process: same bytes as the engine, and clear failures.
 
-#include "DocumentEngine.h"
+#include "documents/DocumentEngine.h"
 
 #include <QFile>
 #include <QProcess>

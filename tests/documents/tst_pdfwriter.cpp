@@ -1,9 +1,9 @@
 // The PDF writer: number format, drawing operations, WinAnsi text and the assembly of objects,
 // cross-reference table and trailer.
 
-#include "PdfChecks.h"
-#include "PdfWriter.h"
-#include "WinAnsi.h"
+#include "documents/PdfChecks.h"
+#include "documents/PdfWriter.h"
+#include "documents/WinAnsi.h"
 
 #include <QLocale>
 #include <QTest>

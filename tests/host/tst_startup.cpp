@@ -1,11 +1,11 @@
-#include "Accounts.h"
-#include "ApplicationContext.h"
-#include "Clock.h"
-#include "Collections.h"
-#include "IdSource.h"
-#include "MainWindow.h"
-#include "RecordStore.h"
-#include "Shell.h"
+#include "store/Accounts.h"
+#include "host/ApplicationContext.h"
+#include "domain/Clock.h"
+#include "store/Collections.h"
+#include "domain/IdSource.h"
+#include "host/MainWindow.h"
+#include "store/RecordStore.h"
+#include "shell/Shell.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

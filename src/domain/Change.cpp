@@ -1,0 +1,85 @@
+#include "Change.h"
+
+#include "Records.h"
+
+namespace orvalia {
+
+QString collectionKey(CollectionId id) {
+    switch (id) {
+    case CollectionId::Rooms:
+        return QStringLiteral("hotel_rooms");
+    case CollectionId::Guests:
+        return QStringLiteral("hotel_guests");
+    case CollectionId::Bookings:
+        return QStringLiteral("hotel_bookings");
+    case CollectionId::Menu:
+        return QStringLiteral("restau_menu");
+    case CollectionId::Orders:
+        return QStringLiteral("restau_orders");
+    case CollectionId::Tables:
+        return QStringLiteral("restau_tables");
+    case CollectionId::Inventory:
+        return QStringLiteral("hotel_inventory");
+    case CollectionId::StockMovements:
+        return QStringLiteral("hotel_stock_movements");
+    case CollectionId::Settings:
+        return QStringLiteral("hotel_settings");
+    case CollectionId::Transactions:
+        return QStringLiteral("hotel_transactions");
+    case CollectionId::Employees:
+        return QStringLiteral("hotel_employees");
+    case CollectionId::PayrollRecords:
+        return QStringLiteral("hotel_payroll_records");
+    }
+    Q_UNREACHABLE();
+}
+
+Change &Change::insert(CollectionId collection, QJsonObject record) {
+    m_operations.append({collection, Insert{std::move(record)}});
+    return *this;
+}
+
+Change &Change::replace(CollectionId collection, QJsonObject record) {
+    m_operations.append({collection, Replace{std::move(record)}});
+    return *this;
+}
+
+Change &Change::remove(CollectionId collection, QString id) {
+    m_operations.append({collection, Remove{std::move(id)}});
+    return *this;
+}
+
+Change &Change::replaceAll(CollectionId collection, QJsonArray value) {
+    m_operations.append({collection, ReplaceAll{std::move(value)}});
+    return *this;
+}
+
+Change &Change::setSettings(QJsonObject settings) {
+    m_operations.append({CollectionId::Settings, ReplaceAll{std::move(settings)}});
+    return *this;
+}
+
+bool applyOperation(QJsonArray &list, const Change::Operation &operation) {
+    if (const auto *insert = std::get_if<Change::Insert>(&operation)) {
+        list.append(insert->record);
+        return true;
+    }
+    if (const auto *replace = std::get_if<Change::Replace>(&operation)) {
+        const qsizetype index = indexOfRecord(list, replace->record.value(QLatin1String("id")).toString());
+        if (index < 0)
+            return false;
+        list.replace(index, replace->record);
+        return true;
+    }
+    if (const auto *remove = std::get_if<Change::Remove>(&operation)) {
+        const qsizetype index = indexOfRecord(list, remove->id);
+        if (index < 0)
+            return false;
+        list.removeAt(index);
+        return true;
+    }
+    list = std::get<Change::ReplaceAll>(operation).value.toArray();
+    return true;
+}
+
+} // namespace orvalia

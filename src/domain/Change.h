@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <variant>
+
+namespace orvalia {
+
+// The twelve business collections, in the order in which they are opened at start.
+enum class CollectionId {
+    Rooms,
+    Guests,
+    Bookings,
+    Menu,
+    Orders,
+    Tables,
+    Inventory,
+    StockMovements,
+    Settings,
+    Transactions,
+    Employees,
+    PayrollRecords,
+};
+
+inline constexpr int collectionCount = 12;
+
+inline constexpr std::array<CollectionId, collectionCount> allCollections = {
+    CollectionId::Rooms,    CollectionId::Guests,       CollectionId::Bookings,  CollectionId::Menu,
+    CollectionId::Orders,   CollectionId::Tables,       CollectionId::Inventory, CollectionId::StockMovements,
+    CollectionId::Settings, CollectionId::Transactions, CollectionId::Employees, CollectionId::PayrollRecords,
+};
+
+// The store key of a collection ("hotel_rooms", "restau_menu", …).
+QString collectionKey(CollectionId id);
+// One change to the business data, possibly touching several collections. Record operations
+// find their record by `id`; a change is applied and persisted as a whole.
+class Change {
+public:
+    struct Insert {
+        QJsonObject record;
+    };
+    struct Replace {
+        QJsonObject record; // replaces the record with the same `id`
+    };
+    struct Remove {
+        QString id;
+    };
+    struct ReplaceAll {
+        QJsonValue value; // the whole new value of the collection
+    };
+    using Operation = std::variant<Insert, Replace, Remove, ReplaceAll>;
+
+    Change &insert(CollectionId collection, QJsonObject record);
+    Change &replace(CollectionId collection, QJsonObject record);
+    Change &remove(CollectionId collection, QString id);
+    Change &replaceAll(CollectionId collection, QJsonArray value);
+    Change &setSettings(QJsonObject settings);
+
+    bool isEmpty() const { return m_operations.isEmpty(); }
+    const QList<std::pair<CollectionId, Operation>> &operations() const { return m_operations; }
+
+private:
+    QList<std::pair<CollectionId, Operation>> m_operations;
+};
+
+// Applies a record operation to a list value. Returns false when a Replace or Remove names no
+// record; the list is then left as it was.
+bool applyOperation(QJsonArray &list, const Change::Operation &operation);
+
+} // namespace orvalia

@@ -1,0 +1,112 @@
+#include "Records.h"
+
+#include "Formatting.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+#include <limits>
+
+namespace orvalia {
+
+QString textField(const QJsonObject &record, QLatin1StringView key) {
+    const QJsonValue value = record.value(key);
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        if (std::isfinite(number) && number == std::floor(number) && std::abs(number) < 1e15)
+            return QString::number(static_cast<qint64>(number));
+        return QString::number(number);
+    }
+    default:
+        return {};
+    }
+}
+
+int countField(const QJsonObject &record, QLatin1StringView key) {
+    const QJsonValue value = record.value(key);
+    double number = 0;
+    if (value.isDouble())
+        number = value.toDouble();
+    else if (value.isString())
+        number = value.toString().trimmed().toDouble();
+    if (!std::isfinite(number) || number < 1)
+        return 1;
+    return number > 1e6 ? 1000000 : static_cast<int>(number);
+}
+
+bool flagField(const QJsonObject &record, QLatin1StringView key) {
+    const QJsonValue value = record.value(key);
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble())
+        return value.toDouble() != 0;
+    if (value.isString())
+        return value.toString() == QLatin1StringView("true");
+    return false;
+}
+
+double toAmount(const QString &text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok); // C locale: "." before decimals
+    return ok ? value : std::numeric_limits<double>::quiet_NaN();
+}
+
+double toAmount(const QJsonValue &value) {
+    switch (value.type()) {
+    case QJsonValue::Double:
+        return value.toDouble();
+    case QJsonValue::String:
+        return toAmount(value.toString());
+    case QJsonValue::Bool:
+        return value.toBool() ? 1.0 : 0.0;
+    case QJsonValue::Null:
+        return 0.0;
+    default:
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
+qsizetype indexOfRecord(const QJsonArray &list, const QString &id) {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list.at(i).toObject().value(QLatin1StringView("id")).toString() == id)
+            return i;
+    }
+    return -1;
+}
+
+QString Records::currency() const {
+    const QString code = settings().value(QLatin1StringView("currency")).toString();
+    return code.isEmpty() ? defaultCurrencyCode() : code;
+}
+
+RecordSet &RecordSet::set(CollectionId id, QJsonArray list) {
+    m_lists[static_cast<std::size_t>(id)] = std::move(list);
+    forgetDerived(id);
+    return *this;
+}
+
+RecordSet &RecordSet::setSettings(QJsonObject settings) {
+    m_settings = std::move(settings);
+    return *this;
+}
+
+bool RecordSet::apply(const Change &change) {
+    bool complete = true;
+    for (const auto &[id, operation] : change.operations()) {
+        if (id == CollectionId::Settings) {
+            m_settings = std::get<Change::ReplaceAll>(operation).value.toObject();
+            continue;
+        }
+        complete = applyOperation(m_lists[static_cast<std::size_t>(id)], operation) && complete;
+        forgetDerived(id);
+    }
+    return complete;
+}
+
+} // namespace orvalia

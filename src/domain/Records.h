@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Change.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+
+namespace orvalia {
+
+// Stored records may come from old versions or hand-edited backups: a field can be missing, or
+// hold a number where a text is expected. These read what is there without ever failing.
+
+// A text field; a number is written without a needless ".0", anything else is the empty text.
+QString textField(const QJsonObject &record, QLatin1StringView key);
+// A whole number of at least 1 (beds, capacity): 1 when missing, zero, negative or not a number.
+int countField(const QJsonObject &record, QLatin1StringView key);
+// A yes/no flag; old exports sometimes wrote flags as 0/1 or "true".
+bool flagField(const QJsonObject &record, QLatin1StringView key);
+// An amount as the stored records hold it: a number, a numeric text (the empty text being 0),
+// anything else being not-a-number.
+double toAmount(const QJsonValue &value);
+double toAmount(const QString &text);
+
+// The index of the record with this `id` in a list, or -1.
+qsizetype indexOfRecord(const QJsonArray &list, const QString &id);
+
+// A read-only view of the business collections: what every rule reads. The application's
+// gateway is one; tests and benchmarks use a RecordSet.
+class Records {
+public:
+    Records() = default;
+    Records(const Records &) = delete;
+    Records &operator=(const Records &) = delete;
+    virtual ~Records() = default;
+
+    virtual const QJsonArray &list(CollectionId id) const = 0;
+    virtual const QJsonObject &settings() const = 0;
+
+    // The settings' currency, or "MGA" when it is empty or missing.
+    QString currency() const;
+
+    // A value computed from one list collection (an index by id, a column of texts), kept until
+    // that collection changes, so that readers one after another share it instead of reading
+    // every record again. One value per type T and collection.
+    template <typename T, typename Build>
+    std::shared_ptr<const T> derived(CollectionId id, Build build) const {
+        std::shared_ptr<const void> &slot =
+            m_derived[static_cast<std::size_t>(id)][std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::make_shared<const T>(build(list(id)));
+        return std::static_pointer_cast<const T>(slot);
+    }
+
+protected:
+    // Called by the owner whenever a collection's value changes.
+    void forgetDerived(CollectionId id) const { m_derived[static_cast<std::size_t>(id)].clear(); }
+
+private:
+    mutable std::array<std::unordered_map<std::type_index, std::shared_ptr<const void>>, collectionCount>
+        m_derived;
+};
+
+// Collections held as plain values: empty lists and settings until set.
+class RecordSet final : public Records {
+public:
+    RecordSet() = default;
+
+    const QJsonArray &list(CollectionId id) const override { return m_lists[static_cast<std::size_t>(id)]; }
+    const QJsonObject &settings() const override { return m_settings; }
+
+    RecordSet &set(CollectionId id, QJsonArray list);
+    RecordSet &setSettings(QJsonObject settings);
+    // Applies every operation of a change, as the gateway would; false when one names a missing
+    // record (that operation is skipped).
+    bool apply(const Change &change);
+
+private:
+    std::array<QJsonArray, collectionCount> m_lists;
+    QJsonObject m_settings;
+};
+
+} // namespace orvalia

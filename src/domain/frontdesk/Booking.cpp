@@ -1,0 +1,311 @@
+#include "Booking.h"
+
+#include "domain/Clock.h"
+#include "domain/Formatting.h"
+#include "domain/IdSource.h"
+#include "Room.h"
+
+#include <QDate>
+
+#include <cmath>
+
+namespace orvalia {
+
+namespace {
+
+const QLatin1StringView idField("id");
+const QLatin1StringView roomIdField("roomId");
+const QLatin1StringView statusField("status");
+const QLatin1StringView startField("startDate");
+const QLatin1StringView endField("endDate");
+
+bool datesInOrder(const QString &arrival, const QString &departure) {
+    return !arrival.isEmpty() && !departure.isEmpty() && departure > arrival;
+}
+
+bool heldOn(const QJsonArray &bookings, const QString &roomId, const QString &day) {
+    for (const QJsonValue &value : bookings) {
+        const QJsonObject record = value.toObject();
+        if (textField(record, roomIdField) != roomId || !isBlockingStatus(textField(record, statusField)))
+            continue;
+        if (textField(record, startField) <= day && day < textField(record, endField))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+const QStringList &blockingBookingStatuses() {
+    static const QStringList statuses = {bookingStatus::confirmed, bookingStatus::inProgress,
+                                         bookingStatus::paid};
+    return statuses;
+}
+
+const QStringList &closedBookingStatuses() {
+    static const QStringList statuses = {bookingStatus::paid, bookingStatus::cancelled,
+                                         bookingStatus::finished};
+    return statuses;
+}
+
+bool isBlockingStatus(const QString &status) {
+    return blockingBookingStatuses().contains(status);
+}
+
+const QStringList &standardPaymentModes() {
+    static const QStringList modes = {QStringLiteral("A la réservation"), QStringLiteral("A l'arrivée"),
+                                      QStringLiteral("Au départ")};
+    return modes;
+}
+
+QString standardPaymentModeFor(const QString &mode) {
+    if (mode == QStringLiteral("A l’arrivée"))
+        return standardPaymentModes().at(1);
+    return mode;
+}
+
+bool isStandardPaymentMode(const QString &mode) {
+    return standardPaymentModes().contains(standardPaymentModeFor(mode));
+}
+
+Booking Booking::fromJson(const QJsonObject &record) {
+    Booking booking;
+    booking.id = textField(record, idField);
+    booking.roomId = textField(record, roomIdField);
+    booking.guestId = textField(record, QLatin1StringView("guestId"));
+    booking.startDate = textField(record, startField);
+    booking.endDate = textField(record, endField);
+    booking.totalPrice = toAmount(record.value(QLatin1StringView("totalPrice")));
+    booking.paymentMode = textField(record, QLatin1StringView("paymentMode"));
+    booking.status = textField(record, statusField);
+    booking.createdAt = textField(record, QLatin1StringView("createdAt"));
+    return booking;
+}
+
+QJsonObject Booking::toJson() const {
+    return QJsonObject{
+        {QStringLiteral("id"), id},
+        {QStringLiteral("roomId"), roomId},
+        {QStringLiteral("guestId"), guestId},
+        {QStringLiteral("startDate"), startDate},
+        {QStringLiteral("endDate"), endDate},
+        {QStringLiteral("totalPrice"), totalPrice},
+        {QStringLiteral("paymentMode"), paymentMode},
+        {QStringLiteral("status"), status},
+        {QStringLiteral("createdAt"), createdAt},
+    };
+}
+
+bool Booking::isOpen() const {
+    return !closedBookingStatuses().contains(status);
+}
+
+bool Booking::coversDay(const QString &day) const {
+    return !startDate.isEmpty() && !endDate.isEmpty() && startDate <= day && day < endDate;
+}
+
+bool hasBookingConflict(const QJsonArray &bookings, const QString &roomId, const QString &arrival,
+                        const QString &departure, const QString &excludedId) {
+    if (!datesInOrder(arrival, departure))
+        return false;
+    for (const QJsonValue &value : bookings) {
+        const QJsonObject record = value.toObject();
+        if (textField(record, roomIdField) != roomId)
+            continue;
+        if (!excludedId.isEmpty() && textField(record, idField) == excludedId)
+            continue;
+        if (!isBlockingStatus(textField(record, statusField)))
+            continue;
+        if (periodsOverlap(arrival, departure, textField(record, startField), textField(record, endField)))
+            return true;
+    }
+    return false;
+}
+
+int computeNights(const QString &arrival, const QString &departure) {
+    const QDate from = QDate::fromString(arrival.left(10), Qt::ISODate);
+    const QDate to = QDate::fromString(departure.left(10), Qt::ISODate);
+    if (!from.isValid() || !to.isValid())
+        return 1;
+    return std::max<qint64>(1, from.daysTo(to));
+}
+
+RoomCalendar::RoomCalendar(const QJsonArray &bookings)
+    : m_spans(std::make_shared<const BookingSpans>(BookingSpans::build(bookings))) {}
+
+RoomCalendar::RoomCalendar(std::shared_ptr<const BookingSpans> spans)
+    : m_spans(std::move(spans)) {}
+
+bool RoomCalendar::hasConflict(const QString &roomId, const QString &arrival, const QString &departure,
+                               const QString &excludedId) const {
+    if (!m_spans || !datesInOrder(arrival, departure))
+        return false;
+    if (!m_ready || arrival != m_arrival || departure != m_departure || excludedId != m_excludedId) {
+        m_heldRooms.clear();
+        for (const BookingSpans::Span &span : m_spans->spans) {
+            if (!span.blocking || span.end.isEmpty() || span.start.isEmpty())
+                continue;
+            if (!periodsOverlap(arrival, departure, span.start, span.end))
+                continue;
+            if (!excludedId.isEmpty() && span.id == excludedId)
+                continue;
+            m_heldRooms.insert(span.roomId);
+        }
+        m_arrival = arrival;
+        m_departure = departure;
+        m_excludedId = excludedId;
+        m_ready = true;
+    }
+    return m_heldRooms.contains(roomId);
+}
+
+QList<RoomChoice> roomChoices(const QJsonArray &rooms, const RoomCalendar &calendar, const QString &arrival,
+                              const QString &departure, const QString &editingId,
+                              const QString &editingRoomId) {
+    QList<RoomChoice> choices;
+    choices.reserve(rooms.size());
+    for (const QJsonValue &value : rooms) {
+        const Room room = Room::fromJson(value.toObject());
+        const bool inMaintenance = room.status == roomStatus::maintenance;
+        RoomChoice choice;
+        choice.roomId = room.id;
+        choice.available = !inMaintenance && !calendar.hasConflict(room.id, arrival, departure, editingId);
+        choice.selectable = choice.available || (!editingRoomId.isEmpty() && room.id == editingRoomId);
+        const QString state = choice.available ? QStringLiteral("Disponible sur ces dates")
+                              : inMaintenance  ? roomStatus::maintenance
+                                               : QStringLiteral("Déjà réservée sur ces dates");
+        choice.label = QStringLiteral("%1 Chambre %2 (%3) — %4")
+                           .arg(choice.selectable ? QStringLiteral("✓") : QStringLiteral("✕"), room.number,
+                                room.type, state);
+        choices.append(choice);
+    }
+    return choices;
+}
+
+QString availableRoomsText(int count) {
+    return QStringLiteral("%1 chambre(s) disponible(s) pour la période choisie.").arg(count);
+}
+
+QString bookingMessages::conflict(const QString &roomNumber) {
+    return QStringLiteral("La chambre %1 est déjà réservée/occupée pendant tout ou partie de cette période. "
+                          "Choisissez une autre chambre ou d'autres dates.")
+        .arg(roomNumber);
+}
+
+QList<QJsonObject> syncRoomOccupancy(const QJsonArray &rooms, const QJsonArray &bookings,
+                                     const QStringList &roomIds, const QString &today) {
+    QList<QJsonObject> changed;
+    QStringList seen;
+    for (const QString &roomId : roomIds) {
+        if (roomId.isEmpty() || seen.contains(roomId))
+            continue;
+        seen << roomId;
+        const qsizetype index = indexOfRecord(rooms, roomId);
+        if (index < 0)
+            continue;
+        QJsonObject record = rooms.at(index).toObject();
+        const QString status = Room::fromJson(record).status;
+        if (status == roomStatus::cleaning || status == roomStatus::maintenance)
+            continue;
+        const QString wanted = heldOn(bookings, roomId, today) ? roomStatus::occupied : roomStatus::available;
+        if (textField(record, statusField) == wanted)
+            continue;
+        record.insert(QStringLiteral("status"), wanted);
+        changed.append(record);
+    }
+    return changed;
+}
+
+Decision saveBooking(const QJsonArray &rooms, const QJsonArray &bookings, const BookingForm &form,
+                     const QString &editingId, const Clock &clock, IdSource &ids) {
+    if (form.roomId.isEmpty() || form.guestId.isEmpty() || form.startDate.isEmpty() || form.endDate.isEmpty())
+        return Decision::ignored();
+    if (form.endDate <= form.startDate)
+        return Decision::refused(bookingMessages::datesOutOfOrder);
+
+    const qsizetype roomIndex = indexOfRecord(rooms, form.roomId);
+    const Room room = roomIndex >= 0 ? Room::fromJson(rooms.at(roomIndex).toObject()) : Room();
+    if (hasBookingConflict(bookings, form.roomId, form.startDate, form.endDate, editingId))
+        return Decision::refused(bookingMessages::conflict(roomIndex >= 0 ? room.number : QString()));
+    if (roomIndex < 0 || room.status == roomStatus::maintenance)
+        return Decision::refused(bookingMessages::roomUnavailable);
+
+    const qsizetype editedIndex = editingId.isEmpty() ? -1 : indexOfRecord(bookings, editingId);
+    const Booking previous =
+        editedIndex >= 0 ? Booking::fromJson(bookings.at(editedIndex).toObject()) : Booking();
+    const bool editing = editedIndex >= 0;
+
+    Booking booking;
+    booking.id = editing ? editingId : ids.newShortId();
+    booking.roomId = form.roomId;
+    booking.guestId = form.guestId;
+    booking.startDate = form.startDate;
+    booking.endDate = form.endDate;
+    booking.totalPrice = roundMoney(room.price * computeNights(form.startDate, form.endDate));
+    const QString mode = form.paymentMode.trimmed().isEmpty() ? defaultPaymentMode() : form.paymentMode;
+    booking.paymentMode = mode;
+    // A booking restored without its status or creation moment gets them now, as a new one would.
+    booking.status = editing && !previous.status.isEmpty() ? previous.status : bookingStatus::confirmed;
+    booking.createdAt =
+        editing && !previous.createdAt.isEmpty() ? previous.createdAt : isoMoment(clock.now());
+
+    Change change;
+    QJsonArray after = bookings;
+    if (editing) {
+        change.replace(CollectionId::Bookings, booking.toJson());
+        after.replace(editedIndex, booking.toJson());
+    } else {
+        change.insert(CollectionId::Bookings, booking.toJson());
+        after.append(booking.toJson());
+    }
+
+    const QString today = todayText(clock);
+    if (editing || booking.coversDay(today)) {
+        QStringList concerned{booking.roomId};
+        if (editing)
+            concerned << previous.roomId;
+        for (const QJsonObject &roomRecord : syncRoomOccupancy(rooms, after, concerned, today))
+            change.replace(CollectionId::Rooms, roomRecord);
+    }
+    return Decision::accepted(std::move(change));
+}
+
+QString bookingDeletionQuestion(const QJsonArray &guests, const Booking &booking) {
+    const qsizetype guestIndex = booking.guestId.isEmpty() ? -1 : indexOfRecord(guests, booking.guestId);
+    const QString guest = guestIndex >= 0
+                              ? textField(guests.at(guestIndex).toObject(), QLatin1StringView("name"))
+                              : QStringLiteral("ce client");
+    const QString note =
+        booking.status == bookingStatus::paid
+            ? QStringLiteral(" Les écritures comptables et factures déjà créées ne seront pas "
+                             "supprimées.")
+            : QString();
+    return QStringLiteral("Supprimer la réservation de %1 du %2 au %3 ?%4")
+        .arg(guest, booking.startDate, booking.endDate, note);
+}
+
+Decision deleteBooking(const QJsonArray &rooms, const QJsonArray &bookings, const QString &bookingId,
+                       const QString &today) {
+    const qsizetype index = indexOfRecord(bookings, bookingId);
+    if (index < 0)
+        return Decision::ignored();
+    const Booking booking = Booking::fromJson(bookings.at(index).toObject());
+    Change change;
+    change.remove(CollectionId::Bookings, bookingId);
+
+    const qsizetype roomIndex = booking.roomId.isEmpty() ? -1 : indexOfRecord(rooms, booking.roomId);
+    if (roomIndex >= 0) {
+        QJsonObject room = rooms.at(roomIndex).toObject();
+        if (textField(room, statusField) == roomStatus::occupied) {
+            QJsonArray remaining = bookings;
+            remaining.removeAt(index);
+            if (!heldOn(remaining, booking.roomId, today)) {
+                room.insert(QStringLiteral("status"), roomStatus::available);
+                change.replace(CollectionId::Rooms, room);
+            }
+        }
+    }
+    return Decision::accepted(std::move(change));
+}
+
+} // namespace orvalia

@@ -1,0 +1,329 @@
+#include "SettingsView.h"
+
+#include "widgets/AppServices.h"
+#include "store/Backup.h"
+#include "widgets/Button.h"
+#include "widgets/Card.h"
+#include "domain/Clock.h"
+#include "store/Collections.h"
+#include "widgets/DialogService.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/LogoLine.h"
+#include "domain/Formatting.h"
+#include "store/RecordStore.h"
+
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QFile>
+#include <QGridLayout>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <cstdio>
+
+namespace orvalia {
+
+namespace {
+
+QLabel *fieldLabel(const QString &text) {
+    auto *label = new QLabel(text);
+    label->setObjectName(QStringLiteral("fieldLabel"));
+    return label;
+}
+
+QLabel *note(const QString &text) {
+    auto *label = new QLabel(text);
+    label->setObjectName(QStringLiteral("settingsNote"));
+    label->setWordWrap(true);
+    return label;
+}
+
+QImage imageFromDataUrl(const QString &dataUrl) {
+    const qsizetype comma = dataUrl.indexOf(QLatin1Char(','));
+    if (!dataUrl.startsWith(QLatin1String("data:image/")) || comma < 0)
+        return {};
+    return QImage::fromData(QByteArray::fromBase64(dataUrl.mid(comma + 1).toLatin1()));
+}
+
+QString taxRateText(const QJsonValue &value) {
+    if (value.isUndefined() || value.isNull())
+        return QStringLiteral("20");
+    return QString::number(toAmount(value), 'g', 12);
+}
+
+} // namespace
+
+SettingsView::SettingsView(AppServices &services, RecordStore &store, std::function<void()> restart,
+                           QWidget *parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_store(store)
+    , m_restart(std::move(restart))
+    , m_logoPreview(new QLabel) {
+    const QJsonObject settings = services.collections.settings();
+    auto text = [&](const char *field) { return settings.value(QLatin1String(field)).toString(); };
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(20);
+
+    // Identity of the establishment
+    auto *identity = new Card(QStringLiteral("Informations de l'Établissement / Restaurant"));
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(20);
+    grid->setVerticalSpacing(14);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    identity->body()->addLayout(grid);
+
+    auto lineField = [&](const char *field, QLineEdit **out = nullptr) {
+        auto *edit = new QLineEdit(text(field));
+        edit->setObjectName(QLatin1String(field));
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, key = QString::fromLatin1(field)](const QString &value) { setField(key, value); });
+        if (out)
+            *out = edit;
+        return edit;
+    };
+    auto place = [&](int row, int column, const QString &label, QWidget *input, int span = 1) {
+        auto *box = new QVBoxLayout;
+        box->setSpacing(6);
+        box->addWidget(fieldLabel(label));
+        box->addWidget(input);
+        grid->addLayout(box, row, column, 1, span);
+    };
+
+    place(0, 0, QStringLiteral("Nom et prénom / Raison sociale"), lineField("name"), 2);
+
+    auto *logoBox = new QWidget;
+    auto *logoLayout = new QHBoxLayout(logoBox);
+    logoLayout->setContentsMargins(0, 0, 0, 0);
+    auto *importButton = new Button(QStringLiteral("Importer depuis le PC"), Button::Kind::Outline);
+    importButton->setObjectName(QStringLiteral("importLogo"));
+    connect(importButton, &QPushButton::clicked, this, &SettingsView::importLogo);
+    m_logoPreview->setObjectName(QStringLiteral("logoPreview"));
+    m_logoPreview->setFixedHeight(64);
+    logoLayout->addWidget(importButton);
+    logoLayout->addWidget(m_logoPreview);
+    logoLayout->addStretch();
+    auto *logoColumn = new QWidget;
+    auto *logoColumnLayout = new QVBoxLayout(logoColumn);
+    logoColumnLayout->setContentsMargins(0, 0, 0, 0);
+    logoColumnLayout->addWidget(logoBox);
+    logoColumnLayout->addWidget(
+        note(QStringLiteral("Le logo est enregistré localement dans l'application, non par URL.")));
+    place(1, 0, QStringLiteral("Logo de l'hôtel / restaurant"), logoColumn, 2);
+    showLogo(text("logo"));
+
+    auto *currency = new QComboBox;
+    currency->setObjectName(QStringLiteral("currency"));
+    for (const Currency &entry : currencies())
+        currency->addItem(QStringLiteral("%1 (%2)").arg(entry.label, entry.symbol), entry.code);
+    const QString storedCurrency = text("currency");
+    currency->setCurrentIndex(
+        std::max(0, currency->findData(storedCurrency.isEmpty() ? defaultCurrencyCode() : storedCurrency)));
+    connect(currency, &QComboBox::activated, this,
+            [this, currency] { setField(QStringLiteral("currency"), currency->currentData().toString()); });
+    auto *currencyColumn = new QWidget;
+    auto *currencyLayout = new QVBoxLayout(currencyColumn);
+    currencyLayout->setContentsMargins(0, 0, 0, 0);
+    currencyLayout->addWidget(currency);
+    currencyLayout->addWidget(note(QStringLiteral(
+        "Tous les prix, totaux, stocks, encaissements, comptabilité et factures utilisent cette devise. "
+        "Jusqu’à 2 décimales ; les ,00 sont masqués.")));
+    place(2, 0, QStringLiteral("Devise du logiciel"), currencyColumn);
+
+    auto *taxRate = new QLineEdit(taxRateText(settings.value(QLatin1String("taxRate"))));
+    taxRate->setObjectName(QStringLiteral("taxRate"));
+    auto *validator = new QDoubleValidator(0, 100, 2, taxRate);
+    validator->setNotation(QDoubleValidator::StandardNotation);
+    validator->setLocale(QLocale::c());
+    taxRate->setValidator(validator);
+    connect(taxRate, &QLineEdit::textEdited, this, [this](const QString &value) {
+        const double rate = value.trimmed().isEmpty() ? 0.0 : toAmount(value);
+        setField(QStringLiteral("taxRate"), std::isfinite(rate) ? rate : 0.0);
+    });
+    auto *taxColumn = new QWidget;
+    auto *taxLayout = new QVBoxLayout(taxColumn);
+    taxLayout->setContentsMargins(0, 0, 0, 0);
+    taxLayout->addWidget(taxRate);
+    taxLayout->addStretch();
+    place(2, 1, QStringLiteral("TVA (%)"), taxColumn);
+
+    place(3, 0, QStringLiteral("Téléphone"), lineField("phone"));
+    place(3, 1, QStringLiteral("E-mail"), lineField("email"));
+
+    auto *address = new QPlainTextEdit(text("address"));
+    address->setObjectName(QStringLiteral("address"));
+    address->setFixedHeight(84);
+    connect(address, &QPlainTextEdit::textChanged, this,
+            [this, address] { setField(QStringLiteral("address"), address->toPlainText()); });
+    place(4, 0, QStringLiteral("Adresse complète"), address, 2);
+    place(5, 0, QStringLiteral("NIF"), lineField("nif"));
+    place(5, 1, QStringLiteral("STAT"), lineField("stat"));
+
+    auto *save = new Button(QStringLiteral("Enregistrer les informations"));
+    save->setObjectName(QStringLiteral("saveInformation"));
+    connect(save, &QPushButton::clicked, this, &SettingsView::saveInformation);
+    identity->body()->addSpacing(8);
+    identity->body()->addWidget(save, 0, Qt::AlignRight);
+    layout->addWidget(identity);
+
+    // Backup and restore
+    auto *backup = new Card(QStringLiteral("Sauvegarde & Restauration"));
+    auto *buttons = new QHBoxLayout;
+    auto *download = new Button(QStringLiteral("Télécharger la Sauvegarde (JSON)"), Button::Kind::Secondary);
+    download->setObjectName(QStringLiteral("downloadBackup"));
+    auto *restore = new Button(QStringLiteral("Restaurer une Sauvegarde"), Button::Kind::Amber);
+    restore->setObjectName(QStringLiteral("restoreBackup"));
+    connect(download, &QPushButton::clicked, this, &SettingsView::downloadBackup);
+    connect(restore, &QPushButton::clicked, this, &SettingsView::restoreFromBackup);
+    buttons->addWidget(download);
+    buttons->addWidget(restore);
+    buttons->addStretch();
+    backup->body()->addLayout(buttons);
+    backup->body()->addWidget(note(QStringLiteral(
+        "La sauvegarde contient toutes les données de l'application : chambres, clients, réservations, menu, "
+        "commandes, stock, configuration et mouvements.")));
+    layout->addWidget(backup);
+
+    // The complete reset stays out of the way at the foot of the view.
+    auto *reset = new QPushButton(QStringLiteral("Lrkslmkxp aafefuu"));
+    reset->setObjectName(QStringLiteral("resetEverything"));
+    reset->setToolTip(QStringLiteral("Réinitialiser toutes les données de l'application"));
+    reset->setFlat(true);
+    reset->setCursor(Qt::PointingHandCursor);
+    connect(reset, &QPushButton::clicked, this, &SettingsView::resetEverything);
+    layout->addWidget(reset, 0, Qt::AlignRight);
+    layout->addStretch();
+
+    setStyleSheet(QStringLiteral(
+        "#settingsNote { color: #64748b; font-size: 12px; }"
+        "#resetEverything { color: #cbd5e1; border: none; font-size: 11px; background: transparent; }"
+        "#resetEverything:hover { color: #94a3b8; }"
+        "#logoPreview { border: 1px solid #e2e8f0; border-radius: 8px; padding: 2px; background: #ffffff; "
+        "}"));
+}
+
+void SettingsView::setField(const QString &field, const QJsonValue &value) {
+    QJsonObject settings = m_services.collections.settings();
+    settings.insert(field, value);
+    m_services.collections.setSettings(settings);
+}
+
+void SettingsView::showLogo(const QString &dataUrl) {
+    const QImage image = imageFromDataUrl(dataUrl);
+    m_logoPreview->setVisible(!image.isNull());
+    if (!image.isNull())
+        m_logoPreview->setPixmap(QPixmap::fromImage(image.scaledToHeight(58, Qt::SmoothTransformation)));
+}
+
+void SettingsView::importLogo() {
+    const QStringList paths = m_services.files.openFileNames(
+        QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.svg)"), false);
+    if (paths.isEmpty())
+        return;
+    QFile file(paths.first());
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_services.dialogs.showAlert(
+            QStringLiteral("Impossible de lire ce fichier. Vérifiez qu’il est accessible."));
+        return;
+    }
+    // Reading one byte past the limit is enough to refuse a file that is too large.
+    const LogoImport logo = orvalia::importLogo(file.read(maximumLogoBytes + 1));
+    if (!logo.refusal.isEmpty()) {
+        m_services.dialogs.showAlert(logo.refusal);
+        return;
+    }
+    setField(QStringLiteral("logo"), logo.dataUrl);
+    showLogo(logo.dataUrl);
+}
+
+void SettingsView::saveInformation() {
+    const QString text =
+        QString::fromUtf8(QJsonDocument(m_services.collections.settings()).toJson(QJsonDocument::Compact));
+    QString error;
+    if (m_store.write(collectionKey(CollectionId::Settings), text, &error)) {
+        m_services.dialogs.showAlert(
+            QStringLiteral("Les informations de l’établissement / restaurant ont été enregistrées."));
+        return;
+    }
+    std::fprintf(stderr, "Could not write the settings: %s\n", qUtf8Printable(error));
+    m_services.dialogs.showAlert(QStringLiteral(
+        "Impossible d’enregistrer les informations. Vérifiez l’espace disponible dans le stockage local."));
+}
+
+void SettingsView::downloadBackup() {
+    QString path = m_services.files.saveFileName(backupFileName(m_services.clock.now()),
+                                                 QStringLiteral("Sauvegarde JSON"), QStringLiteral("json"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
+        path += QStringLiteral(".json");
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(buildBackup(m_store)) >= 0 && file.commit())
+        return;
+    std::fprintf(stderr, "Backup write error: %s\n", qUtf8Printable(file.errorString()));
+    m_services.dialogs.showAlert(QStringLiteral("Impossible d’écrire la sauvegarde à cet endroit. Vérifiez "
+                                                "les droits du dossier choisi puis réessayez."));
+}
+
+void SettingsView::restoreFromBackup() {
+    const QStringList paths =
+        m_services.files.openFileNames(QStringLiteral("Sauvegarde JSON (*.json)"), false);
+    if (paths.isEmpty())
+        return;
+    if (!m_services.dialogs.askConfirm(
+            QStringLiteral("Attention : la restauration remplacera les données actuelles. "
+                           "Les comptes de connexion ne seront pas modifiés. Voulez-vous continuer ?"),
+            QStringLiteral("Restaurer"), QStringLiteral("Annuler")))
+        return;
+    QFile file(paths.first());
+    if (!file.open(QIODevice::ReadOnly) || !restoreBackup(m_store, file.readAll())) {
+        m_services.dialogs.showAlert(
+            QStringLiteral("Erreur lors de la restauration. Le fichier est peut-être corrompu."));
+        return;
+    }
+    m_services.dialogs.showAlertAndWait(
+        QStringLiteral("Restauration réussie ! L'application va redémarrer."));
+    m_restart();
+}
+
+void SettingsView::resetEverything() {
+    TextPromptOptions options;
+    options.placeholder = resetPhrase;
+    options.confirmLabel = QStringLiteral("Vérifier");
+    const std::optional<QString> typed = m_services.dialogs.askText(
+        QStringLiteral("DANGER : cette action supprimera toutes les données de gestion et les comptes "
+                       "utilisateurs.\nPour autoriser le formatage, saisissez exactement : ") +
+            resetPhrase,
+        options);
+    if (!typed)
+        return;
+    if (!isResetPhrase(*typed)) {
+        m_services.dialogs.showAlert(
+            QStringLiteral("Phrase de sécurité incorrecte. Le formatage a été annulé."));
+        return;
+    }
+    if (!m_services.dialogs.askConfirm(
+            QStringLiteral("Dernière confirmation : supprimer toutes les données de "
+                           "gestion ? Cette action est irréversible."),
+            QStringLiteral("FORMATER")))
+        return;
+    QString error;
+    if (!m_store.clear(&error)) {
+        std::fprintf(stderr, "Reset failed: %s\n", qUtf8Printable(error));
+        m_services.dialogs.showAlert(QStringLiteral("Le formatage a échoué : aucune donnée n’a été "
+                                                    "supprimée. Vérifiez le stockage local puis réessayez."));
+        return;
+    }
+    m_services.dialogs.showAlertAndWait(QStringLiteral("Formatage terminé. Le logiciel va redémarrer."));
+    m_restart();
+}
+
+} // namespace orvalia

@@ -1,0 +1,446 @@
+#include "Shell.h"
+
+#include "widgets/Card.h"
+#include "domain/Clock.h"
+#include "store/Collections.h"
+#include "widgets/DialogService.h"
+#include "SettingsView.h"
+#include "ShellRules.h"
+#include "SignInScreen.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+static void initIconResources() {
+    Q_INIT_RESOURCE(icons);
+}
+
+namespace orvalia {
+
+namespace {
+
+constexpr int sidebarOpenWidth = 282;
+constexpr int sidebarClosedWidth = 88;
+constexpr int viewMaximumWidth = 1280;
+
+QToolButton *sidebarButton(const QIcon &icon, const QString &text) {
+    auto *button = new QToolButton;
+    button->setIcon(icon);
+    button->setIconSize(QSize(22, 22));
+    // A little room between the icon and the name; "&" is shown as itself, not as a shortcut mark.
+    button->setText(text.isEmpty() ? text
+                                   : QStringLiteral("  ") +
+                                         QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    button->setToolTip(text);
+    button->setAccessibleName(text);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setMinimumHeight(44);
+    return button;
+}
+
+// Keeps the current view at least as tall as the visible area, so that views can fill it.
+class ViewportHeightKeeper : public QObject {
+public:
+    ViewportHeightKeeper(QScrollArea *area, QWidget *page)
+        : QObject(area)
+        , m_area(area)
+        , m_page(page) {
+        area->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Resize)
+            m_page->setMinimumHeight(m_area->viewport()->height());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QScrollArea *m_area;
+    QWidget *m_page;
+};
+
+const char *shellStyle = R"css(
+#sidebar {
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #1e1b4b, stop:1 #2e1065);
+}
+#sidebar QLabel { color: #e0e7ff; }
+#sidebarBrand { font-size: 22px; font-weight: 900; letter-spacing: 4px; color: #ffffff; }
+#sidebarTagline { font-size: 11px; color: #a5b4fc; letter-spacing: 1px; }
+#sidebar QToolButton {
+    color: #c7d2fe;
+    background: transparent;
+    border: none;
+    border-radius: 12px;
+    padding: 8px 12px;
+    font-size: 14px;
+    font-weight: 600;
+    text-align: left;
+}
+#sidebar QToolButton:hover { background: rgba(255, 255, 255, 0.08); color: #ffffff; }
+#sidebar QToolButton:checked {
+    color: #ffffff;
+    background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #7c3aed, stop:1 #be123c);
+}
+#sidebar QToolButton:focus { border: 1px solid #a5b4fc; }
+#sidebarToggle { padding: 6px; }
+#userBox { background: rgba(255, 255, 255, 0.06); border-radius: 14px; }
+#userInitial {
+    background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #8b5cf6, stop:1 #e11d48);
+    color: #ffffff;
+    font-size: 18px;
+    font-weight: 800;
+    border-radius: 10px;
+}
+#userName { color: #ffffff; font-weight: 700; }
+#userRole { color: #a5b4fc; font-size: 11px; }
+#header { background: #ffffff; border-bottom: 1px solid #e2e8f0; }
+#headerTitle { font-size: 18px; font-weight: 900; letter-spacing: 2px; color: #1e1b4b; }
+#headerDate { font-size: 13px; color: #475569; font-weight: 600; }
+#viewArea, #viewPage { background: #f1f5f9; }
+#placeholderTitle { font-size: 22px; font-weight: 800; color: #1e1b4b; }
+#placeholderText { color: #64748b; }
+)css";
+
+} // namespace
+
+QString storageFailureMessage() {
+    return QStringLiteral(
+        "La dernière modification n’a pas pu être enregistrée sur le disque. "
+        "Elle reste visible tant que le logiciel est ouvert, mais sera perdue à sa fermeture. "
+        "Vérifiez l’espace libre disponible puis réessayez.");
+}
+
+Shell::Shell(ShellEnvironment environment, QWidget *parent)
+    : QWidget(parent)
+    , m_env(std::move(environment))
+    , m_accounts(m_env.store, m_env.firstRun, m_env.clock, m_env.ids)
+    , m_screens(new QStackedWidget(this))
+    , m_clockTimer(new QTimer(this)) {
+    initIconResources();
+    setObjectName(QStringLiteral("shell"));
+    setStyleSheet(QString::fromUtf8(shellStyle));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_screens);
+
+    m_clockTimer->setInterval(15'000);
+    connect(m_clockTimer, &QTimer::timeout, this, &Shell::refreshHeader);
+    reload();
+}
+
+Shell::~Shell() {
+    // Views hold references to the collections: they go first.
+    delete m_screens;
+}
+
+void Shell::openCollections() {
+    auto collections = std::make_unique<Collections>(m_env.store, m_env.clock);
+    connect(collections.get(), &Collections::writeFailed, this,
+            [this](const QString &, const QString &) { m_env.dialogs.showAlert(storageFailureMessage()); });
+    collections->openAll();
+    m_services = std::make_unique<AppServices>(
+        AppServices{*collections, m_env.dialogs, m_env.clock, m_env.ids, m_env.files, m_env.savePdf,
+                    [this](const QString &kind, const QJsonObject &record, const QString &pageFormat) {
+                        printInvoice(kind, record, pageFormat);
+                    },
+                    m_env.overlayHost ? m_env.overlayHost : this});
+    m_collections = std::move(collections);
+}
+
+void Shell::reload() {
+    // Tear down every screen before the collections that their views read.
+    if (m_working) {
+        m_screens->removeWidget(m_working);
+        delete m_working;
+        m_working = nullptr;
+        m_viewWidget = nullptr;
+    }
+    if (m_signIn) {
+        m_screens->removeWidget(m_signIn);
+        delete m_signIn;
+        m_signIn = nullptr;
+    }
+    m_services.reset();
+    m_collections.reset();
+
+    openCollections();
+    m_currentUser = m_accounts.readSession();
+    m_currentView = QStringLiteral("dashboard");
+    if (m_currentUser)
+        showWorkingScreen();
+    else
+        showSignIn();
+}
+
+void Shell::showSignIn() {
+    m_clockTimer->stop();
+    if (m_working) {
+        m_screens->removeWidget(m_working);
+        m_working->hide();
+        m_working->setParent(nullptr);
+        m_working->deleteLater();
+        m_working = nullptr;
+        m_viewWidget = nullptr;
+    }
+    if (!m_signIn) {
+        m_signIn = new SignInScreen(m_accounts, m_env.dialogs);
+        connect(m_signIn, &SignInScreen::authenticated, this, &Shell::onAuthenticated);
+        m_screens->addWidget(m_signIn);
+    }
+    m_screens->setCurrentWidget(m_signIn);
+}
+
+void Shell::showWorkingScreen() {
+    if (m_signIn) {
+        // The sign-in screen may be the one calling us: it goes once the event loop is back.
+        m_screens->removeWidget(m_signIn);
+        m_signIn->hide();
+        m_signIn->setParent(nullptr);
+        m_signIn->deleteLater();
+        m_signIn = nullptr;
+    }
+    if (!m_working) {
+        m_working = buildWorkingScreen();
+        m_screens->addWidget(m_working);
+    }
+    m_screens->setCurrentWidget(m_working);
+    refreshSidebar();
+    showView(m_currentView);
+    m_clockTimer->start();
+}
+
+void Shell::onAuthenticated(const UserAccount &account, bool newAccount) {
+    m_currentUser = account;
+    if (newAccount) {
+        if (const std::optional<Change> change =
+                linkedEmployeeChange(m_collections->list(CollectionId::Employees), account, m_env.clock))
+            m_collections->apply(*change);
+    }
+    m_currentView = QStringLiteral("dashboard");
+    showWorkingScreen();
+}
+
+void Shell::signOut() {
+    if (!m_env.dialogs.askConfirm(QStringLiteral("Voulez-vous vraiment vous déconnecter du logiciel ?"),
+                                  QStringLiteral("Se déconnecter"), QStringLiteral("Annuler")))
+        return;
+    m_accounts.endSession();
+    m_currentView = QStringLiteral("dashboard");
+    m_currentUser.reset();
+    showSignIn();
+}
+
+QWidget *Shell::buildWorkingScreen() {
+    auto *screen = new QWidget;
+    auto *row = new QHBoxLayout(screen);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    // Sidebar
+    m_sidebar = new QFrame;
+    m_sidebar->setObjectName(QStringLiteral("sidebar"));
+    auto *side = new QVBoxLayout(m_sidebar);
+    side->setContentsMargins(14, 16, 14, 16);
+    side->setSpacing(4);
+
+    auto *top = new QHBoxLayout;
+    m_brand = new QWidget;
+    auto *brandLayout = new QVBoxLayout(m_brand);
+    brandLayout->setContentsMargins(6, 0, 0, 0);
+    brandLayout->setSpacing(0);
+    auto *brand = new QLabel(QStringLiteral("ORVALIA"));
+    brand->setObjectName(QStringLiteral("sidebarBrand"));
+    auto *tagline = new QLabel(QStringLiteral("Gestion Intégrée Premium"));
+    tagline->setObjectName(QStringLiteral("sidebarTagline"));
+    brandLayout->addWidget(brand);
+    brandLayout->addWidget(tagline);
+    auto *toggle = sidebarButton(QIcon(QStringLiteral(":/icons/menu.svg")), QString());
+    toggle->setObjectName(QStringLiteral("sidebarToggle"));
+    toggle->setToolTip(QStringLiteral("Réduire ou déplier le menu"));
+    toggle->setAccessibleName(QStringLiteral("Réduire ou déplier le menu"));
+    toggle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    toggle->setFixedSize(44, 44);
+    connect(toggle, &QToolButton::clicked, this, [this] { setSidebarOpen(!m_sidebarOpen); });
+    top->addWidget(m_brand, 1);
+    top->addWidget(toggle, 0, Qt::AlignRight);
+    side->addLayout(top);
+    side->addSpacing(18);
+
+    m_navButtons.clear();
+    for (const ShellView &view : shellViews()) {
+        QToolButton *button = sidebarButton(QIcon(view.icon), view.name);
+        button->setCheckable(true);
+        button->setObjectName(QStringLiteral("nav-") + view.id);
+        connect(button, &QToolButton::clicked, this, [this, id = view.id] { showView(id); });
+        m_navButtons.insert(view.id, button);
+        side->addWidget(button);
+    }
+    side->addStretch();
+
+    auto *userBox = new QFrame;
+    userBox->setObjectName(QStringLiteral("userBox"));
+    auto *userLayout = new QHBoxLayout(userBox);
+    userLayout->setContentsMargins(10, 10, 10, 10);
+    m_userInitial = new QLabel;
+    m_userInitial->setObjectName(QStringLiteral("userInitial"));
+    m_userInitial->setFixedSize(40, 40);
+    m_userInitial->setAlignment(Qt::AlignCenter);
+    m_userText = new QWidget;
+    auto *textLayout = new QVBoxLayout(m_userText);
+    textLayout->setContentsMargins(4, 0, 0, 0);
+    textLayout->setSpacing(2);
+    m_userName = new QLabel;
+    m_userName->setObjectName(QStringLiteral("userName"));
+    m_userRole = new QLabel;
+    m_userRole->setObjectName(QStringLiteral("userRole"));
+    textLayout->addWidget(m_userName);
+    textLayout->addWidget(m_userRole);
+    userLayout->addWidget(m_userInitial);
+    userLayout->addWidget(m_userText, 1);
+    side->addWidget(userBox);
+
+    m_signOut = sidebarButton(QIcon(QStringLiteral(":/icons/logout.svg")), QStringLiteral("Déconnexion"));
+    m_signOut->setObjectName(QStringLiteral("signOut"));
+    connect(m_signOut, &QToolButton::clicked, this, &Shell::signOut);
+    side->addWidget(m_signOut);
+    row->addWidget(m_sidebar);
+
+    // Header and current view
+    auto *right = new QVBoxLayout;
+    right->setSpacing(0);
+    auto *header = new QFrame;
+    header->setObjectName(QStringLiteral("header"));
+    header->setFixedHeight(68);
+    auto *headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(28, 0, 28, 0);
+    m_headerTitle = new QLabel;
+    m_headerTitle->setObjectName(QStringLiteral("headerTitle"));
+    m_headerDate = new QLabel;
+    m_headerDate->setObjectName(QStringLiteral("headerDate"));
+    headerLayout->addWidget(m_headerTitle);
+    headerLayout->addStretch();
+    headerLayout->addWidget(m_headerDate);
+    right->addWidget(header);
+
+    m_viewArea = new QScrollArea;
+    m_viewArea->setObjectName(QStringLiteral("viewArea"));
+    m_viewArea->setFrameShape(QFrame::NoFrame);
+    m_viewArea->setWidgetResizable(true);
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("viewPage"));
+    auto *pageLayout = new QHBoxLayout(page);
+    pageLayout->setContentsMargins(28, 24, 28, 28);
+    m_viewColumn = new QWidget;
+    m_viewColumn->setMaximumWidth(viewMaximumWidth);
+    auto *columnLayout = new QVBoxLayout(m_viewColumn);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(m_viewColumn, 1);
+    m_viewArea->setWidget(page);
+    new ViewportHeightKeeper(m_viewArea, page);
+    right->addWidget(m_viewArea, 1);
+    row->addLayout(right, 1);
+
+    return screen;
+}
+
+void Shell::setSidebarOpen(bool open) {
+    m_sidebarOpen = open;
+    refreshSidebar();
+}
+
+void Shell::refreshSidebar() {
+    if (!m_sidebar)
+        return;
+    m_sidebar->setFixedWidth(m_sidebarOpen ? sidebarOpenWidth : sidebarClosedWidth);
+    m_brand->setVisible(m_sidebarOpen);
+    const Qt::ToolButtonStyle style = m_sidebarOpen ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
+    for (QToolButton *button : std::as_const(m_navButtons))
+        button->setToolButtonStyle(style);
+    m_signOut->setToolButtonStyle(style);
+
+    const QString name = m_currentUser ? m_currentUser->fullName : QString();
+    m_userInitial->setText(userInitial(name));
+    m_userName->setText(name);
+    m_userRole->setText((m_currentUser ? m_currentUser->role : QString()) +
+                        QStringLiteral(" • Données locales"));
+    m_userText->setVisible(m_sidebarOpen);
+}
+
+void Shell::refreshHeader() {
+    if (!m_headerTitle)
+        return;
+    m_headerTitle->setText(shellView(m_currentView).name.toUpper());
+    m_headerDate->setText(headerDateText(m_env.clock.now().toLocalTime()));
+}
+
+QWidget *Shell::createView(const QString &id) {
+    if (id == QLatin1String("settings"))
+        return new SettingsView(
+            *m_services, m_env.store, [this] { QTimer::singleShot(0, this, &Shell::reload); }, m_viewColumn);
+    if (const auto factory = m_env.views.constFind(id); factory != m_env.views.cend() && *factory)
+        return (*factory)(*m_services, m_viewColumn);
+
+    auto *card = new Card;
+    auto *title = new QLabel(shellView(id).name);
+    title->setObjectName(QStringLiteral("placeholderTitle"));
+    card->body()->addWidget(title);
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(card);
+    layout->addStretch();
+    return holder;
+}
+
+void Shell::showView(const QString &id) {
+    if (!m_working)
+        return;
+    m_currentView = shellView(id).id;
+    for (auto it = m_navButtons.cbegin(); it != m_navButtons.cend(); ++it)
+        it.value()->setChecked(it.key() == m_currentView);
+    refreshHeader();
+
+    if (m_viewWidget) {
+        m_viewColumn->layout()->removeWidget(m_viewWidget);
+        m_viewWidget->hide();
+        m_viewWidget->deleteLater();
+    }
+    m_viewWidget = createView(m_currentView);
+    m_viewWidget->setObjectName(QStringLiteral("view-") + m_currentView);
+    m_viewColumn->layout()->addWidget(m_viewWidget);
+
+    // A short fade brings the new view in; the effect goes away afterwards so that it costs
+    // nothing while the view is used.
+    auto *effect = new QGraphicsOpacityEffect(m_viewWidget);
+    effect->setOpacity(0.0);
+    m_viewWidget->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", m_viewWidget);
+    fade->setDuration(220);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    connect(fade, &QPropertyAnimation::finished, m_viewWidget,
+            [widget = m_viewWidget] { widget->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    m_viewArea->ensureVisible(0, 0);
+    Q_EMIT viewShown(m_currentView);
+}
+
+void Shell::printInvoice(const QString &kind, const QJsonObject &record, const QString &pageFormat) {
+    if (m_env.printInvoice) {
+        m_env.printInvoice(kind, record, pageFormat.isEmpty() ? QStringLiteral("a4") : pageFormat);
+        return;
+    }
+    m_env.dialogs.showAlert(QStringLiteral("L’impression des factures n’est pas encore disponible."));
+}
+
+} // namespace orvalia

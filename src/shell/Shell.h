@@ -1,0 +1,118 @@
+#pragma once
+
+#include "store/Accounts.h"
+#include "widgets/AppServices.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+
+namespace orvalia {
+
+class Collections;
+class DialogService;
+class FileDialogs;
+class IdSource;
+class RecordStore;
+class SignInScreen;
+
+using ViewFactory = std::function<QWidget *(AppServices &services, QWidget *parent)>;
+
+// What the shell needs from the host: the store, the injected services and the views that
+// other folders provide, by view id.
+struct ShellEnvironment {
+    RecordStore &store;
+    const Clock &clock;
+    IdSource &ids;
+    DialogService &dialogs;
+    FileDialogs &files;
+    FirstRunConfig firstRun;
+    QWidget *overlayHost = nullptr;
+    SavePdf savePdf;
+    PrintInvoice printInvoice;
+    QHash<QString, ViewFactory> views;
+};
+
+// Told to the user when a change could not be written to the disk.
+QString storageFailureMessage();
+
+// Fills the main window: it owns the business collections for the whole run and shows either
+// the sign-in screen or the working screen with the sidebar, the header and the current view.
+class Shell : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Shell(ShellEnvironment environment, QWidget *parent = nullptr);
+    ~Shell() override;
+
+    // Starts the application again inside the same window: every collection is reopened from
+    // the store and the session is read anew.
+    void reload();
+
+    Collections &collections() { return *m_collections; }
+    AccountStore &accounts() { return m_accounts; }
+    AppServices &services() { return *m_services; }
+
+    const std::optional<UserAccount> &currentUser() const { return m_currentUser; }
+    QString currentView() const { return m_currentView; }
+    QWidget *currentViewWidget() const { return m_viewWidget; }
+    void showView(const QString &id);
+
+    bool isSidebarOpen() const { return m_sidebarOpen; }
+    void setSidebarOpen(bool open);
+
+    // A user signed in, or has just created the real account (which then gets its employee record).
+    void onAuthenticated(const UserAccount &account, bool newAccount);
+    // Asks for confirmation, then ends the session.
+    void signOut();
+
+Q_SIGNALS:
+    void viewShown(const QString &id);
+
+private:
+    void openCollections();
+    void showSignIn();
+    void showWorkingScreen();
+    QWidget *buildWorkingScreen();
+    QWidget *createView(const QString &id);
+    void refreshSidebar();
+    void refreshHeader();
+    void printInvoice(const QString &kind, const QJsonObject &record, const QString &pageFormat);
+
+    ShellEnvironment m_env;
+    AccountStore m_accounts;
+    std::unique_ptr<Collections> m_collections;
+    std::unique_ptr<AppServices> m_services;
+    std::optional<UserAccount> m_currentUser;
+    QString m_currentView = QStringLiteral("dashboard");
+    bool m_sidebarOpen = true;
+
+    QStackedWidget *m_screens;
+    SignInScreen *m_signIn = nullptr;
+    QWidget *m_working = nullptr;
+    QFrame *m_sidebar = nullptr;
+    QWidget *m_brand = nullptr;
+    QHash<QString, QToolButton *> m_navButtons;
+    QLabel *m_userInitial = nullptr;
+    QWidget *m_userText = nullptr;
+    QLabel *m_userName = nullptr;
+    QLabel *m_userRole = nullptr;
+    QToolButton *m_signOut = nullptr;
+    QLabel *m_headerTitle = nullptr;
+    QLabel *m_headerDate = nullptr;
+    QScrollArea *m_viewArea = nullptr;
+    QWidget *m_viewColumn = nullptr;
+    QWidget *m_viewWidget = nullptr;
+    QTimer *m_clockTimer;
+};
+
+} // namespace orvalia

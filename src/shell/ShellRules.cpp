@@ -1,0 +1,74 @@
+#include "ShellRules.h"
+
+#include "store/Accounts.h"
+#include "domain/Clock.h"
+#include "store/Collections.h"
+#include "domain/Formatting.h"
+
+#include <QLocale>
+
+namespace orvalia {
+
+const QList<ShellView> &shellViews() {
+    static const QList<ShellView> views = {
+        {QStringLiteral("dashboard"), QStringLiteral("Tableau de bord"),
+         QStringLiteral(":/icons/dashboard.svg")},
+        {QStringLiteral("settings"), QStringLiteral("Configuration"), QStringLiteral(":/icons/settings.svg")},
+        {QStringLiteral("guests"), QStringLiteral("Clients"), QStringLiteral(":/icons/guests.svg")},
+        {QStringLiteral("hotel"), QStringLiteral("Hébergement"), QStringLiteral(":/icons/hotel.svg")},
+        {QStringLiteral("inventory"), QStringLiteral("Stock & Inventaire"),
+         QStringLiteral(":/icons/inventory.svg")},
+        {QStringLiteral("restaurant"), QStringLiteral("Restauration"),
+         QStringLiteral(":/icons/restaurant.svg")},
+        {QStringLiteral("billing"), QStringLiteral("Facturation Client"),
+         QStringLiteral(":/icons/billing.svg")},
+        {QStringLiteral("personnel"), QStringLiteral("Personnels"), QStringLiteral(":/icons/personnel.svg")},
+        {QStringLiteral("accounting"), QStringLiteral("Comptabilité"),
+         QStringLiteral(":/icons/accounting.svg")},
+    };
+    return views;
+}
+
+const ShellView &shellView(const QString &id) {
+    for (const ShellView &view : shellViews()) {
+        if (view.id == id)
+            return view;
+    }
+    return shellViews().first();
+}
+
+QString headerDateText(const QDateTime &moment) {
+    const QLocale french(QLocale::French, QLocale::France);
+    return french.toString(moment.date(), QStringLiteral("dddd d MMMM")) + QStringLiteral(" • ") +
+           moment.time().toString(QStringLiteral("HH:mm"));
+}
+
+QString userInitial(const QString &fullName) {
+    const QString trimmed = fullName.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("U") : trimmed.left(1).toUpper();
+}
+
+std::optional<Change> linkedEmployeeChange(const QJsonArray &employees, const UserAccount &account,
+                                           const Clock &clock) {
+    for (const QJsonValue &employee : employees) {
+        if (employee.toObject().value(QLatin1String("linkedUserId")).toString() == account.id)
+            return std::nullopt;
+    }
+    const QJsonObject employee{
+        {QStringLiteral("id"), QString(QStringLiteral("auth-") + account.id)},
+        {QStringLiteral("linkedUserId"), account.id},
+        {QStringLiteral("employeeNumber"),
+         QStringLiteral("USR-%1").arg(static_cast<int>(employees.size() + 1), 3, 10, QLatin1Char('0'))},
+        {QStringLiteral("lastName"), account.fullName},
+        {QStringLiteral("firstName"), QString()},
+        {QStringLiteral("jobTitle"), account.jobTitle.isEmpty() ? account.role : account.jobTitle},
+        {QStringLiteral("department"), QStringLiteral("Administration")},
+        {QStringLiteral("phone"), account.phone},
+        {QStringLiteral("email"), account.email},
+        {QStringLiteral("active"), true},
+        {QStringLiteral("createdAt"), isoMoment(clock.now())},
+    };
+    return Change().insert(CollectionId::Employees, employee);
+}
+
+} // namespace orvalia

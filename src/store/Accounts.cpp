@@ -1,0 +1,340 @@
+#include "Accounts.h"
+
+#include "domain/AppIdentity.h"
+#include "domain/Clock.h"
+#include "domain/Formatting.h"
+#include "domain/IdSource.h"
+#include "RecordStore.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <sodium.h>
+
+#include <cstdio>
+
+namespace orvalia {
+
+namespace {
+
+const QString wrongCredentials = QStringLiteral("Nom d’utilisateur ou mot de passe incorrect.");
+const QString shortPassword = QStringLiteral("Le nouveau mot de passe doit contenir au moins 8 caractères.");
+
+QString normalizedSecret(const QString &secret) {
+    return secret.trimmed().toLower();
+}
+
+bool sodiumReady() {
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+} // namespace
+
+bool isAccountKey(const QString &key) {
+    return key == usersKey || key == initializedKey || key == sessionKey;
+}
+
+UserAccount UserAccount::fromJson(const QJsonObject &json) {
+    auto text = [&](const char *field) { return json.value(QLatin1String(field)).toString(); };
+    return {text("id"),
+            text("username"),
+            text("passwordHash"),
+            text("fullName"),
+            text("role"),
+            text("jobTitle"),
+            text("phone"),
+            text("email"),
+            text("securityQuestion"),
+            text("securityAnswerHash"),
+            text("createdAt")};
+}
+
+QJsonObject UserAccount::toJson() const {
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("username"), username},
+            {QStringLiteral("passwordHash"), passwordHash},
+            {QStringLiteral("fullName"), fullName},
+            {QStringLiteral("role"), role},
+            {QStringLiteral("jobTitle"), jobTitle},
+            {QStringLiteral("phone"), phone},
+            {QStringLiteral("email"), email},
+            {QStringLiteral("securityQuestion"), securityQuestion},
+            {QStringLiteral("securityAnswerHash"), securityAnswerHash},
+            {QStringLiteral("createdAt"), createdAt}};
+}
+
+QString FirstRunConfig::defaultPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+           applicationIdentifier() + QStringLiteral("/first-run.json");
+}
+
+FirstRunConfig FirstRunConfig::load(const QString &path) {
+    FirstRunConfig config;
+    config.path = path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return config;
+    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+    auto password = [&](const char *key) -> std::optional<QString> {
+        const QString value = json.value(QLatin1String(key)).toString();
+        return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+    };
+    config.adminPassword = password("admin");
+    config.receptionPassword = password("reception");
+    return config;
+}
+
+QList<FirstRunAccount> firstRunAccounts(const FirstRunConfig &config) {
+    return {
+        {QStringLiteral("admin"), QStringLiteral("administrateur"), QStringLiteral("Administrateur"),
+         QStringLiteral("Administrateur"), config.adminPassword},
+        {QStringLiteral("reception"), QStringLiteral("reception"), QStringLiteral("Réception"),
+         QStringLiteral("Réceptionniste"), config.receptionPassword},
+    };
+}
+
+const QStringList &securityQuestions() {
+    static const QStringList questions = {
+        QStringLiteral("Quel est le prénom de votre mère ?"),
+        QStringLiteral("Quel était le nom de votre première école ?"),
+        QStringLiteral("Dans quelle ville êtes-vous né(e) ?"),
+        QStringLiteral("Quel est le prénom de votre premier enseignant ?"),
+        QStringLiteral("Quel mot secret souhaitez-vous utiliser ?"),
+    };
+    return questions;
+}
+
+QString normalizeUsername(const QString &name) {
+    return name.trimmed().toLower();
+}
+
+QString hashSecret(const QString &secret) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(normalizedSecret(secret).toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+bool isLegacyHash(const QString &storedHash) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    return hex.match(storedHash).hasMatch();
+}
+
+QString protectSecret(const QString &secret) {
+    if (!sodiumReady())
+        return {};
+    const QByteArray utf8 = normalizedSecret(secret).toUtf8();
+    char hashed[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hashed, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        return {};
+    return QString::fromLatin1(hashed);
+}
+
+bool secretMatches(const QString &storedHash, const QString &secret) {
+    if (storedHash.isEmpty())
+        return false;
+    if (isLegacyHash(storedHash))
+        return hashSecret(secret) == storedHash;
+    if (!sodiumReady())
+        return false;
+    const QByteArray stored = storedHash.toLatin1();
+    const QByteArray utf8 = normalizedSecret(secret).toUtf8();
+    return crypto_pwhash_str_verify(stored.constData(), utf8.constData(),
+                                    static_cast<unsigned long long>(utf8.size())) == 0;
+}
+
+AccountStore::AccountStore(RecordStore &store, FirstRunConfig config, const Clock &clock, IdSource &ids)
+    : m_store(store)
+    , m_config(std::move(config))
+    , m_clock(clock)
+    , m_ids(ids) {}
+
+QList<UserAccount> AccountStore::accounts() const {
+    // A missing or broken list reads as no account at all.
+    QList<UserAccount> list;
+    const QJsonArray array =
+        QJsonDocument::fromJson(m_store.read(usersKey).value_or(QString()).toUtf8()).array();
+    for (const QJsonValue &value : array) {
+        if (value.isObject())
+            list << UserAccount::fromJson(value.toObject());
+    }
+    return list;
+}
+
+bool AccountStore::writeAccounts(const QList<UserAccount> &accounts) {
+    QJsonArray array;
+    for (const UserAccount &account : accounts)
+        array.append(account.toJson());
+    QString error;
+    if (m_store.write(usersKey, QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)),
+                      &error))
+        return true;
+    std::fprintf(stderr, "Could not write the accounts: %s\n", qUtf8Printable(error));
+    return false;
+}
+
+bool AccountStore::isInitialized() const {
+    return m_store.read(initializedKey) == QStringLiteral("1");
+}
+
+std::optional<UserAccount> AccountStore::readSession() const {
+    const std::optional<QString> id = m_store.read(sessionKey);
+    if (!id)
+        return std::nullopt;
+    for (const UserAccount &account : accounts()) {
+        if (account.id == *id)
+            return account;
+    }
+    return std::nullopt;
+}
+
+void AccountStore::endSession() {
+    m_store.remove(sessionKey);
+}
+
+SignInOutcome AccountStore::signIn(const QString &username, const QString &password) {
+    const QString name = normalizeUsername(username);
+    SignInOutcome outcome;
+    if (!isInitialized()) {
+        for (const FirstRunAccount &account : firstRunAccounts(m_config)) {
+            if (normalizeUsername(account.username) == name && account.password &&
+                *account.password == password) {
+                outcome.kind = SignInOutcome::Kind::FirstRun;
+                outcome.firstRun = account;
+                return outcome;
+            }
+        }
+        outcome.message = QStringLiteral(
+            "Identifiants incorrects. Utilisez un compte par défaut pour la première connexion.");
+        return outcome;
+    }
+
+    QList<UserAccount> list = accounts();
+    for (UserAccount &account : list) {
+        if (normalizeUsername(account.username) != name)
+            continue;
+        if (!secretMatches(account.passwordHash, password))
+            break;
+        if (isLegacyHash(account.passwordHash)) {
+            account.passwordHash = protectSecret(password);
+            writeAccounts(list);
+        }
+        m_store.write(sessionKey, account.id);
+        outcome.kind = SignInOutcome::Kind::SignedIn;
+        outcome.account = account;
+        return outcome;
+    }
+    outcome.message = wrongCredentials;
+    return outcome;
+}
+
+AccountOutcome AccountStore::createRealAccount(const FirstRunAccount &used, const ProfileForm &form) {
+    const QString fullName = form.fullName.trimmed();
+    const QString username = normalizeUsername(form.username);
+    if (fullName.size() < 3 || username.size() < 3)
+        return {std::nullopt,
+                QStringLiteral("Renseignez votre nom complet et un nouveau nom d’utilisateur.")};
+
+    const QList<FirstRunAccount> defaults = firstRunAccounts(m_config);
+    for (const FirstRunAccount &account : defaults) {
+        if (normalizeUsername(account.username) == username)
+            return {std::nullopt,
+                    QStringLiteral(
+                        "Le nom d’utilisateur doit être différent de tous les identifiants par défaut. "
+                        "Choisissez un vrai nom d’utilisateur personnel.")};
+    }
+    if (form.password.size() < 8)
+        return {std::nullopt, shortPassword};
+    for (const FirstRunAccount &account : defaults) {
+        if (account.password && *account.password == form.password)
+            return {std::nullopt,
+                    QStringLiteral(
+                        "Le nouveau mot de passe doit être différent de tous les mots de passe par défaut.")};
+    }
+    if (form.confirmation != form.password)
+        return {std::nullopt, QStringLiteral("La confirmation du mot de passe ne correspond pas.")};
+    if (form.securityAnswer.trimmed().isEmpty())
+        return {std::nullopt, QStringLiteral("La réponse de récupération est obligatoire.")};
+
+    UserAccount account;
+    account.id = m_ids.newId();
+    account.username = form.username.trimmed();
+    account.passwordHash = protectSecret(form.password);
+    account.fullName = fullName;
+    account.role = used.role;
+    account.jobTitle = form.jobTitle.trimmed().isEmpty() ? used.jobTitle : form.jobTitle.trimmed();
+    account.phone = form.phone.trimmed();
+    account.email = form.email.trimmed();
+    account.securityQuestion = form.securityQuestion;
+    account.securityAnswerHash = protectSecret(form.securityAnswer);
+    account.createdAt = isoMoment(m_clock.now());
+
+    // The application has one real account: creating it replaces whatever list was stored, and
+    // the three keys change together.
+    QString error;
+    const bool written = m_store.writeAll(
+        {{usersKey,
+          QString::fromUtf8(QJsonDocument(QJsonArray{account.toJson()}).toJson(QJsonDocument::Compact))},
+         {initializedKey, QStringLiteral("1")},
+         {sessionKey, account.id}},
+        &error);
+    if (!written) {
+        std::fprintf(stderr, "Could not write the new account: %s\n", qUtf8Printable(error));
+        return {std::nullopt, QStringLiteral("Impossible d’enregistrer le profil. "
+                                             "Vérifiez l’espace disponible dans le stockage local.")};
+    }
+    return {account, {}};
+}
+
+std::optional<UserAccount> AccountStore::findAccount(const QString &username) const {
+    const QString name = normalizeUsername(username);
+    if (name.isEmpty())
+        return std::nullopt;
+    for (const UserAccount &account : accounts()) {
+        if (normalizeUsername(account.username) == name)
+            return account;
+    }
+    return std::nullopt;
+}
+
+bool AccountStore::verifySecurityAnswer(const UserAccount &account, const QString &answer) const {
+    return secretMatches(account.securityAnswerHash, answer);
+}
+
+bool AccountStore::setAccountPassword(const QString &accountId, const QString &newPassword) {
+    QList<UserAccount> list = accounts();
+    for (UserAccount &account : list) {
+        if (account.id == accountId) {
+            account.passwordHash = protectSecret(newPassword);
+            return writeAccounts(list);
+        }
+    }
+    return false;
+}
+
+std::optional<QString> AccountStore::resetPassword(const UserAccount &account, const QString &answer,
+                                                   const QString &newPassword) {
+    if (!verifySecurityAnswer(account, answer))
+        return QStringLiteral("Réponse de sécurité incorrecte.");
+    if (newPassword.size() < 8)
+        return shortPassword;
+    QList<UserAccount> list = accounts();
+    for (UserAccount &stored : list) {
+        if (stored.id != account.id)
+            continue;
+        stored.passwordHash = protectSecret(newPassword);
+        if (isLegacyHash(stored.securityAnswerHash))
+            stored.securityAnswerHash = protectSecret(answer);
+        if (writeAccounts(list))
+            return std::nullopt;
+        return QStringLiteral("Impossible d’enregistrer le nouveau mot de passe. "
+                              "Vérifiez l’espace disponible dans le stockage local.");
+    }
+    return QStringLiteral("Aucun compte réel ne correspond à ce nom d’utilisateur.");
+}
+
+} // namespace orvalia

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "domain/Change.h"
+#include "domain/Records.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <array>
+
+namespace orvalia {
+
+class Clock;
+class RecordStore;
+
+// The one gateway through which the business data is read and changed. It keeps every
+// collection in memory for the whole run, writes each change to the record store at once (only
+// the keys it touches, in one transaction) and tells the views what changed.
+class Collections final : public QObject, public Records {
+    Q_OBJECT
+
+public:
+    Collections(RecordStore &store, const Clock &clock, QObject *parent = nullptr);
+
+    // Opens the twelve collections in order: a missing, empty, broken or wrongly shaped value
+    // falls back to its default, and each value is written back at once.
+    void openAll();
+
+    const QJsonArray &list(CollectionId id) const override;
+    const QJsonObject &settings() const override { return m_settings; }
+
+    // Applies the change in memory and persists it. A failed write keeps the change in memory
+    // (the user keeps working) and is reported through writeFailed once per failing key.
+    void apply(const Change &change);
+
+    void replaceAll(CollectionId id, QJsonArray value);
+    void setSettings(QJsonObject settings);
+
+    RecordStore &store() { return m_store; }
+
+Q_SIGNALS:
+    void changed(orvalia::CollectionId id);
+    // A key could not be written (full disk, read-only file); emitted when a key starts failing.
+    void writeFailed(const QString &key, const QString &error);
+
+private:
+    QJsonValue valueOf(CollectionId id) const;
+    void persist(const QList<CollectionId> &ids);
+
+    RecordStore &m_store;
+    const Clock &m_clock;
+    std::array<QJsonArray, collectionCount> m_lists;
+    QJsonObject m_settings;
+    QSet<QString> m_failingKeys;
+};
+
+} // namespace orvalia

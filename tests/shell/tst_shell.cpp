@@ -1,0 +1,312 @@
+#include "store/Accounts.h"
+#include "domain/Clock.h"
+#include "store/Collections.h"
+#include "support/FakeServices.h"
+#include "domain/IdSource.h"
+#include "store/RecordStore.h"
+#include "shell/SettingsView.h"
+#include "shell/Shell.h"
+#include "shell/SignInScreen.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace orvalia;
+
+namespace {
+
+const QString adminPassword = QStringLiteral("Adm1n-Temp#42");
+
+FirstRunConfig testConfig() {
+    FirstRunConfig config;
+    config.path = QStringLiteral("/etc/orvalia/first-run.json");
+    config.adminPassword = adminPassword;
+    config.receptionPassword = QStringLiteral("Rec3ption+Tmp9");
+    return config;
+}
+
+// The field that follows the label with this text, as the sign-in forms lay them out.
+QLineEdit *fieldAfter(QWidget *root, const QString &labelText) {
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (label->text() != labelText || !label->isVisibleTo(root))
+            continue;
+        const QWidgetList siblings =
+            label->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        const qsizetype index = siblings.indexOf(label);
+        for (qsizetype i = index + 1; i < siblings.size(); ++i) {
+            if (auto *edit = qobject_cast<QLineEdit *>(siblings.at(i)))
+                return edit;
+        }
+    }
+    return nullptr;
+}
+
+QPushButton *buttonNamed(QWidget *root, const QString &accessibleName) {
+    for (QPushButton *button : root->findChildren<QPushButton *>()) {
+        if ((button->accessibleName() == accessibleName || button->text() == accessibleName) &&
+            button->isVisibleTo(root))
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestShell : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<RecordStore> m_store;
+    FixedClock m_clock{QDateTime(QDate(2026, 12, 14), QTime(9, 5))};
+    SequentialIdSource m_ids;
+    ScriptedDialogs m_dialogs;
+    ScriptedFiles m_files;
+    std::unique_ptr<Shell> m_shell;
+    int m_run = 0;
+
+    void startShell() {
+        ShellEnvironment environment{*m_store,     m_clock, m_ids, m_dialogs, m_files,
+                                     testConfig(), nullptr, {},    {},        {}};
+        m_shell.reset(new Shell(std::move(environment)));
+        m_shell->resize(1280, 820);
+        m_shell->show();
+    }
+
+    SignInScreen *signIn() const { return m_shell->findChild<SignInScreen *>(); }
+
+    void type(const QString &label, const QString &text) {
+        QLineEdit *edit = fieldAfter(signIn(), label);
+        QVERIFY2(edit, qPrintable(label));
+        edit->setText(text);
+    }
+
+    void createRealAccount() {
+        type(QStringLiteral("Nom d'utilisateur"), QStringLiteral("Administrateur "));
+        type(QStringLiteral("Mot de passe"), adminPassword);
+        QTest::mouseClick(buttonNamed(signIn(), QStringLiteral("Se connecter")), Qt::LeftButton);
+        QCOMPARE(signIn()->mode(), SignInScreen::Mode::Profile);
+        QCOMPARE(fieldAfter(signIn(), QStringLiteral("Fonction"))->text(), QStringLiteral("Administrateur"));
+        type(QStringLiteral("Nom et prénom du vrai utilisateur"), QStringLiteral("Hery Rakoto"));
+        type(QStringLiteral("Nouveau nom d'utilisateur"), QStringLiteral("hery"));
+        type(QStringLiteral("Nouveau mot de passe"), QStringLiteral("MotDePasse1"));
+        type(QStringLiteral("Confirmer mot de passe"), QStringLiteral("MotDePasse1"));
+        type(QStringLiteral("Réponse secrète"), QStringLiteral("Voahangy"));
+        QTest::mouseClick(buttonNamed(signIn(), QStringLiteral("Enregistrer mon vrai profil")),
+                          Qt::LeftButton);
+    }
+
+private Q_SLOTS:
+    void init() {
+        QString error;
+        m_store = RecordStore::open(m_dir.filePath(QStringLiteral("shell-%1.sqlite3").arg(++m_run)), &error);
+        QVERIFY(m_store);
+        m_dialogs = ScriptedDialogs();
+        startShell();
+    }
+    void cleanup() { m_shell.reset(); }
+
+    void firstStartCreatesTheRealAccountThenVisitsEveryView() {
+        QVERIFY(signIn());
+        QVERIFY(!m_shell->currentUser());
+        QVERIFY(m_shell->findChild<QLabel *>(QStringLiteral("firstRunTitle")));
+
+        // A required field left empty stops before any check.
+        QTest::mouseClick(buttonNamed(signIn(), QStringLiteral("Se connecter")), Qt::LeftButton);
+        QCOMPARE(m_dialogs.alerts.last(),
+                 QStringLiteral("Veuillez renseigner le champ « Nom d'utilisateur »."));
+
+        createRealAccount();
+        QVERIFY(m_shell->currentUser());
+        QCOMPARE(m_shell->currentView(), QStringLiteral("dashboard"));
+        QCOMPARE(m_shell->findChild<QLabel *>(QStringLiteral("headerTitle"))->text(),
+                 QStringLiteral("TABLEAU DE BORD"));
+        QCOMPARE(m_shell->findChild<QLabel *>(QStringLiteral("headerDate"))->text(),
+                 QStringLiteral("lundi 14 décembre • 09:05"));
+        const QJsonArray employees = m_shell->collections().list(CollectionId::Employees);
+        QCOMPARE(employees.size(), 1);
+        QCOMPARE(employees.first().toObject().value("employeeNumber").toString(), QStringLiteral("USR-001"));
+
+        const QStringList names = {"Tableau de bord",    "Configuration",      "Clients",
+                                   "Hébergement",        "Stock & Inventaire", "Restauration",
+                                   "Facturation Client", "Personnels",         "Comptabilité"};
+        for (const QString &name : names) {
+            QToolButton *button = nullptr;
+            for (QToolButton *candidate : m_shell->findChildren<QToolButton *>()) {
+                if (candidate->accessibleName() == name)
+                    button = candidate;
+            }
+            QVERIFY2(button, qPrintable(name));
+            QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY(button->isChecked());
+            QCOMPARE(m_shell->findChild<QLabel *>(QStringLiteral("headerTitle"))->text(), name.toUpper());
+            QVERIFY(m_shell->currentViewWidget());
+        }
+        QCOMPARE(m_shell->currentView(), QStringLiteral("accounting"));
+    }
+
+    void sidebarCollapsesToIcons() {
+        createRealAccount();
+        auto *sidebar = m_shell->findChild<QFrame *>(QStringLiteral("sidebar"));
+        QCOMPARE(sidebar->width(), 282);
+        auto *userName = m_shell->findChild<QLabel *>(QStringLiteral("userName"));
+        QCOMPARE(userName->text(), QStringLiteral("Hery Rakoto"));
+        QCOMPARE(m_shell->findChild<QLabel *>(QStringLiteral("userRole"))->text(),
+                 QStringLiteral("Administrateur • Données locales"));
+        QTest::mouseClick(m_shell->findChild<QToolButton *>(QStringLiteral("sidebarToggle")), Qt::LeftButton);
+        QVERIFY(!m_shell->isSidebarOpen());
+        QCOMPARE(sidebar->width(), 88);
+        QVERIFY(!userName->isVisible());
+        auto *initial = m_shell->findChild<QLabel *>(QStringLiteral("userInitial"));
+        QVERIFY(initial->isVisible());
+        QCOMPARE(initial->text(), QStringLiteral("H"));
+        auto *signOut = m_shell->findChild<QToolButton *>(QStringLiteral("signOut"));
+        QCOMPARE(signOut->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        QCOMPARE(signOut->toolTip(), QStringLiteral("Déconnexion"));
+        QVERIFY(signOut->isVisible() && signOut->isEnabled());
+    }
+
+    void signOutAsksAndSignInShowsTheDashboard() {
+        createRealAccount();
+        m_shell->showView(QStringLiteral("guests"));
+        auto *signOut = m_shell->findChild<QToolButton *>(QStringLiteral("signOut"));
+
+        m_dialogs.confirmAnswers = {false};
+        QTest::mouseClick(signOut, Qt::LeftButton);
+        QCOMPARE(m_dialogs.questions.last(),
+                 QStringLiteral("Voulez-vous vraiment vous déconnecter du logiciel ?"));
+        QVERIFY(m_shell->currentUser());
+
+        m_dialogs.confirmAnswers = {true};
+        QTest::mouseClick(signOut, Qt::LeftButton);
+        QVERIFY(!m_shell->currentUser());
+        QCOMPARE(m_store->read(sessionKey), std::nullopt);
+        QVERIFY(signIn());
+        QVERIFY(!m_shell->findChild<QLabel *>(QStringLiteral("firstRunTitle"))); // initialised now
+
+        type(QStringLiteral("Nom d'utilisateur"), QStringLiteral("HERY"));
+        type(QStringLiteral("Mot de passe"), QStringLiteral("motdepasse1"));
+        QTest::keyClick(fieldAfter(signIn(), QStringLiteral("Mot de passe")), Qt::Key_Return);
+        QVERIFY(m_shell->currentUser());
+        QCOMPARE(m_shell->currentView(), QStringLiteral("dashboard"));
+        QCOMPARE(m_shell->collections().list(CollectionId::Employees).size(), 1); // nothing added again
+    }
+
+    void sessionSurvivesARestartOfTheShell() {
+        createRealAccount();
+        m_shell.reset();
+        startShell();
+        QVERIFY(m_shell->currentUser());
+        QVERIFY(!signIn());
+        // A session naming no account is no session.
+        QVERIFY(m_store->write(sessionKey, QStringLiteral("ghost")));
+        m_shell->reload();
+        QVERIFY(!m_shell->currentUser());
+        QCOMPARE(m_store->read(sessionKey), QStringLiteral("ghost"));
+    }
+
+    void recoveryResetsThePassword() {
+        createRealAccount();
+        m_dialogs.confirmAnswers = {true};
+        m_shell->signOut();
+        QTest::mouseClick(
+            buttonNamed(signIn(), QStringLiteral("Mot de passe oublié ? Récupération hors ligne")),
+            Qt::LeftButton);
+        QCOMPARE(signIn()->mode(), SignInScreen::Mode::Recovery);
+        type(QStringLiteral("Nom d'utilisateur réel"), QStringLiteral("inconnu"));
+        QTest::mouseClick(buttonNamed(signIn(), QStringLiteral("Continuer")), Qt::LeftButton);
+        QCOMPARE(m_dialogs.alerts.last(),
+                 QStringLiteral("Aucun compte réel ne correspond à ce nom d’utilisateur."));
+        type(QStringLiteral("Nom d'utilisateur réel"), QStringLiteral("hery"));
+        QTest::mouseClick(buttonNamed(signIn(), QStringLiteral("Continuer")), Qt::LeftButton);
+        QVERIFY(m_shell->findChild<QLabel *>(QStringLiteral("recoveryQuestion"))->isVisible());
+        type(QStringLiteral("Réponse secrète"), QStringLiteral(" voahangy "));
+        type(QStringLiteral("Nouveau mot de passe"), QStringLiteral("Nouveau123"));
+        QTest::mouseClick(buttonNamed(signIn(), QStringLiteral("Réinitialiser le mot de passe")),
+                          Qt::LeftButton);
+        QCOMPARE(m_dialogs.alerts.last(),
+                 QStringLiteral("Mot de passe modifié. Vous pouvez maintenant vous connecter."));
+        QCOMPARE(signIn()->mode(), SignInScreen::Mode::Login);
+        QVERIFY(!m_shell->currentUser());
+    }
+
+    void settingsAreWrittenAtEachChangeAndBackedUp() {
+        createRealAccount();
+        m_shell->showView(QStringLiteral("settings"));
+        auto *name = m_shell->findChild<QLineEdit *>(QStringLiteral("name"));
+        QVERIFY(name);
+        QTest::keyClicks(name, QStringLiteral("Hotel Etoile"));
+        QCOMPARE(QJsonDocument::fromJson(m_store->read("hotel_settings")->toUtf8())
+                     .object()
+                     .value("name")
+                     .toString(),
+                 QStringLiteral("Hotel Etoile"));
+        auto *currency = m_shell->findChild<QComboBox *>(QStringLiteral("currency"));
+        QCOMPARE(currency->currentText(), QStringLiteral("Ariary (Ar)"));
+        currency->setCurrentIndex(1);
+        Q_EMIT currency->activated(1);
+        QCOMPARE(m_shell->collections().currency(), QStringLiteral("EUR"));
+        auto *taxRate = m_shell->findChild<QLineEdit *>(QStringLiteral("taxRate"));
+        QCOMPARE(taxRate->text(), QStringLiteral("20"));
+        taxRate->selectAll();
+        QTest::keyClick(taxRate, Qt::Key_Backspace);
+        QCOMPARE(m_shell->collections().settings().value("taxRate").toDouble(), 0.0);
+
+        m_shell->findChild<SettingsView *>()->saveInformation();
+        QCOMPARE(m_dialogs.alerts.last(),
+                 QStringLiteral("Les informations de l’établissement / restaurant ont été enregistrées."));
+
+        m_files.savePath = m_dir.filePath(QStringLiteral("sauvegarde"));
+        m_shell->findChild<SettingsView *>()->downloadBackup();
+        QCOMPARE(m_files.lastSuggestedName, QStringLiteral("backup_hotel_2026-12-14.json"));
+        QFile backup(m_files.savePath + QStringLiteral(".json"));
+        QVERIFY(backup.open(QIODevice::ReadOnly));
+        const QJsonObject content = QJsonDocument::fromJson(backup.readAll()).object();
+        QVERIFY(content.contains("hotel_rooms"));
+        QVERIFY(!content.contains(QString(usersKey)));
+    }
+
+    void restoreRestartsSignedInAndResetReturnsToFirstRun() {
+        createRealAccount();
+        QFile file(m_dir.filePath(QStringLiteral("restore-%1.json").arg(m_run)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"hotel_guests\": \"[{\\\"id\\\":\\\"g1\\\",\\\"fullName\\\":\\\"Rabe\\\"}]\"}");
+        file.close();
+        m_files.openPaths = {file.fileName()};
+        m_shell->showView(QStringLiteral("settings"));
+
+        m_dialogs.confirmAnswers = {true};
+        m_shell->findChild<SettingsView *>()->restoreFromBackup();
+        QCOMPARE(m_dialogs.alerts.last(),
+                 QStringLiteral("Restauration réussie ! L'application va redémarrer."));
+        QTRY_COMPARE(m_shell->collections().list(CollectionId::Guests).size(), 1);
+        QVERIFY(m_shell->currentUser());
+        QCOMPARE(m_shell->currentView(), QStringLiteral("dashboard"));
+
+        m_shell->showView(QStringLiteral("settings"));
+        m_dialogs.textAnswers = {QStringLiteral("lrkslmkxp aafefu")};
+        m_shell->findChild<SettingsView *>()->resetEverything();
+        QCOMPARE(m_dialogs.alerts.last(),
+                 QStringLiteral("Phrase de sécurité incorrecte. Le formatage a été annulé."));
+
+        m_dialogs.textAnswers = {QStringLiteral(" lrkslmkxp aafefuu ")};
+        m_dialogs.confirmAnswers = {true};
+        m_shell->findChild<SettingsView *>()->resetEverything();
+        QCOMPARE(m_dialogs.alerts.last(), QStringLiteral("Formatage terminé. Le logiciel va redémarrer."));
+        QTRY_VERIFY(signIn());
+        QVERIFY(!m_shell->currentUser());
+        QVERIFY(m_shell->findChild<QLabel *>(QStringLiteral("firstRunTitle")));
+        QVERIFY(m_shell->collections().list(CollectionId::Guests).isEmpty());
+        QCOMPARE(m_shell->collections().list(CollectionId::Rooms).size(), 4);
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"

@@ -1,0 +1,130 @@
+#include "store/Accounts.h"
+#include "store/Backup.h"
+#include "widgets/LogoLine.h"
+#include "store/RecordStore.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+using namespace orvalia;
+
+class TestBackup : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<RecordStore> m_store;
+    int m_run = 0;
+
+private Q_SLOTS:
+    void init() {
+        QString error;
+        m_store = RecordStore::open(m_dir.filePath(QStringLiteral("backup-%1.sqlite3").arg(++m_run)), &error);
+        QVERIFY(m_store);
+        QVERIFY(
+            m_store->write(QStringLiteral("hotel_rooms"), QStringLiteral("[{\"id\":\"1\"},{\"id\":\"2\"}]")));
+        QVERIFY(m_store->write(usersKey, QStringLiteral("[{\"id\":\"u1\"}]")));
+        QVERIFY(m_store->write(QStringLiteral("restau_menu"), QStringLiteral("[]")));
+        QVERIFY(m_store->write(sessionKey, QStringLiteral("u1")));
+        QVERIFY(m_store->write(QStringLiteral("other_key"), QStringLiteral("x")));
+        QVERIFY(m_store->write(QStringLiteral("hotel_settings"),
+                               QStringLiteral("{\"name\":\"Hôtel \\\"Étoile\\\"\"}")));
+    }
+
+    void backupHoldsBusinessKeysAsTextsInStoreOrder() {
+        const QByteArray backup = buildBackup(*m_store);
+        QCOMPARE(backup,
+                 QByteArray("{\n"
+                            "  \"hotel_rooms\": \"[{\\\"id\\\":\\\"1\\\"},{\\\"id\\\":\\\"2\\\"}]\",\n"
+                            "  \"restau_menu\": \"[]\",\n"
+                            "  \"hotel_settings\": \"{\\\"name\\\":\\\"Hôtel \\\\\\\"Étoile\\\\\\\"\\\"}\"\n"
+                            "}"));
+        const QJsonObject parsed = QJsonDocument::fromJson(backup).object();
+        QCOMPARE(QJsonDocument::fromJson(parsed.value("hotel_rooms").toString().toUtf8()).array().size(), 2);
+        QCOMPARE(parsed.value("hotel_settings").toString(), m_store->read("hotel_settings").value());
+    }
+
+    void backupOfAnEmptyStore() {
+        QVERIFY(m_store->clear());
+        QCOMPARE(buildBackup(*m_store), QByteArray("{}"));
+    }
+
+    void backupFileNameUsesTheUtcDay() {
+        const QDateTime earlyEastOfUtc(QDate(2026, 12, 15), QTime(1, 0), QTimeZone(3 * 3600));
+        QCOMPARE(backupFileName(earlyEastOfUtc), QStringLiteral("backup_hotel_2026-12-14.json"));
+    }
+
+    void restoreOverwritesNamedKeysOnly() {
+        const QByteArray file =
+            "{\"hotel_guests\": \"[{\\\"id\\\":\\\"g1\\\"}]\", \"hotel_auth_users_v1\": \"[]\", "
+            "\"hotel_auth_session_v1\": 5, \"hotel_rooms\": \"[]\"}";
+        QVERIFY(restoreBackup(*m_store, file));
+        QCOMPARE(m_store->read("hotel_guests"), QStringLiteral("[{\"id\":\"g1\"}]"));
+        QCOMPARE(m_store->read("hotel_rooms"), QStringLiteral("[]"));
+        QCOMPARE(m_store->read("restau_menu"), QStringLiteral("[]"));
+        QCOMPARE(m_store->read(usersKey), QStringLiteral("[{\"id\":\"u1\"}]"));
+        QCOMPARE(m_store->read(sessionKey), QStringLiteral("u1"));
+    }
+
+    void restoreRoundTripsABackup() {
+        const QByteArray backup = buildBackup(*m_store);
+        QVERIFY(m_store->write(QStringLiteral("hotel_rooms"), QStringLiteral("[]")));
+        QVERIFY(restoreBackup(*m_store, backup));
+        QCOMPARE(m_store->read("hotel_rooms"), QStringLiteral("[{\"id\":\"1\"},{\"id\":\"2\"}]"));
+    }
+
+    void restoreRefusesBadFilesAndWritesNothing_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("not JSON") << QByteArray("hello");
+        QTest::newRow("JSON array") << QByteArray("[\"hotel_rooms\", \"[]\"]");
+        QTest::newRow("numbers instead of texts")
+            << QByteArray("{\"hotel_guests\": \"[]\", \"hotel_rooms\": 12}");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("truncated") << QByteArray("{\"hotel_guests\": \"[]\", \"hotel_rooms\": \"[{\\\"id");
+    }
+    void restoreRefusesBadFilesAndWritesNothing() {
+        QFETCH(QByteArray, file);
+        QVERIFY(!restoreBackup(*m_store, file));
+        QCOMPARE(m_store->read("hotel_guests"), std::nullopt);
+        QCOMPARE(m_store->read("hotel_rooms"), QStringLiteral("[{\"id\":\"1\"},{\"id\":\"2\"}]"));
+    }
+
+    void resetPhrase_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("exact") << "LRKSLMKXP AAFEFUU" << true;
+        QTest::newRow("lower case with spaces") << "  lrkslmkxp aafefuu " << true;
+        QTest::newRow("missing letter") << "LRKSLMKX AAFEFUU" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void resetPhrase() {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        QCOMPARE(isResetPhrase(typed), accepted);
+    }
+
+    void logoImport() {
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        image.save(&png, "PNG");
+        const LogoImport logo = importLogo(png.data());
+        QVERIFY(logo.refusal.isEmpty());
+        QVERIFY(logo.dataUrl.startsWith(QStringLiteral("data:image/png;base64,")));
+        QCOMPARE(QByteArray::fromBase64(logo.dataUrl.mid(22).toLatin1()), png.data());
+
+        QVERIFY(importLogo(QByteArray("not an image at all")).dataUrl.isEmpty());
+        QVERIFY(!importLogo(QByteArray("not an image at all")).refusal.isEmpty());
+        QVERIFY(!importLogo(QByteArray(maximumLogoBytes + 1, 'x')).refusal.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"
