@@ -295,18 +295,18 @@ void AccommodationView::setRoomStatusChosen(const QString &roomId, const QString
 }
 
 void AccommodationView::openNewBooking() {
-    const Collections &data = m_services.collections;
-    auto *dialog = new BookingDialog(data.list(CollectionId::Rooms), data.list(CollectionId::Guests),
-                                     guestNames(data), RoomCalendar(bookingSpans(data)), data.currency(),
+    const Collections &records = m_services.collections;
+    auto *dialog = new BookingDialog(records.list(CollectionId::Rooms), records.list(CollectionId::Guests),
+                                     guestNames(records), RoomCalendar(bookingSpans(records)), records.currency(),
                                      m_services.clock.today(), std::nullopt);
     newForm(QStringLiteral("Écran de Réservation Chambre"), dialog, 640);
     connect(dialog, &BookingDialog::submitted, this, [this] { saveBooking({}); });
 }
 
 void AccommodationView::openBooking(const QString &bookingId) {
-    const Collections &data = m_services.collections;
-    const QJsonArray &bookings = data.list(CollectionId::Bookings);
-    const std::shared_ptr<const BookingSpans> spans = bookingSpans(data);
+    const Collections &records = m_services.collections;
+    const QJsonArray &bookings = records.list(CollectionId::Bookings);
+    const std::shared_ptr<const BookingSpans> spans = bookingSpans(records);
     const qsizetype index = spans->rowById.value(bookingId, -1);
     if (index < 0)
         return;
@@ -315,8 +315,8 @@ void AccommodationView::openBooking(const QString &bookingId) {
         !m_services.dialogs.askConfirm(bookingMessages::paidEditWarning, bookingMessages::paidEditConfirm))
         return;
     auto *dialog =
-        new BookingDialog(data.list(CollectionId::Rooms), data.list(CollectionId::Guests), guestNames(data),
-                          RoomCalendar(spans), data.currency(), m_services.clock.today(), booking);
+        new BookingDialog(records.list(CollectionId::Rooms), records.list(CollectionId::Guests), guestNames(records),
+                          RoomCalendar(spans), records.currency(), m_services.clock.today(), booking);
     newForm(QStringLiteral("Modifier la réservation"), dialog, 640);
     connect(dialog, &BookingDialog::submitted, this, [this, bookingId] { saveBooking(bookingId); });
 }
@@ -329,27 +329,27 @@ void AccommodationView::saveBooking(const QString &editingId) {
         dialog->showMissingFields();
         return;
     }
-    const Collections &data = m_services.collections;
+    const Collections &records = m_services.collections;
     const Decision decision =
-        orvalia::saveBooking(data.list(CollectionId::Rooms), data.list(CollectionId::Bookings),
+        orvalia::saveBooking(records.list(CollectionId::Rooms), records.list(CollectionId::Bookings),
                              dialog->form(), editingId, m_services.clock, m_services.ids);
     carryOutFormDecision(
         decision, [dialog] { dialog->showMissingFields(); }, m_form, m_services);
 }
 
 void AccommodationView::deleteBookingAsked(const QString &bookingId) {
-    const Collections &data = m_services.collections;
-    const QJsonArray &bookings = data.list(CollectionId::Bookings);
-    const std::shared_ptr<const BookingSpans> spans = bookingSpans(data);
+    const Collections &records = m_services.collections;
+    const QJsonArray &bookings = records.list(CollectionId::Bookings);
+    const std::shared_ptr<const BookingSpans> spans = bookingSpans(records);
     const qsizetype index = spans->rowById.value(bookingId, -1);
     if (index < 0)
         return;
     const Booking booking = Booking::fromJson(bookings.at(index).toObject());
-    if (!m_services.dialogs.askConfirm(bookingDeletionQuestion(data.list(CollectionId::Guests), booking),
+    if (!m_services.dialogs.askConfirm(bookingDeletionQuestion(records.list(CollectionId::Guests), booking),
                                        bookingMessages::deleteConfirm))
         return;
     // The lists are read again: the question waited for the user.
-    const Decision decision = deleteBooking(data.list(CollectionId::Rooms), data.list(CollectionId::Bookings),
+    const Decision decision = deleteBooking(records.list(CollectionId::Rooms), records.list(CollectionId::Bookings),
                                             bookingId, todayText(m_services.clock));
     if (decision.isAccepted())
         m_services.collections.apply(decision.change);

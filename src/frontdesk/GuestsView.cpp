@@ -140,10 +140,10 @@ void GuestsView::updatePlaceholder() {
     m_placeholder->setVisible(shown == 0);
     m_placeholder->setGeometry(0, 0, std::max(400, m_table->viewport()->width()), 80);
     if (m_filter->search().isEmpty())
-        m_count->setText(QStringLiteral("%1 client%2 enregistré%2").arg(total).arg(total > 1 ? "s" : ""));
+        m_count->setText(QStringLiteral("%1 client%2 enregistré%2").arg(total).arg(total > 1 ? QStringLiteral("s") : QString()));
     else
         m_count->setText(
-            QStringLiteral("%1 sur %2 client%3").arg(shown).arg(total).arg(total > 1 ? "s" : ""));
+            QStringLiteral("%1 sur %2 client%3").arg(shown).arg(total).arg(total > 1 ? QStringLiteral("s") : QString()));
 }
 
 FormWindow *GuestsView::newForm(const QString &title, QWidget *content, int maximumWidth) {
