@@ -10,7 +10,6 @@
 #include "widgets/FileDialogs.h"
 #include "widgets/LogoLine.h"
 #include "domain/Formatting.h"
-#include "store/RecordStore.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -58,11 +57,10 @@ QString taxRateText(const QJsonValue &value) {
 
 } // namespace
 
-SettingsView::SettingsView(AppServices &services, RecordStore &store, std::function<void()> restart,
+SettingsView::SettingsView(AppServices &services, std::function<void()> restart,
                            QWidget *parent)
     : QWidget(parent)
     , m_services(services)
-    , m_store(store)
     , m_restart(std::move(restart))
     , m_logoPreview(new QLabel) {
     const QJsonObject settings = services.collections.settings();
@@ -245,10 +243,8 @@ void SettingsView::importLogo() {
 }
 
 void SettingsView::saveInformation() {
-    const QString text =
-        QString::fromUtf8(QJsonDocument(m_services.collections.settings()).toJson(QJsonDocument::Compact));
     QString error;
-    if (m_store.write(collectionKey(CollectionId::Settings), text, &error)) {
+    if (m_services.collections.setSettings(m_services.collections.settings(), &error)) {
         m_services.dialogs.showAlert(
             QStringLiteral("Les informations de l’établissement / restaurant ont été enregistrées."));
         return;
@@ -266,7 +262,7 @@ void SettingsView::downloadBackup() {
     if (!path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
         path += QStringLiteral(".json");
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(buildBackup(m_store)) >= 0 && file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.write(m_services.collections.backup()) >= 0 && file.commit())
         return;
     std::fprintf(stderr, "Backup write error: %s\n", qUtf8Printable(file.errorString()));
     m_services.dialogs.showAlert(QStringLiteral("Impossible d’écrire la sauvegarde à cet endroit. Vérifiez "
@@ -284,7 +280,7 @@ void SettingsView::restoreFromBackup() {
             QStringLiteral("Restaurer"), QStringLiteral("Annuler")))
         return;
     QFile file(paths.first());
-    if (!file.open(QIODevice::ReadOnly) || !restoreBackup(m_store, file.readAll())) {
+    if (!file.open(QIODevice::ReadOnly) || !m_services.collections.restore(file.readAll())) {
         m_services.dialogs.showAlert(
             QStringLiteral("Erreur lors de la restauration. Le fichier est peut-être corrompu."));
         return;
@@ -316,7 +312,7 @@ void SettingsView::resetEverything() {
             QStringLiteral("FORMATER")))
         return;
     QString error;
-    if (!m_store.clear(&error)) {
+    if (!m_services.collections.eraseAll(&error)) {
         std::fprintf(stderr, "Reset failed: %s\n", qUtf8Printable(error));
         m_services.dialogs.showAlert(QStringLiteral("Le formatage a échoué : aucune donnée n’a été "
                                                     "supprimée. Vérifiez le stockage local puis réessayez."));

@@ -12,7 +12,6 @@ class QPlainTextEdit;
 namespace orvalia {
 
 struct AppServices;
-class RecordStore;
 
 // "Configuration": the establishment's identity printed on every document, the currency and the
 // tax rate, and the backup, restore and complete reset of the data.
@@ -21,7 +20,7 @@ class SettingsView : public QWidget {
 
 public:
     // `restart` starts the application again once a restore or a reset is done.
-    SettingsView(AppServices &services, RecordStore &store, std::function<void()> restart,
+    SettingsView(AppServices &services, std::function<void()> restart,
                  QWidget *parent = nullptr);
 
     void importLogo();
@@ -35,7 +34,6 @@ private:
     void showLogo(const QString &dataUrl);
 
     AppServices &m_services;
-    RecordStore &m_store;
     std::function<void()> m_restart;
     QLabel *m_logoPreview;
 };

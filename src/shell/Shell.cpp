@@ -386,7 +386,7 @@ void Shell::refreshHeader() {
 QWidget *Shell::createView(const QString &id) {
     if (id == QLatin1String("settings"))
         return new SettingsView(
-            *m_services, m_env.store, [this] { QTimer::singleShot(0, this, &Shell::reload); }, m_viewColumn);
+            *m_services, [this] { QTimer::singleShot(0, this, &Shell::reload); }, m_viewColumn);
     if (const auto factory = m_env.views.constFind(id); factory != m_env.views.cend() && *factory)
         return (*factory)(*m_services, m_viewColumn);
 

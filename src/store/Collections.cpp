@@ -2,6 +2,7 @@
 
 #include "domain/Clock.h"
 #include "domain/Seeds.h"
+#include "Backup.h"
 #include "RecordStore.h"
 
 #include <QJsonDocument>
@@ -58,7 +59,7 @@ void Collections::openAll() {
             m_lists[static_cast<std::size_t>(id)] = value->toArray();
     }
     QList<CollectionId> every(allCollections.begin(), allCollections.end());
-    persist(every);
+    persist(every, nullptr);
 }
 
 const QJsonArray &Collections::list(CollectionId id) const {
@@ -71,7 +72,7 @@ QJsonValue Collections::valueOf(CollectionId id) const {
     return list(id);
 }
 
-void Collections::apply(const Change &change) {
+bool Collections::apply(const Change &change, QString *error) {
     QList<CollectionId> touched;
     for (const auto &[id, operation] : change.operations()) {
         if (id == CollectionId::Settings) {
@@ -85,41 +86,57 @@ void Collections::apply(const Change &change) {
             touched.append(id);
     }
     if (touched.isEmpty())
-        return;
+        return true;
     for (CollectionId id : touched)
         forgetDerived(id);
-    persist(touched);
+    const bool written = persist(touched, error);
     for (CollectionId id : touched)
         Q_EMIT changed(id);
+    return written;
 }
 
-void Collections::replaceAll(CollectionId id, QJsonArray value) {
-    apply(Change().replaceAll(id, std::move(value)));
+bool Collections::replaceAll(CollectionId id, QJsonArray value) {
+    return apply(Change().replaceAll(id, std::move(value)));
 }
 
-void Collections::setSettings(QJsonObject settings) {
-    apply(Change().setSettings(std::move(settings)));
+bool Collections::setSettings(QJsonObject settings, QString *error) {
+    return apply(Change().setSettings(std::move(settings)), error);
 }
 
-void Collections::persist(const QList<CollectionId> &ids) {
+QByteArray Collections::backup() const {
+    return buildBackup(m_store);
+}
+
+bool Collections::restore(const QByteArray &fileContent) {
+    return restoreBackup(m_store, fileContent);
+}
+
+bool Collections::eraseAll(QString *error) {
+    return m_store.clear(error);
+}
+
+bool Collections::persist(const QList<CollectionId> &ids, QString *error) {
     QList<std::pair<QString, QByteArray>> entries;
     entries.reserve(ids.size());
     for (CollectionId id : ids)
         entries.append({collectionKey(id), toJsonText(valueOf(id))});
 
-    QString error;
-    if (m_store.writeAllUtf8(entries, &error)) {
+    QString failure;
+    if (m_store.writeAllUtf8(entries, &failure)) {
         for (const auto &entry : entries)
             m_failingKeys.remove(entry.first);
-        return;
+        return true;
     }
+    if (error)
+        *error = failure;
     for (const auto &entry : entries) {
-        logLine(QStringLiteral("Could not write %1: %2").arg(entry.first, error));
+        logLine(QStringLiteral("Could not write %1: %2").arg(entry.first, failure));
         if (!m_failingKeys.contains(entry.first)) {
             m_failingKeys.insert(entry.first);
-            Q_EMIT writeFailed(entry.first, error);
+            Q_EMIT writeFailed(entry.first, failure);
         }
     }
+    return false;
 }
 
 } // namespace orvalia

@@ -33,14 +33,21 @@ public:
     const QJsonArray &list(CollectionId id) const override;
     const QJsonObject &settings() const override { return m_settings; }
 
-    // Applies the change in memory and persists it. A failed write keeps the change in memory
-    // (the user keeps working) and is reported through writeFailed once per failing key.
-    void apply(const Change &change);
+    // Applies the change in memory and persists it; false when it could not be written. A failed
+    // write keeps the change in memory (the user keeps working) and is also reported through
+    // writeFailed once per failing key.
+    bool apply(const Change &change, QString *error = nullptr);
 
-    void replaceAll(CollectionId id, QJsonArray value);
-    void setSettings(QJsonObject settings);
+    bool replaceAll(CollectionId id, QJsonArray value);
+    bool setSettings(QJsonObject settings, QString *error = nullptr);
 
-    RecordStore &store() { return m_store; }
+    // The backup file: every business key with its stored text, never the accounts.
+    QByteArray backup() const;
+    // Replaces the business keys with a backup's members, all of them or none; false (nothing
+    // written) for a file that is not a backup. The collections are read again at the restart.
+    bool restore(const QByteArray &fileContent);
+    // Erases the whole store, accounts included: the next start is a first start.
+    bool eraseAll(QString *error);
 
 Q_SIGNALS:
     void changed(orvalia::CollectionId id);
@@ -49,7 +56,7 @@ Q_SIGNALS:
 
 private:
     QJsonValue valueOf(CollectionId id) const;
-    void persist(const QList<CollectionId> &ids);
+    bool persist(const QList<CollectionId> &ids, QString *error);
 
     RecordStore &m_store;
     const Clock &m_clock;
