@@ -85,6 +85,11 @@ QString Records::currency() const {
     return code.isEmpty() ? defaultCurrencyCode() : code;
 }
 
+RecordSet::RecordSet(std::initializer_list<std::pair<CollectionId, QJsonArray>> lists) {
+    for (const auto &[id, list] : lists)
+        set(id, list);
+}
+
 RecordSet &RecordSet::set(CollectionId id, QJsonArray list) {
     m_lists[static_cast<std::size_t>(id)] = std::move(list);
     forgetDerived(id);

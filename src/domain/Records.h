@@ -35,9 +35,6 @@ qsizetype indexOfRecord(const QJsonArray &list, const QString &id);
 // gateway is one; tests and benchmarks use a RecordSet.
 class Records {
 public:
-    Records() = default;
-    Records(const Records &) = delete;
-    Records &operator=(const Records &) = delete;
     virtual ~Records() = default;
 
     virtual const QJsonArray &list(CollectionId id) const = 0;
@@ -71,6 +68,7 @@ private:
 class RecordSet final : public Records {
 public:
     RecordSet() = default;
+    RecordSet(std::initializer_list<std::pair<CollectionId, QJsonArray>> lists);
 
     const QJsonArray &list(CollectionId id) const override { return m_lists[static_cast<std::size_t>(id)]; }
     const QJsonObject &settings() const override { return m_settings; }

@@ -271,14 +271,14 @@ void AccommodationView::saveRoom(const QString &editingId) {
     RoomDialog *dialog = roomDialog();
     if (!dialog)
         return;
-    const Decision decision = orvalia::saveRoom(m_services.collections.list(CollectionId::Rooms),
+    const Decision decision = orvalia::saveRoom(m_services.collections,
                                                 dialog->form(), editingId, m_services.ids);
     carryOutFormDecision(
         decision, [dialog] { dialog->showMissingFields(); }, m_form, m_services);
 }
 
 void AccommodationView::deleteRoomAsked(const QString &roomId) {
-    const Decision decision = deleteRoom(m_services.collections.list(CollectionId::Bookings), roomId);
+    const Decision decision = deleteRoom(m_services.collections, roomId);
     if (decision.isRefused()) {
         m_services.dialogs.showAlert(decision.message);
         return;
@@ -289,7 +289,7 @@ void AccommodationView::deleteRoomAsked(const QString &roomId) {
 }
 
 void AccommodationView::setRoomStatusChosen(const QString &roomId, const QString &status) {
-    const Decision decision = setRoomStatus(m_services.collections.list(CollectionId::Rooms), roomId, status);
+    const Decision decision = setRoomStatus(m_services.collections, roomId, status);
     if (decision.isAccepted())
         m_services.collections.apply(decision.change);
 }
@@ -331,8 +331,7 @@ void AccommodationView::saveBooking(const QString &editingId) {
     }
     const Collections &records = m_services.collections;
     const Decision decision =
-        orvalia::saveBooking(records.list(CollectionId::Rooms), records.list(CollectionId::Bookings),
-                             dialog->form(), editingId, m_services.clock, m_services.ids);
+        orvalia::saveBooking(records, dialog->form(), editingId, m_services.clock, m_services.ids);
     carryOutFormDecision(
         decision, [dialog] { dialog->showMissingFields(); }, m_form, m_services);
 }
@@ -345,12 +344,11 @@ void AccommodationView::deleteBookingAsked(const QString &bookingId) {
     if (index < 0)
         return;
     const Booking booking = Booking::fromJson(bookings.at(index).toObject());
-    if (!m_services.dialogs.askConfirm(bookingDeletionQuestion(records.list(CollectionId::Guests), booking),
+    if (!m_services.dialogs.askConfirm(bookingDeletionQuestion(records, booking),
                                        bookingMessages::deleteConfirm))
         return;
     // The lists are read again: the question waited for the user.
-    const Decision decision = deleteBooking(records.list(CollectionId::Rooms), records.list(CollectionId::Bookings),
-                                            bookingId, todayText(m_services.clock));
+    const Decision decision = deleteBooking(records, bookingId, todayText(m_services.clock));
     if (decision.isAccepted())
         m_services.collections.apply(decision.change);
 }

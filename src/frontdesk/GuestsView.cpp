@@ -196,7 +196,7 @@ void GuestsView::saveGuest(const QString &editingId) {
     GuestDialog *dialog = guestDialog();
     if (!dialog)
         return;
-    const Decision decision = orvalia::saveGuest(m_services.collections.list(CollectionId::Guests),
+    const Decision decision = orvalia::saveGuest(m_services.collections,
                                                  dialog->form(), editingId, m_services.clock, m_services.ids);
     carryOutFormDecision(
         decision, [dialog] { dialog->showMissingFields(); }, m_form, m_services);

@@ -146,7 +146,7 @@ private Q_SLOTS:
         QFETCH(QString, outcome);
         QFETCH(QString, nationality);
         SequentialIdSource ids;
-        const Decision decision = saveGuest({}, input, {}, testClock, ids);
+        const Decision decision = saveGuest(RecordSet{}, input, {}, testClock, ids);
         QCOMPARE(outcomeName(decision), outcome);
         if (decision.isAccepted()) {
             const QJsonObject saved = applied({}, decision.change, CollectionId::Guests).at(0).toObject();
@@ -182,7 +182,7 @@ private Q_SLOTS:
         SequentialIdSource ids;
         const GuestForm opened = GuestForm::fromGuest(Guest::fromJson(stored));
         QCOMPARE(opened.idType, "CIN");
-        const Decision decision = saveGuest(guests, opened, "g1", testClock, ids);
+        const Decision decision = saveGuest(RecordSet{{CollectionId::Guests, guests}}, opened, "g1", testClock, ids);
         QVERIFY(decision.isAccepted());
         const QJsonObject saved = applied(guests, decision.change, CollectionId::Guests).at(1).toObject();
         QCOMPARE(saved.value("nationality").toString(), savedNationality);

@@ -86,7 +86,7 @@ private Q_SLOTS:
         QFETCH(QString, outcome);
         QFETCH(QStringList, numbersAfter);
         SequentialIdSource ids;
-        const Decision decision = saveRoom(rooms, input, editingId, ids);
+        const Decision decision = saveRoom(RecordSet{{CollectionId::Rooms, rooms}}, input, editingId, ids);
         QCOMPARE(outcomeName(decision), outcome);
         QCOMPARE(column(applied(rooms, decision.change, CollectionId::Rooms), "number"), numbersAfter);
     }
@@ -103,7 +103,7 @@ private Q_SLOTS:
         input.status.clear();
         input.amenities[1] = true;
         SequentialIdSource ids;
-        const Decision decision = saveRoom(stored, input, "r1", ids);
+        const Decision decision = saveRoom(RecordSet{{CollectionId::Rooms, stored}}, input, "r1", ids);
         QVERIFY(decision.isAccepted());
         const QJsonObject saved = applied(stored, decision.change, CollectionId::Rooms).at(0).toObject();
         QCOMPARE(saved.size(), 19);
@@ -118,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(saved.value("hasTv").toBool(), false);
         QCOMPARE(saved.value("floor").toString(), "");
 
-        const Decision added = saveRoom(stored, form("104"), {}, ids);
+        const Decision added = saveRoom(RecordSet{{CollectionId::Rooms, stored}}, form("104"), {}, ids);
         QCOMPARE(applied(stored, added.change, CollectionId::Rooms).last().toObject().value("id").toString(),
                  "short0001");
     }
@@ -141,7 +141,7 @@ private Q_SLOTS:
     void deleteRoomChecks() {
         QFETCH(QJsonArray, bookings);
         QFETCH(QString, outcome);
-        const Decision decision = deleteRoom(bookings, "r1");
+        const Decision decision = deleteRoom(RecordSet{{CollectionId::Bookings, bookings}}, "r1");
         QCOMPARE(outcomeName(decision), outcome);
         if (decision.isAccepted())
             QCOMPARE(column(applied(rooms, decision.change, CollectionId::Rooms), "id"), QStringList{"r2"});
@@ -191,12 +191,12 @@ private Q_SLOTS:
         QJsonObject old = roomRecord("r2", "A1");
         old.insert("legacyField", 7);
         stored.replace(1, old);
-        const Decision decision = setRoomStatus(stored, "r2", "Maintenance");
+        const Decision decision = setRoomStatus(RecordSet{{CollectionId::Rooms, stored}}, "r2", "Maintenance");
         QVERIFY(decision.isAccepted());
         const QJsonObject after = applied(stored, decision.change, CollectionId::Rooms).at(1).toObject();
         QCOMPARE(after.value("status").toString(), "Maintenance");
         QCOMPARE(after.value("legacyField").toInt(), 7);
-        QVERIFY(setRoomStatus(stored, "gone", "Ménage").isIgnored());
+        QVERIFY(setRoomStatus(RecordSet{{CollectionId::Rooms, stored}}, "gone", "Ménage").isIgnored());
     }
 };
 

@@ -216,8 +216,10 @@ QList<QJsonObject> syncRoomOccupancy(const QJsonArray &rooms, const QJsonArray &
     return changed;
 }
 
-Decision saveBooking(const QJsonArray &rooms, const QJsonArray &bookings, const BookingForm &form,
-                     const QString &editingId, const Clock &clock, IdSource &ids) {
+Decision saveBooking(const Records &records, const BookingForm &form, const QString &editingId,
+                     const Clock &clock, IdSource &ids) {
+    const QJsonArray &rooms = records.list(CollectionId::Rooms);
+    const QJsonArray &bookings = records.list(CollectionId::Bookings);
     if (form.roomId.isEmpty() || form.guestId.isEmpty() || form.startDate.isEmpty() || form.endDate.isEmpty())
         return Decision::ignored();
     if (form.endDate <= form.startDate)
@@ -270,7 +272,8 @@ Decision saveBooking(const QJsonArray &rooms, const QJsonArray &bookings, const 
     return Decision::accepted(std::move(change));
 }
 
-QString bookingDeletionQuestion(const QJsonArray &guests, const Booking &booking) {
+QString bookingDeletionQuestion(const Records &records, const Booking &booking) {
+    const QJsonArray &guests = records.list(CollectionId::Guests);
     const qsizetype guestIndex = booking.guestId.isEmpty() ? -1 : indexOfRecord(guests, booking.guestId);
     const QString guest = guestIndex >= 0
                               ? textField(guests.at(guestIndex).toObject(), QLatin1StringView("name"))
@@ -284,8 +287,9 @@ QString bookingDeletionQuestion(const QJsonArray &guests, const Booking &booking
         .arg(guest, booking.startDate, booking.endDate, note);
 }
 
-Decision deleteBooking(const QJsonArray &rooms, const QJsonArray &bookings, const QString &bookingId,
-                       const QString &today) {
+Decision deleteBooking(const Records &records, const QString &bookingId, const QString &today) {
+    const QJsonArray &rooms = records.list(CollectionId::Rooms);
+    const QJsonArray &bookings = records.list(CollectionId::Bookings);
     const qsizetype index = indexOfRecord(bookings, bookingId);
     if (index < 0)
         return Decision::ignored();

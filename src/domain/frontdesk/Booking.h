@@ -143,8 +143,8 @@ inline const QString footer =
 // Saves the booking form, checking in order: missing values (ignored), dates out of order, a
 // conflict, a room that does not exist or is in maintenance. The change holds the booking and
 // the rooms whose status follows today's bookings.
-Decision saveBooking(const QJsonArray &rooms, const QJsonArray &bookings, const BookingForm &form,
-                     const QString &editingId, const Clock &clock, IdSource &ids);
+Decision saveBooking(const Records &records, const BookingForm &form, const QString &editingId,
+                     const Clock &clock, IdSource &ids);
 
 // Brings the status of the given rooms in line with today's bookings: a room in "Ménage" or
 // "Maintenance" is left alone; any other becomes "Occupé" when a blocking booking holds it today,
@@ -154,11 +154,10 @@ QList<QJsonObject> syncRoomOccupancy(const QJsonArray &rooms, const QJsonArray &
                                      const QStringList &roomIds, const QString &today);
 
 // The question asked before deleting a booking.
-QString bookingDeletionQuestion(const QJsonArray &guests, const Booking &booking);
+QString bookingDeletionQuestion(const Records &records, const Booking &booking);
 
 // Removes a booking; its room, when "Occupé" and no longer held today by a blocking booking,
 // becomes "Disponible".
-Decision deleteBooking(const QJsonArray &rooms, const QJsonArray &bookings, const QString &bookingId,
-                       const QString &today);
+Decision deleteBooking(const Records &records, const QString &bookingId, const QString &today);
 
 } // namespace orvalia

@@ -186,8 +186,9 @@ bool isWellFormedEmail(const QString &email) {
     return pattern.match(email).hasMatch();
 }
 
-Decision saveGuest(const QJsonArray &guests, const GuestForm &form, const QString &editingId,
+Decision saveGuest(const Records &records, const GuestForm &form, const QString &editingId,
                    const Clock &clock, IdSource &ids) {
+    const QJsonArray &guests = records.list(CollectionId::Guests);
     // A name or a telephone made only of blanks is as good as none.
     if (form.name.trimmed().isEmpty() || form.phone.trimmed().isEmpty())
         return Decision::ignored();

@@ -108,7 +108,7 @@ QString deleteQuestion(const QString &name);
 bool isWellFormedEmail(const QString &email);
 
 // Saves the guest form: a new guest when `editingId` is empty, else the guest with that id.
-Decision saveGuest(const QJsonArray &guests, const GuestForm &form, const QString &editingId,
+Decision saveGuest(const Records &records, const GuestForm &form, const QString &editingId,
                    const Clock &clock, IdSource &ids);
 
 } // namespace orvalia

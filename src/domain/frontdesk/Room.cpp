@@ -129,7 +129,8 @@ double parseFormAmount(const QString &text) {
     return ok && std::isfinite(value) ? value : std::nan("");
 }
 
-Decision saveRoom(const QJsonArray &rooms, const RoomForm &form, const QString &editingId, IdSource &ids) {
+Decision saveRoom(const Records &records, const RoomForm &form, const QString &editingId, IdSource &ids) {
+    const QJsonArray &rooms = records.list(CollectionId::Rooms);
     // A number or a type made only of blanks would save a room nobody can find on the grid.
     const QString number = form.number.trimmed();
     const QString type = form.type.trimmed();
@@ -169,7 +170,8 @@ Decision saveRoom(const QJsonArray &rooms, const RoomForm &form, const QString &
     return Decision::accepted(std::move(change));
 }
 
-Decision deleteRoom(const QJsonArray &bookings, const QString &roomId) {
+Decision deleteRoom(const Records &records, const QString &roomId) {
+    const QJsonArray &bookings = records.list(CollectionId::Bookings);
     for (const QJsonValue &value : bookings) {
         const QJsonObject booking = value.toObject();
         if (textField(booking, QLatin1StringView("roomId")) == roomId &&
@@ -179,7 +181,8 @@ Decision deleteRoom(const QJsonArray &bookings, const QString &roomId) {
     return Decision::accepted(Change().remove(CollectionId::Rooms, roomId));
 }
 
-Decision setRoomStatus(const QJsonArray &rooms, const QString &roomId, const QString &status) {
+Decision setRoomStatus(const Records &records, const QString &roomId, const QString &status) {
+    const QJsonArray &rooms = records.list(CollectionId::Rooms);
     const qsizetype index = indexOfRecord(rooms, roomId);
     if (index < 0 || status.isEmpty())
         return Decision::ignored();

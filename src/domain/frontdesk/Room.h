@@ -99,14 +99,14 @@ inline const QString deleteQuestion = QStringLiteral("Voulez-vous vraiment suppr
 } // namespace roomMessages
 
 // Saves the room form: a new room when `editingId` is empty, else the room with that id.
-Decision saveRoom(const QJsonArray &rooms, const RoomForm &form, const QString &editingId, IdSource &ids);
+Decision saveRoom(const Records &records, const RoomForm &form, const QString &editingId, IdSource &ids);
 
 // Whether the room may be deleted: refused while any booking with a blocking status holds it,
 // whatever its dates. The user is asked to confirm an accepted deletion before it is applied.
-Decision deleteRoom(const QJsonArray &bookings, const QString &roomId);
+Decision deleteRoom(const Records &records, const QString &roomId);
 
 // The status chosen on a room's card, written at once. Other fields of the stored record stay
 // as they are.
-Decision setRoomStatus(const QJsonArray &rooms, const QString &roomId, const QString &status);
+Decision setRoomStatus(const Records &records, const QString &roomId, const QString &status);
 
 } // namespace orvalia
