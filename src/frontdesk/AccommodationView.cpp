@@ -45,6 +45,7 @@ QWidget *legendEntry(const QString &status, const QColor &colour) {
 AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     : QWidget(parent)
     , m_services(services)
+    , m_editors(this, services)
     , m_roomsTab(new QPushButton(QStringLiteral("Vue des Chambres")))
     , m_bookingsTab(new QPushButton(QStringLiteral("Réservations")))
     , m_add(new Button(QStringLiteral("Chambre"), Button::Kind::Primary, Button::Size::Medium))
@@ -236,24 +237,16 @@ void AccommodationView::updatePlaceholder() {
     m_count->setVisible(rows > 0);
 }
 
-FormWindow *AccommodationView::newForm(const QString &title, QWidget *content, int maximumWidth) {
-    QWidget *host = m_services.overlayHost ? m_services.overlayHost : window();
-    return FormWindow::replace(m_form, host, title, content, maximumWidth);
-}
-
 RoomDialog *AccommodationView::roomDialog() const {
-    return m_form ? qobject_cast<RoomDialog *>(m_form->content()) : nullptr;
+    return m_editors.content<RoomDialog>();
 }
 
 BookingDialog *AccommodationView::bookingDialog() const {
-    return m_form ? qobject_cast<BookingDialog *>(m_form->content()) : nullptr;
+    return m_editors.content<BookingDialog>();
 }
 
 void AccommodationView::openNewRoom() {
-    auto *dialog = new RoomDialog(currencySymbol(m_services.collections.currency()));
-    dialog->setForm(RoomForm());
-    newForm(QStringLiteral("Ajouter une Chambre"), dialog, 760);
-    connect(dialog, &RoomDialog::submitted, this, [this] { saveRoom({}); });
+    runRoomEditor(QStringLiteral("Ajouter une Chambre"), RoomForm(), {});
 }
 
 void AccommodationView::openRoom(const QString &roomId) {
@@ -261,20 +254,16 @@ void AccommodationView::openRoom(const QString &roomId) {
     const qsizetype index = indexOfRecord(rooms, roomId);
     if (index < 0)
         return;
-    auto *dialog = new RoomDialog(currencySymbol(m_services.collections.currency()));
-    dialog->setForm(RoomForm::fromRoom(Room::fromJson(rooms.at(index).toObject())));
-    newForm(QStringLiteral("Modifier la Chambre"), dialog, 760);
-    connect(dialog, &RoomDialog::submitted, this, [this, roomId] { saveRoom(roomId); });
+    runRoomEditor(QStringLiteral("Modifier la Chambre"),
+                  RoomForm::fromRoom(Room::fromJson(rooms.at(index).toObject())), roomId);
 }
 
-void AccommodationView::saveRoom(const QString &editingId) {
-    RoomDialog *dialog = roomDialog();
-    if (!dialog)
-        return;
-    const Decision decision = orvalia::saveRoom(m_services.collections,
-                                                dialog->form(), editingId, m_services.ids);
-    carryOutFormDecision(
-        decision, [dialog] { dialog->showMissingFields(); }, m_form, m_services);
+void AccommodationView::runRoomEditor(const QString &title, const RoomForm &form, const QString &editingId) {
+    auto *dialog = new RoomDialog(currencySymbol(m_services.collections.currency()));
+    dialog->setForm(form);
+    m_editors.run(title, dialog, 760, [this, dialog, editingId] {
+        return orvalia::saveRoom(m_services.collections, dialog->form(), editingId, m_services.ids);
+    });
 }
 
 void AccommodationView::deleteRoomAsked(const QString &roomId) {
@@ -295,45 +284,35 @@ void AccommodationView::setRoomStatusChosen(const QString &roomId, const QString
 }
 
 void AccommodationView::openNewBooking() {
-    const Collections &records = m_services.collections;
-    auto *dialog = new BookingDialog(records.list(CollectionId::Rooms), records.list(CollectionId::Guests),
-                                     guestNames(records), RoomCalendar(bookingSpans(records)), records.currency(),
-                                     m_services.clock.today(), std::nullopt);
-    newForm(QStringLiteral("Écran de Réservation Chambre"), dialog, 640);
-    connect(dialog, &BookingDialog::submitted, this, [this] { saveBooking({}); });
+    runBookingEditor(QStringLiteral("Écran de Réservation Chambre"), std::nullopt);
 }
 
 void AccommodationView::openBooking(const QString &bookingId) {
-    const Collections &records = m_services.collections;
-    const QJsonArray &bookings = records.list(CollectionId::Bookings);
-    const std::shared_ptr<const BookingSpans> spans = bookingSpans(records);
+    const std::shared_ptr<const BookingSpans> spans = bookingSpans(m_services.collections);
     const qsizetype index = spans->rowById.value(bookingId, -1);
     if (index < 0)
         return;
-    const Booking booking = Booking::fromJson(bookings.at(index).toObject());
+    const Booking booking =
+        Booking::fromJson(m_services.collections.list(CollectionId::Bookings).at(index).toObject());
     if (booking.status == bookingStatus::paid &&
         !m_services.dialogs.askConfirm(bookingMessages::paidEditWarning, bookingMessages::paidEditConfirm))
         return;
-    auto *dialog =
-        new BookingDialog(records.list(CollectionId::Rooms), records.list(CollectionId::Guests), guestNames(records),
-                          RoomCalendar(spans), records.currency(), m_services.clock.today(), booking);
-    newForm(QStringLiteral("Modifier la réservation"), dialog, 640);
-    connect(dialog, &BookingDialog::submitted, this, [this, bookingId] { saveBooking(bookingId); });
+    runBookingEditor(QStringLiteral("Modifier la réservation"), booking);
 }
 
-void AccommodationView::saveBooking(const QString &editingId) {
-    BookingDialog *dialog = bookingDialog();
-    if (!dialog)
-        return;
-    if (dialog->paymentModeMissing()) {
-        dialog->showMissingFields();
-        return;
-    }
+void AccommodationView::runBookingEditor(const QString &title, const std::optional<Booking> &editing) {
     const Collections &records = m_services.collections;
-    const Decision decision =
-        orvalia::saveBooking(records, dialog->form(), editingId, m_services.clock, m_services.ids);
-    carryOutFormDecision(
-        decision, [dialog] { dialog->showMissingFields(); }, m_form, m_services);
+    const QString editingId = editing ? editing->id : QString();
+    auto *dialog = new BookingDialog(records.list(CollectionId::Rooms), records.list(CollectionId::Guests),
+                                     guestNames(records), RoomCalendar(bookingSpans(records)), records.currency(),
+                                     m_services.clock.today(), editingId);
+    dialog->setForm(editing ? BookingForm::fromBooking(*editing) : BookingForm());
+    m_editors.run(title, dialog, 640, [this, dialog, editingId] {
+        if (dialog->paymentModeMissing())
+            return Decision::ignored();
+        return orvalia::saveBooking(m_services.collections, dialog->form(), editingId, m_services.clock,
+                                    m_services.ids);
+    });
 }
 
 void AccommodationView::deleteBookingAsked(const QString &bookingId) {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "domain/frontdesk/Booking.h"
+#include "domain/frontdesk/Room.h"
 #include "store/Collections.h"
-#include "widgets/FormWindow.h"
+#include "widgets/Editor.h"
 
-#include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -47,7 +50,7 @@ public:
     BookingTableModel *bookingModel() const { return m_model; }
     RowActionsDelegate *bookingActions() const { return m_actions; }
     Button *addButton() const { return m_add; }
-    FormWindow *openForm() const { return m_form; }
+    FormWindow *openForm() const { return m_editors.window(); }
     RoomDialog *roomDialog() const;
     BookingDialog *bookingDialog() const;
 
@@ -55,11 +58,11 @@ private:
     void refresh(CollectionId id);
     void refreshRooms();
     void updatePlaceholder();
-    FormWindow *newForm(const QString &title, QWidget *content, int maximumWidth);
-    void saveRoom(const QString &editingId);
-    void saveBooking(const QString &editingId);
+    void runRoomEditor(const QString &title, const RoomForm &form, const QString &editingId);
+    void runBookingEditor(const QString &title, const std::optional<Booking> &editing);
 
     AppServices &m_services;
+    EditorHost m_editors;
     QPushButton *m_roomsTab;
     QPushButton *m_bookingsTab;
     Button *m_add;
@@ -71,7 +74,6 @@ private:
     RowActionsDelegate *m_actions;
     QLabel *m_placeholder;
     QLabel *m_count;
-    QPointer<FormWindow> m_form;
 };
 
 } // namespace orvalia

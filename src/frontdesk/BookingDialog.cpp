@@ -19,8 +19,6 @@
 
 namespace orvalia {
 
-namespace {
-
 // The client choice: "Sélectionner un client" then every guest by name, in register order. A
 // model over the stored list, so a register of tens of thousands of guests opens at once.
 class GuestChoiceModel : public QAbstractListModel {
@@ -67,6 +65,8 @@ private:
     std::shared_ptr<const GuestNames> m_index;
 };
 
+namespace {
+
 void setTone(QWidget *widget, const QString &tone) {
     widget->setProperty("tone", tone);
     widget->style()->unpolish(widget);
@@ -77,14 +77,13 @@ void setTone(QWidget *widget, const QString &tone) {
 
 BookingDialog::BookingDialog(const QJsonArray &rooms, const QJsonArray &guests,
                              std::shared_ptr<const GuestNames> guestIndex, RoomCalendar calendar,
-                             const QString &currency, const QDate &today,
-                             const std::optional<Booking> &editing, QWidget *parent)
-    : QWidget(parent)
+                             const QString &currency, const QDate &today, const QString &editingId,
+                             QWidget *parent)
+    : Editor(parent)
     , m_rooms(rooms)
     , m_currency(currency)
     , m_today(today)
-    , m_editingId(editing ? editing->id : QString())
-    , m_editingRoomId(editing ? editing->roomId : QString())
+    , m_editingId(editingId)
     , m_calendar(std::move(calendar))
     , m_guest(new QComboBox)
     , m_arrival(new DateField)
@@ -96,13 +95,13 @@ BookingDialog::BookingDialog(const QJsonArray &rooms, const QJsonArray &guests,
     , m_estimateAmount(new QLabel)
     , m_estimateDetail(new QLabel)
     , m_payment(new ChoiceWithOther(standardPaymentModes(), QStringLiteral("Préciser le mode")))
-    , m_save(new Button(editing ? QStringLiteral("Enregistrer les modifications")
+    , m_save(new Button(!editingId.isEmpty() ? QStringLiteral("Enregistrer les modifications")
                                 : QStringLiteral("Confirmer la réservation"),
                         Button::Kind::Primary, Button::Size::Large)) {
     setObjectName(QStringLiteral("bookingDialog"));
     setStyleSheet(frontDeskStyleSheet());
 
-    auto *heading = new QLabel(editing ? QStringLiteral("Modifier la réservation d’hébergement")
+    auto *heading = new QLabel(!editingId.isEmpty() ? QStringLiteral("Modifier la réservation d’hébergement")
                                        : QStringLiteral("Nouvelle réservation d'hébergement"));
     heading->setObjectName(QStringLiteral("formHeading"));
     auto *note = new QLabel(
@@ -110,8 +109,8 @@ BookingDialog::BookingDialog(const QJsonArray &rooms, const QJsonArray &guests,
                        "indisponible pour éviter les doubles réservations."));
     note->setObjectName(QStringLiteral("formNote"));
 
-    auto *guestModel = new GuestChoiceModel(guests, std::move(guestIndex), m_guest);
-    m_guest->setModel(guestModel);
+    m_guestModel = new GuestChoiceModel(guests, std::move(guestIndex), m_guest);
+    m_guest->setModel(m_guestModel);
     // Measuring every name to size the box would take long on a large register.
     m_guest->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_guest->setMinimumContentsLength(24);
@@ -161,24 +160,11 @@ BookingDialog::BookingDialog(const QJsonArray &rooms, const QJsonArray &guests,
     layout->addWidget(m_save);
 
     // A new booking cannot start before today; an edited one keeps whatever dates it had.
-    if (!editing) {
+    if (m_editingId.isEmpty()) {
         m_arrival->setEarliest(today);
         m_departure->setEarliest(today);
-    } else {
-        m_guest->setCurrentIndex(guestModel->rowOf(editing->guestId));
-        m_arrival->setDateText(editing->startDate);
-        m_departure->setEarliest(QDate::fromString(editing->startDate.left(10), Qt::ISODate));
-        m_departure->setDateText(editing->endDate);
-        const QString mode = standardPaymentModeFor(editing->paymentMode);
-        m_payment->setValue(mode);
     }
     refreshRooms();
-    if (editing) {
-        for (int row = 1; row < m_roomItems->rowCount(); ++row) {
-            if (m_roomItems->item(row)->data(Qt::UserRole).toString() == editing->roomId)
-                m_room->setCurrentIndex(row);
-        }
-    }
     refreshSummary();
 
     connect(m_arrival, &DateField::dateTextChanged, this, [this] {
@@ -198,7 +184,7 @@ BookingDialog::BookingDialog(const QJsonArray &rooms, const QJsonArray &guests,
     connect(m_guest, &QComboBox::currentIndexChanged, this, [this] { setMissing(m_guest, false); });
     connect(m_payment, &ChoiceWithOther::valueChanged, this,
             [this] { setMissing(m_payment->otherEdit(), false); });
-    connect(m_save, &QPushButton::clicked, this, &BookingDialog::submitted);
+    connect(m_save, &QPushButton::clicked, this, &Editor::submitted);
 }
 
 void BookingDialog::datesChanged() {
@@ -265,6 +251,24 @@ void BookingDialog::refreshSummary() {
                                       .arg(formatMoney(room.price, m_currency)));
     }
     m_estimate->setVisible(bothDates && roomChosen);
+}
+
+void BookingDialog::setForm(const BookingForm &form) {
+    if (!m_editingId.isEmpty())
+        m_editingRoomId = form.roomId;
+    m_guest->setCurrentIndex(m_guestModel->rowOf(form.guestId));
+    m_arrival->setDateText(form.startDate);
+    if (!m_editingId.isEmpty() && !form.startDate.isEmpty())
+        m_departure->setEarliest(QDate::fromString(form.startDate.left(10), Qt::ISODate));
+    m_departure->setDateText(form.endDate);
+    m_payment->setValue(standardPaymentModeFor(form.paymentMode));
+    refreshRooms();
+    for (int row = 1; row < m_roomItems->rowCount(); ++row) {
+        if (m_roomItems->item(row)->data(Qt::UserRole).toString() == form.roomId &&
+            m_roomItems->item(row)->isEnabled())
+            m_room->setCurrentIndex(row);
+    }
+    refreshSummary();
 }
 
 BookingForm BookingDialog::form() const {

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "widgets/Editor.h"
+
 #include "domain/frontdesk/Booking.h"
 
 #include <QDate>
 #include <QJsonArray>
-#include <QWidget>
 
-#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -17,25 +17,27 @@ namespace orvalia {
 class Button;
 class ChoiceWithOther;
 class DateField;
+class GuestChoiceModel;
 
 // The content of the booking form window: the client, the dates, the room with its availability
 // on those dates, the estimated amount and the payment mode.
-class BookingDialog : public QWidget {
+class BookingDialog : public Editor {
     Q_OBJECT
 
 public:
-    // `editing` is the booking being edited, or none for a new one.
-    // `calendar` answers which rooms are held on the chosen dates; `guestIndex` finds the edited
-    // booking's guest without reading the whole register.
+    // `editingId` is the booking being edited, or empty for a new one, which cannot start before
+    // today. `calendar` answers which rooms are held on the chosen dates; `guestIndex` finds the
+    // edited booking's guest without reading the whole register.
     BookingDialog(const QJsonArray &rooms, const QJsonArray &guests,
                   std::shared_ptr<const GuestNames> guestIndex, RoomCalendar calendar,
-                  const QString &currency, const QDate &today, const std::optional<Booking> &editing,
+                  const QString &currency, const QDate &today, const QString &editingId,
                   QWidget *parent = nullptr);
 
+    void setForm(const BookingForm &form);
     BookingForm form() const;
     // True when "Autre" is chosen for the payment mode and nothing is typed.
     bool paymentModeMissing() const;
-    void showMissingFields();
+    void showMissingFields() override;
 
     QComboBox *guestChoice() const { return m_guest; }
     DateField *arrivalField() const { return m_arrival; }
@@ -45,9 +47,6 @@ public:
     QLabel *availabilityLabel() const { return m_availability; }
     QLabel *estimateLabel() const { return m_estimateAmount; }
     Button *saveButton() const { return m_save; }
-
-Q_SIGNALS:
-    void submitted();
 
 private:
     void datesChanged();
@@ -61,6 +60,7 @@ private:
     QString m_editingRoomId;
     RoomCalendar m_calendar;
 
+    GuestChoiceModel *m_guestModel = nullptr;
     QComboBox *m_guest;
     DateField *m_arrival;
     DateField *m_departure;

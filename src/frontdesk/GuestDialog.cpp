@@ -16,7 +16,7 @@
 namespace orvalia {
 
 GuestDialog::GuestDialog(QWidget *parent)
-    : QWidget(parent)
+    : Editor(parent)
     , m_name(new QLineEdit)
     , m_birthDate(new DateField)
     , m_email(new QLineEdit)
@@ -112,7 +112,7 @@ GuestDialog::GuestDialog(QWidget *parent)
 
     connect(m_nationality, &QComboBox::activated, this, &GuestDialog::nationalityChosen);
     connect(m_import, &QPushButton::clicked, this, &GuestDialog::importRequested);
-    connect(m_save, &QPushButton::clicked, this, &GuestDialog::submitted);
+    connect(m_save, &QPushButton::clicked, this, &Editor::submitted);
     connect(m_name, &QLineEdit::textEdited, this, [this] { setMissing(m_name, false); });
     connect(m_phone, &QLineEdit::textEdited, this, [this] { setMissing(m_phone, false); });
     connect(m_email, &QLineEdit::textEdited, this, [this] { setMissing(m_email, false); });

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "widgets/Editor.h"
+
 #include "domain/frontdesk/Guest.h"
 
-#include <QWidget>
 
 class QComboBox;
 class QLabel;
@@ -17,7 +18,7 @@ class DateField;
 
 // The content of the guest form window: the complete client file (identity, contact, identity
 // document, address, emergency contact, remarks) and the files attached to it.
-class GuestDialog : public QWidget {
+class GuestDialog : public Editor {
     Q_OBJECT
 
 public:
@@ -26,7 +27,7 @@ public:
     void setForm(const GuestForm &form);
     GuestForm form() const;
     void addDocuments(const QList<GuestDocument> &documents);
-    void showMissingFields();
+    void showMissingFields() override;
 
     QLineEdit *nameEdit() const { return m_name; }
     QLineEdit *phoneEdit() const { return m_phone; }
@@ -43,7 +44,6 @@ public:
 
 Q_SIGNALS:
     void importRequested();
-    void submitted();
 
 private:
     void showDocuments();

@@ -33,6 +33,7 @@ namespace orvalia {
 GuestsView::GuestsView(AppServices &services, QWidget *parent)
     : QWidget(parent)
     , m_services(services)
+    , m_editors(this, services)
     , m_search(new QLineEdit)
     , m_table(new QTableView)
     , m_model(new GuestTableModel(this))
@@ -146,25 +147,17 @@ void GuestsView::updatePlaceholder() {
             QStringLiteral("%1 sur %2 client%3").arg(shown).arg(total).arg(total > 1 ? QStringLiteral("s") : QString()));
 }
 
-FormWindow *GuestsView::newForm(const QString &title, QWidget *content, int maximumWidth) {
-    QWidget *host = m_services.overlayHost ? m_services.overlayHost : window();
-    return FormWindow::replace(m_form, host, title, content, maximumWidth);
-}
-
 GuestDialog *GuestsView::guestDialog() const {
-    return m_form ? qobject_cast<GuestDialog *>(m_form->content()) : nullptr;
+    return m_editors.content<GuestDialog>();
 }
 
 ClientFormDialog *GuestsView::clientFormDialog() const {
-    return m_form && m_form->isOpen() ? qobject_cast<ClientFormDialog *>(m_form->content()) : nullptr;
+    FormWindow *window = m_editors.window();
+    return window && window->isOpen() ? m_editors.content<ClientFormDialog>() : nullptr;
 }
 
 void GuestsView::openNewGuest() {
-    auto *dialog = new GuestDialog;
-    dialog->setForm(GuestForm());
-    newForm(QStringLiteral("Ajout d’un Nouveau Client"), dialog, 820);
-    connect(dialog, &GuestDialog::submitted, this, [this] { saveGuest({}); });
-    connect(dialog, &GuestDialog::importRequested, this, &GuestsView::importFiles);
+    runGuestEditor(QStringLiteral("Ajout d’un Nouveau Client"), GuestForm(), {});
 }
 
 void GuestsView::openGuest(const QString &guestId) {
@@ -172,10 +165,17 @@ void GuestsView::openGuest(const QString &guestId) {
     const qsizetype index = indexOfRecord(guests, guestId);
     if (index < 0)
         return;
+    runGuestEditor(QStringLiteral("Modifier le Client"), GuestForm::fromGuest(Guest::fromJson(guests.at(index).toObject())),
+                   guestId);
+}
+
+void GuestsView::runGuestEditor(const QString &title, const GuestForm &form, const QString &editingId) {
     auto *dialog = new GuestDialog;
-    dialog->setForm(GuestForm::fromGuest(Guest::fromJson(guests.at(index).toObject())));
-    newForm(QStringLiteral("Modifier le Client"), dialog, 820);
-    connect(dialog, &GuestDialog::submitted, this, [this, guestId] { saveGuest(guestId); });
+    dialog->setForm(form);
+    m_editors.run(title, dialog, 820, [this, dialog, editingId] {
+        return orvalia::saveGuest(m_services.collections, dialog->form(), editingId, m_services.clock,
+                                  m_services.ids);
+    });
     connect(dialog, &GuestDialog::importRequested, this, &GuestsView::importFiles);
 }
 
@@ -192,16 +192,6 @@ void GuestsView::importFiles() {
         m_services.dialogs.showAlert(imported.refusal);
 }
 
-void GuestsView::saveGuest(const QString &editingId) {
-    GuestDialog *dialog = guestDialog();
-    if (!dialog)
-        return;
-    const Decision decision = orvalia::saveGuest(m_services.collections,
-                                                 dialog->form(), editingId, m_services.clock, m_services.ids);
-    carryOutFormDecision(
-        decision, [dialog] { dialog->showMissingFields(); }, m_form, m_services);
-}
-
 void GuestsView::deleteGuestAsked(const QString &guestId) {
     const QJsonArray &guests = m_services.collections.list(CollectionId::Guests);
     const qsizetype index = indexOfRecord(guests, guestId);
@@ -215,7 +205,7 @@ void GuestsView::deleteGuestAsked(const QString &guestId) {
 
 void GuestsView::openBlankClientForm() {
     auto *dialog = new ClientFormDialog(m_formTitle, m_formFields);
-    newForm(QStringLiteral("Générer / imprimer un formulaire client vide"), dialog, 640);
+    m_editors.open(QStringLiteral("Générer / imprimer un formulaire client vide"), dialog, 640);
     connect(dialog, &ClientFormDialog::edited, this, [this, dialog] {
         m_formTitle = dialog->title();
         m_formFields = dialog->fields();

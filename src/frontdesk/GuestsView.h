@@ -1,7 +1,8 @@
 #pragma once
 
 #include "store/Collections.h"
-#include "widgets/FormWindow.h"
+#include "domain/frontdesk/Guest.h"
+#include "widgets/Editor.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -38,7 +39,7 @@ public:
     GuestTableModel *model() const { return m_model; }
     GuestFilterModel *filter() const { return m_filter; }
     RowActionsDelegate *rowActions() const { return m_actions; }
-    FormWindow *openForm() const { return m_form; }
+    FormWindow *openForm() const { return m_editors.window(); }
     GuestDialog *guestDialog() const;
     ClientFormDialog *clientFormDialog() const;
 
@@ -49,11 +50,11 @@ private:
     void refresh(CollectionId id);
     void updatePlaceholder();
     void prepareSearchWhenIdle();
-    FormWindow *newForm(const QString &title, QWidget *content, int maximumWidth);
-    void saveGuest(const QString &editingId);
+    void runGuestEditor(const QString &title, const GuestForm &form, const QString &editingId);
     void importFiles();
 
     AppServices &m_services;
+    EditorHost m_editors;
     QLineEdit *m_search;
     QTableView *m_table;
     GuestTableModel *m_model;
@@ -61,7 +62,6 @@ private:
     RowActionsDelegate *m_actions;
     QLabel *m_placeholder;
     QLabel *m_count;
-    QPointer<FormWindow> m_form;
     // The blank form's title and fields live while the view is shown.
     QString m_formTitle;
     QString m_formFields;

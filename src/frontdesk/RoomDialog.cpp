@@ -15,7 +15,7 @@
 namespace orvalia {
 
 RoomDialog::RoomDialog(const QString &currencySymbol, QWidget *parent)
-    : QWidget(parent)
+    : Editor(parent)
     , m_number(new QLineEdit)
     , m_type(new ChoiceWithOther(standardRoomTypes(), QStringLiteral("Préciser")))
     , m_price(new QLineEdit)
@@ -83,9 +83,9 @@ RoomDialog::RoomDialog(const QString &currencySymbol, QWidget *parent)
     layout->addSpacing(4);
     layout->addWidget(m_save);
 
-    connect(m_save, &QPushButton::clicked, this, &RoomDialog::submitted);
-    connect(m_number, &QLineEdit::returnPressed, this, &RoomDialog::submitted);
-    connect(m_price, &QLineEdit::returnPressed, this, &RoomDialog::submitted);
+    connect(m_save, &QPushButton::clicked, this, &Editor::submitted);
+    connect(m_number, &QLineEdit::returnPressed, this, &Editor::submitted);
+    connect(m_price, &QLineEdit::returnPressed, this, &Editor::submitted);
     connect(m_number, &QLineEdit::textEdited, this, [this] { setMissing(m_number, false); });
     connect(m_price, &QLineEdit::textEdited, this, [this] { setMissing(m_price, false); });
     connect(m_type, &ChoiceWithOther::valueChanged, this, [this] { setMissing(m_type->otherEdit(), false); });

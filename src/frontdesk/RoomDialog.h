@@ -1,8 +1,9 @@
 #pragma once
 
+#include "widgets/Editor.h"
+
 #include "domain/frontdesk/Room.h"
 
-#include <QWidget>
 
 #include <array>
 
@@ -19,7 +20,7 @@ class ChoiceWithOther;
 
 // The content of the room form window: every field of a room, in the order the front desk fills
 // them, and the save button.
-class RoomDialog : public QWidget {
+class RoomDialog : public Editor {
     Q_OBJECT
 
 public:
@@ -28,15 +29,12 @@ public:
     void setForm(const RoomForm &form);
     RoomForm form() const;
     // Outlines the required fields that are still empty and puts the cursor in the first one.
-    void showMissingFields();
+    void showMissingFields() override;
 
     QLineEdit *numberEdit() const { return m_number; }
     ChoiceWithOther *typeChoice() const { return m_type; }
     QLineEdit *priceEdit() const { return m_price; }
     Button *saveButton() const { return m_save; }
-
-Q_SIGNALS:
-    void submitted();
 
 private:
     QLineEdit *m_number;

@@ -1,11 +1,5 @@
 #include "FormFields.h"
 
-#include "AppServices.h"
-#include "store/Collections.h"
-#include "domain/Decision.h"
-#include "DialogService.h"
-#include "FormWindow.h"
-
 #include "Icons.h"
 
 #include <QCalendarWidget>
@@ -158,21 +152,6 @@ QLabel *sectionTitle(const QString &text) {
     auto *label = new QLabel(text);
     label->setObjectName(QStringLiteral("formSection"));
     return label;
-}
-
-void carryOutFormDecision(const Decision &decision, const std::function<void()> &markMissingFields,
-                          FormWindow *window, AppServices &services) {
-    if (decision.isIgnored()) {
-        markMissingFields();
-        return;
-    }
-    if (decision.isRefused()) {
-        services.dialogs.showAlert(decision.message);
-        return;
-    }
-    if (window)
-        window->dismiss();
-    services.collections.apply(decision.change);
 }
 
 QString frontDeskStyleSheet() {

@@ -14,9 +14,6 @@ class QToolButton;
 
 namespace orvalia {
 
-struct AppServices;
-struct Decision;
-class FormWindow;
 
 // A calendar day that may be left empty. Empty shows "jj/mm/aaaa"; days before the earliest
 // allowed one cannot be chosen.
@@ -75,11 +72,6 @@ QWidget *labelledField(const QString &label, QWidget *field, QWidget *parent = n
 void setMissing(QWidget *field, bool missing);
 // A section heading inside a form.
 QLabel *sectionTitle(const QString &text);
-
-// Carries out what a form's save operation decided: the required fields left empty are marked, a
-// refusal is told, or the form window closes and the change is applied.
-void carryOutFormDecision(const Decision &decision, const std::function<void()> &markMissingFields,
-                          FormWindow *window, AppServices &services);
 
 // The front-desk screens' own rules on top of the application style: room cards, badges, tabs,
 // forms and tables.

@@ -216,6 +216,10 @@ QList<QJsonObject> syncRoomOccupancy(const QJsonArray &rooms, const QJsonArray &
     return changed;
 }
 
+BookingForm BookingForm::fromBooking(const Booking &booking) {
+    return {booking.guestId, booking.roomId, booking.startDate, booking.endDate, booking.paymentMode};
+}
+
 Decision saveBooking(const Records &records, const BookingForm &form, const QString &editingId,
                      const Clock &clock, IdSource &ids) {
     const QJsonArray &rooms = records.list(CollectionId::Rooms);

@@ -123,6 +123,9 @@ struct BookingForm {
     QString startDate;
     QString endDate;
     QString paymentMode = defaultPaymentMode();
+
+    // The form of a stored booking opened for editing.
+    static BookingForm fromBooking(const Booking &booking);
 };
 
 namespace bookingMessages {

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace orvalia {
+
+struct AppServices;
+struct Decision;
+class FormWindow;
+
+// The content of an add or edit form window. A concrete editor converts its form value to widgets
+// and back in exactly two functions, `setForm` and `form`, and says when the user asks to save.
+class Editor : public QWidget {
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    // Marks the required fields left empty and moves the focus to the first of them.
+    virtual void showMissingFields() = 0;
+
+Q_SIGNALS:
+    void submitted();
+};
+
+// The form window of one view: a view keeps one form open at a time, drawn over the application
+// window (or over the view itself when no host is given).
+class EditorHost {
+public:
+    EditorHost(QWidget *view, AppServices &services)
+        : m_view(view)
+        , m_services(services) {}
+
+    // Opens `content` in a new form window, closing the one already open.
+    FormWindow *open(const QString &title, QWidget *content, int maximumWidth);
+
+    // The one way a view runs an editor: opens it, and each time it is submitted asks `decide` (the
+    // rule, over the form's current value) and carries out the decision: the missing fields are
+    // marked, a refusal is told, or the window closes and the change is applied through the gateway.
+    FormWindow *run(const QString &title, Editor *editor, int maximumWidth, std::function<Decision()> decide);
+
+    FormWindow *window() const { return m_window; }
+    // The current form window's content when it is a T (open or just dismissed), else null.
+    template <typename T>
+    T *content() const;
+
+private:
+    QWidget *m_view;
+    AppServices &m_services;
+    QPointer<FormWindow> m_window;
+};
+
+// Carries out a decision taken over an open editor, as `EditorHost::run` does on each submission.
+void carryOutDecision(const Decision &decision, Editor *editor, FormWindow *window, AppServices &services);
+
+} // namespace orvalia
+
+#include "FormWindow.h"
+
+template <typename T>
+T *orvalia::EditorHost::content() const {
+    return m_window ? qobject_cast<T *>(m_window->content()) : nullptr;
+}
