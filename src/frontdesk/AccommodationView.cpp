@@ -62,7 +62,6 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     , m_count(new QLabel) {
     setObjectName(QStringLiteral("accommodationView"));
     setStyleSheet(frontDeskStyleSheet());
-    setLocale(QLocale(QLocale::French, QLocale::France));
 
     // Tabs and the add button.
     auto *strip = new QWidget;

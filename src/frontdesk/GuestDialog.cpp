@@ -40,7 +40,6 @@ GuestDialog::GuestDialog(QWidget *parent)
                         Button::Size::Large)) {
     setObjectName(QStringLiteral("guestDialog"));
     setStyleSheet(frontDeskStyleSheet());
-    setLocale(QLocale(QLocale::French, QLocale::France));
 
     m_name->setPlaceholderText(QStringLiteral("Ex: RAKOTO JEAN"));
     m_email->setPlaceholderText(QStringLiteral("client@exemple.com"));

@@ -47,7 +47,6 @@ GuestsView::GuestsView(AppServices &services, QWidget *parent)
     , m_formFields(defaultClientFormFields().join(QLatin1Char('\n'))) {
     setObjectName(QStringLiteral("guestsView"));
     setStyleSheet(frontDeskStyleSheet());
-    setLocale(QLocale(QLocale::French, QLocale::France));
 
     m_search->setPlaceholderText(QStringLiteral("Rechercher un client par nom, téléphone, nationalité..."));
     m_search->setClearButtonEnabled(true);

@@ -1,5 +1,7 @@
 #include "SettingsView.h"
 
+#include "domain/Log.h"
+
 #include "widgets/AppServices.h"
 #include "store/Backup.h"
 #include "widgets/Button.h"
@@ -23,7 +25,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <cstdio>
 
 namespace orvalia {
 
@@ -249,7 +250,7 @@ void SettingsView::saveInformation() {
             QStringLiteral("Les informations de l’établissement / restaurant ont été enregistrées."));
         return;
     }
-    std::fprintf(stderr, "Could not write the settings: %s\n", qUtf8Printable(error));
+    qCWarning(logShell).noquote() << "Could not write the settings:" << error;
     m_services.dialogs.showAlert(QStringLiteral(
         "Impossible d’enregistrer les informations. Vérifiez l’espace disponible dans le stockage local."));
 }
@@ -264,7 +265,7 @@ void SettingsView::downloadBackup() {
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(m_services.collections.backup()) >= 0 && file.commit())
         return;
-    std::fprintf(stderr, "Backup write error: %s\n", qUtf8Printable(file.errorString()));
+    qCWarning(logShell).noquote() << "Backup write error:" << file.errorString();
     m_services.dialogs.showAlert(QStringLiteral("Impossible d’écrire la sauvegarde à cet endroit. Vérifiez "
                                                 "les droits du dossier choisi puis réessayez."));
 }
@@ -313,7 +314,7 @@ void SettingsView::resetEverything() {
         return;
     QString error;
     if (!m_services.collections.eraseAll(&error)) {
-        std::fprintf(stderr, "Reset failed: %s\n", qUtf8Printable(error));
+        qCWarning(logShell).noquote() << "Reset failed:" << error;
         m_services.dialogs.showAlert(QStringLiteral("Le formatage a échoué : aucune donnée n’a été "
                                                     "supprimée. Vérifiez le stockage local puis réessayez."));
         return;

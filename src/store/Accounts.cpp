@@ -1,5 +1,7 @@
 #include "Accounts.h"
 
+#include "domain/Log.h"
+
 #include "domain/AppIdentity.h"
 #include "domain/Clock.h"
 #include "domain/Formatting.h"
@@ -15,7 +17,6 @@
 
 #include <sodium.h>
 
-#include <cstdio>
 
 namespace orvalia {
 
@@ -173,7 +174,7 @@ bool AccountStore::writeAccounts(const QList<UserAccount> &accounts) {
     if (m_store.write(usersKey, QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)),
                       &error))
         return true;
-    std::fprintf(stderr, "Could not write the accounts: %s\n", qUtf8Printable(error));
+    qCWarning(logStore).noquote() << "Could not write the accounts:" << error;
     return false;
 }
 
@@ -283,7 +284,7 @@ AccountOutcome AccountStore::createRealAccount(const FirstRunAccount &used, cons
          {sessionKey, account.id}},
         &error);
     if (!written) {
-        std::fprintf(stderr, "Could not write the new account: %s\n", qUtf8Printable(error));
+        qCWarning(logStore).noquote() << "Could not write the new account:" << error;
         return {std::nullopt, QStringLiteral("Impossible d’enregistrer le profil. "
                                              "Vérifiez l’espace disponible dans le stockage local.")};
     }

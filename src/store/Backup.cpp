@@ -1,5 +1,7 @@
 #include "Backup.h"
 
+#include "domain/Log.h"
+
 #include "Accounts.h"
 #include "RecordStore.h"
 
@@ -8,7 +10,6 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
-#include <cstdio>
 
 namespace orvalia {
 
@@ -63,7 +64,7 @@ bool restoreBackup(RecordStore &store, const QByteArray &fileContent) {
     QString writeError;
     if (store.writeAll(entries, &writeError))
         return true;
-    std::fprintf(stderr, "Restore failed: %s\n", qUtf8Printable(writeError));
+    qCWarning(logStore).noquote() << "Restore failed:" << writeError;
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "Collections.h"
 
+#include "domain/Log.h"
+
 #include "domain/Clock.h"
 #include "domain/Seeds.h"
 #include "Backup.h"
@@ -8,14 +10,13 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-#include <cstdio>
 
 namespace orvalia {
 
 namespace {
 
 void logLine(const QString &message) {
-    std::fprintf(stderr, "%s\n", qUtf8Printable(message));
+    qCWarning(logStore).noquote() << message;
 }
 
 QByteArray toJsonText(const QJsonValue &value) {

@@ -1,5 +1,7 @@
 #include "PdfSave.h"
 
+#include "domain/Log.h"
+
 #include "CommandBridge.h"
 #include "DialogService.h"
 
@@ -32,7 +34,7 @@ bool savePdf(CommandBridge *bridge, DialogService &dialogs, const QString &defau
     }
 
     const QString error = result.ok ? QStringLiteral("réponse inattendue de l'hôte") : result.error;
-    qWarning().noquote() << "PDF save error:" << error;
+    qCWarning(logPrint).noquote() << "PDF save error:" << error;
     dialogs.showAlertAndWait(QStringLiteral(
         "Impossible d'enregistrer le PDF. Vérifiez les droits du dossier choisi puis réessayez."));
     return false;

@@ -10,6 +10,7 @@
 
 #include <QJsonArray>
 #include <QList>
+#include <QLocale>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -58,6 +59,7 @@ class FrontDeskFixture {
 public:
     explicit FrontDeskFixture(const QDateTime &now = QDateTime(QDate(2024, 5, 2), QTime(10, 0)))
         : clock(now) {
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
         QString error;
         store = RecordStore::open(dir.filePath(QStringLiteral("store.db")), &error);
         collections = std::make_unique<Collections>(*store, clock);
