@@ -5,6 +5,7 @@
 #include "frontdesk/ClientFormDialog.h"
 #include "widgets/FormFields.h"
 #include "support/AppFixture.h"
+#include "support/ViewChecks.h"
 #include "frontdesk/FrontDeskViews.h"
 #include "frontdesk/GuestDialog.h"
 #include "frontdesk/GuestModel.h"
@@ -43,37 +44,9 @@ QJsonObject guest(const QString &id, const QString &name, const QString &phone, 
     return {{"id", id}, {"name", name}, {"phone", phone}, {"nationality", nationality}};
 }
 
-// A whole row as one text: each cell's text, with its second line after " / " when it has one.
-QString rowText(const QAbstractItemModel &model, int row) {
-    QStringList cells;
-    for (int column = 0; column < model.columnCount(); ++column) {
-        const QModelIndex index = model.index(row, column);
-        QString cell = index.data(Qt::DisplayRole).toString();
-        const QString second = index.data(SecondLineRole).toString();
-        if (!second.isEmpty())
-            cell += " / " + second;
-        cells << cell;
-    }
-    return cells.join(" | ");
-}
-
-QStringList comboTexts(const QComboBox *combo) {
-    QStringList texts;
-    for (int i = 0; i < combo->count(); ++i)
-        texts << combo->itemText(i);
-    return texts;
-}
-
 bool comboItemEnabled(const QComboBox *combo, int row) {
     const auto *items = qobject_cast<const QStandardItemModel *>(combo->model());
     return items && items->item(row)->isEnabled();
-}
-
-void choose(QComboBox *combo, const QString &text) {
-    const int index = combo->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text));
-    combo->setCurrentIndex(index);
-    Q_EMIT combo->activated(index);
 }
 
 QString statusOf(const QJsonArray &list, const QString &id) {
@@ -84,14 +57,6 @@ QString statusOf(const QJsonArray &list, const QString &id) {
     return "(none)";
 }
 
-// Clicks the n-th button that a row-actions delegate draws in a cell, as the user would.
-void clickRowAction(QTableView *table, RowActionsDelegate *delegate, int row, int column, int action) {
-    const QRect cell = table->visualRect(table->model()->index(row, column));
-    QVERIFY(cell.isValid());
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, delegate->buttonRect(cell, action).center());
-    QCoreApplication::processEvents();
-}
-
 } // namespace
 
 class TestFrontDeskViews : public QObject {
@@ -99,7 +64,7 @@ class TestFrontDeskViews : public QObject {
 
 private Q_SLOTS:
     void roomGridOnAFreshStore() {
-        FrontDeskFixture fixture;
+        AppFixture fixture;
         auto view = std::make_unique<AccommodationView>(*fixture.services);
         view->resize(1000, 760);
         const QList<RoomCard *> &cards = view->roomGrid()->cards();
@@ -122,7 +87,7 @@ private Q_SLOTS:
     }
 
     void roomFormAddsEditsAndRefuses() {
-        FrontDeskFixture fixture;
+        AppFixture fixture;
         auto view = std::make_unique<AccommodationView>(*fixture.services);
         view->addButton()->click();
         RoomDialog *dialog = view->roomDialog();
@@ -165,7 +130,7 @@ private Q_SLOTS:
     }
 
     void roomStatusAndDeletion() {
-        FrontDeskFixture fixture;
+        AppFixture fixture;
         fixture.set(CollectionId::Bookings, {booking("b1", "1", "g1", "2023-01-01", "2023-01-02", "Payé")});
         auto view = std::make_unique<AccommodationView>(*fixture.services);
 
@@ -179,7 +144,7 @@ private Q_SLOTS:
                              "terminez la réservation avant de supprimer la chambre."});
         QVERIFY(fixture.dialogs.questions.isEmpty());
 
-        fixture.dialogs.answers = {false, true};
+        fixture.dialogs.confirmAnswers = {false, true};
         view->roomGrid()->cards().at(3)->deleteButton()->click();
         QCOMPARE(fixture.list(CollectionId::Rooms).size(), 4);
         view->roomGrid()->cards().at(3)->deleteButton()->click();
@@ -189,7 +154,7 @@ private Q_SLOTS:
     }
 
     void bookingFormFromChoiceToSave() {
-        FrontDeskFixture fixture; // today is 2024-05-02
+        AppFixture fixture; // today is 2024-05-02
         fixture.set(CollectionId::Guests, {guest("g1", "RAKOTO Jean", "034", "MALAGASY"),
                                            guest("g2", "Martin Claire", "033", "FRANCAISE")});
         fixture.set(CollectionId::Bookings, {booking("b1", "2", "g2", "2024-05-01", "2024-05-04")});
@@ -243,7 +208,7 @@ private Q_SLOTS:
     }
 
     void changingDatesUnchoosesAConflictingRoom() {
-        FrontDeskFixture fixture;
+        AppFixture fixture;
         fixture.set(CollectionId::Bookings, {booking("b1", "1", "g1", "2024-05-10", "2024-05-12")});
         auto view = std::make_unique<AccommodationView>(*fixture.services);
         view->openNewBooking();
@@ -261,14 +226,14 @@ private Q_SLOTS:
     }
 
     void bookingListEditAndDelete() {
-        FrontDeskFixture fixture;
+        AppFixture fixture;
         fixture.set(CollectionId::Guests, {guest("g1", "RAKOTO Jean", "034", "MALAGASY")});
         fixture.set(CollectionId::Rooms, {room("1", "101", "Occupé")});
         QJsonObject odd{{"id", "b3"}, {"roomId", "gone"}, {"guestId", "nobody"}, {"extra", 1}};
         fixture.set(CollectionId::Bookings, {booking("b1", "1", "g1", "2024-05-01", "2024-05-04", "Payé"),
                                              booking("b2", "1", "nobody", "2024-06-01", "2024-06-04"), odd});
         auto view = std::make_unique<AccommodationView>(*fixture.services);
-        QAbstractItemModelTester tester(view->bookingModel());
+        attachModelTester(view->bookingModel());
         view->resize(1100, 700);
         view->show();
         view->showBookingsTab();
@@ -281,13 +246,14 @@ private Q_SLOTS:
         QCOMPARE(rowText(*view->bookingModel(), 2), "Inconnu | CH  | - — - | 0 Ar | Non défini | ");
 
         // A paid booking warns before its form opens; declining leaves it closed.
-        fixture.dialogs.answers = {false};
+        fixture.dialogs.confirmAnswers = {false};
         clickRowAction(view->bookingTable(), view->bookingActions(), 0, BookingTableModel::ClientColumn, 0);
         QCOMPARE(fixture.dialogs.questions,
                  QStringList{
                      "Cette réservation a déjà été encaissée. Les écritures comptables et factures associées "
                      "resteront inchangées. Continuer la modification ? [Réservation déjà facturée]"});
         QVERIFY(!view->bookingDialog());
+        fixture.dialogs.confirmAnswers = {true};
         clickRowAction(view->bookingTable(), view->bookingActions(), 0, BookingTableModel::ClientColumn, 0);
         BookingDialog *dialog = view->bookingDialog();
         QVERIFY(dialog);
@@ -298,6 +264,7 @@ private Q_SLOTS:
         view->openForm()->dismiss();
 
         fixture.dialogs.questions.clear();
+        fixture.dialogs.confirmAnswers = {true};
         clickRowAction(view->bookingTable(), view->bookingActions(), 0, BookingTableModel::ClientColumn, 1);
         QCOMPARE(
             fixture.dialogs.questions,
@@ -312,7 +279,7 @@ private Q_SLOTS:
     }
 
     void guestRegisterSearchAndRows() {
-        FrontDeskFixture fixture;
+        AppFixture fixture;
         QJsonObject withFiles = guest("g2", "éloïse Martin", "033 45 678 90", "");
         withFiles.insert("email", "eloise@exemple.fr");
         withFiles.insert("idType", "Passeport");
@@ -321,7 +288,7 @@ private Q_SLOTS:
         fixture.set(CollectionId::Guests, {guest("g1", "RAKOTO Jean", "034 11 222 33", "MALAGASY"), withFiles,
                                            QJsonObject{{"id", "g3"}, {"documents", "broken"}}});
         auto view = std::make_unique<GuestsView>(*fixture.services);
-        QAbstractItemModelTester tester(view->filter());
+        attachModelTester(view->filter());
         const QAbstractItemModel &rows = *view->filter();
         QCOMPARE(rowText(rows, 0),
                  "RAKOTO Jean / Pièce : non renseignée | — / 034 11 222 33 | MALAGASY | 0 fichier | ");
@@ -344,7 +311,7 @@ private Q_SLOTS:
     }
 
     void guestFormWithFiles() {
-        FrontDeskFixture fixture;
+        AppFixture fixture;
         QFile small(fixture.dir.filePath("cin.jpg"));
         QVERIFY(small.open(QIODevice::WriteOnly));
         small.write(QByteArray(300, 'x'));
@@ -353,7 +320,7 @@ private Q_SLOTS:
         QVERIFY(large.open(QIODevice::WriteOnly));
         large.resize(3 * 1024 * 1024);
         large.close();
-        fixture.files.chosen = {small.fileName(), fixture.dir.filePath("gone.pdf"), large.fileName()};
+        fixture.files.openPaths = {small.fileName(), fixture.dir.filePath("gone.pdf"), large.fileName()};
 
         auto view = std::make_unique<GuestsView>(*fixture.services);
         view->openNewGuest();
@@ -393,7 +360,7 @@ private Q_SLOTS:
                     .startsWith("data:image/jpeg;base64,"));
         QCOMPARE(view->filter()->rowCount(), 1);
 
-        fixture.dialogs.answers = {true};
+        fixture.dialogs.confirmAnswers = {true};
         view->deleteGuestAsked(saved.value("id").toString());
         QCOMPARE(fixture.dialogs.questions.last(),
                  "Supprimer définitivement le client \"RABE Paul\" ? [Supprimer]");
@@ -401,7 +368,7 @@ private Q_SLOTS:
     }
 
     void blankClientFormPrints() {
-        FrontDeskFixture fixture;
+        AppFixture fixture;
         fixture.collections->setSettings({{"name", "Hôtel Test"}});
         std::unique_ptr<QWidget> view(createGuestsView(*fixture.services, nullptr));
         auto *guests = qobject_cast<GuestsView *>(view.get());
@@ -426,7 +393,7 @@ private Q_SLOTS:
     }
 
     void incompleteRecordsShowWithoutFault() {
-        FrontDeskFixture fixture;
+        AppFixture fixture;
         fixture.set(CollectionId::Rooms,
                     {QJsonObject{{"id", "r"}}, QJsonObject{{"number", 7}, {"price", "abc"}}});
         fixture.set(CollectionId::Guests, {QJsonObject{{"name", QJsonValue::Null}}});

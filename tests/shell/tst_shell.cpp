@@ -67,8 +67,8 @@ private:
     std::unique_ptr<RecordStore> m_store;
     FixedClock m_clock{QDateTime(QDate(2026, 12, 14), QTime(9, 5))};
     SequentialIdSource m_ids;
-    ScriptedDialogs m_dialogs;
-    ScriptedFiles m_files;
+    test::FakeDialogs m_dialogs;
+    test::FakeFiles m_files;
     std::unique_ptr<Shell> m_shell;
     int m_run = 0;
 
@@ -108,7 +108,7 @@ private Q_SLOTS:
         QString error;
         m_store = RecordStore::open(m_dir.filePath(QStringLiteral("shell-%1.sqlite3").arg(++m_run)), &error);
         QVERIFY(m_store);
-        m_dialogs = ScriptedDialogs();
+        m_dialogs = test::FakeDialogs();
         startShell();
     }
     void cleanup() { m_shell.reset(); }
@@ -181,7 +181,7 @@ private Q_SLOTS:
         m_dialogs.confirmAnswers = {false};
         QTest::mouseClick(signOut, Qt::LeftButton);
         QCOMPARE(m_dialogs.questions.last(),
-                 QStringLiteral("Voulez-vous vraiment vous déconnecter du logiciel ?"));
+                 QStringLiteral("Voulez-vous vraiment vous déconnecter du logiciel ? [Se déconnecter]"));
         QVERIFY(m_shell->currentUser());
 
         m_dialogs.confirmAnswers = {true};

@@ -3,8 +3,7 @@
 #include "widgets/AppServices.h"
 #include "domain/Clock.h"
 #include "store/Collections.h"
-#include "widgets/DialogService.h"
-#include "widgets/FileDialogs.h"
+#include "support/FakeServices.h"
 #include "domain/IdSource.h"
 #include "store/RecordStore.h"
 
@@ -19,34 +18,6 @@
 
 namespace orvalia::test {
 
-// Records every message and question, and answers questions from a queue (true, then the
-// default, when the queue is empty).
-class FakeDialogs final : public DialogService {
-public:
-    void showAlert(const QString &message) override { alerts << message; }
-    void showAlertAndWait(const QString &message) override { alerts << message; }
-    bool askConfirm(const QString &message, const QString &confirmLabel, const QString &) override {
-        questions << message + QStringLiteral(" [") + confirmLabel + QLatin1Char(']');
-        return answers.isEmpty() ? true : answers.takeFirst();
-    }
-    std::optional<QString> askText(const QString &message, const TextPromptOptions &) override {
-        questions << message;
-        return std::nullopt;
-    }
-
-    QStringList alerts;
-    QStringList questions;
-    QList<bool> answers;
-};
-
-class FakeFileDialogs final : public FileDialogs {
-public:
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList openFileNames(const QString &, bool) override { return chosen; }
-
-    QStringList chosen;
-};
-
 struct SavedPdf {
     QString name;
     QStringList lines;
@@ -55,9 +26,9 @@ struct SavedPdf {
 
 // A store in a throw-away folder, the collections over it, a clock standing at a chosen moment
 // and the services a view is handed, over a 1280 × 820 window.
-class FrontDeskFixture {
+class AppFixture {
 public:
-    explicit FrontDeskFixture(const QDateTime &now = QDateTime(QDate(2024, 5, 2), QTime(10, 0)))
+    explicit AppFixture(const QDateTime &now = QDateTime(QDate(2024, 5, 2), QTime(10, 0)))
         : clock(now) {
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
         QString error;
@@ -88,7 +59,7 @@ public:
     FixedClock clock;
     SequentialIdSource ids;
     FakeDialogs dialogs;
-    FakeFileDialogs files;
+    FakeFiles files;
     QList<SavedPdf> pdfs;
     std::unique_ptr<RecordStore> store;
     std::unique_ptr<Collections> collections;

@@ -1,12 +1,37 @@
 #pragma once
 
-#include "store/Collections.h"
 #include "domain/Decision.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 #include <QTest>
+
+namespace orvalia {
+
+// Failed comparisons print what was decided, with the refusal's message.
+inline char *toString(const Decision &decision) {
+    switch (decision.outcome) {
+    case Decision::Outcome::Ignored:
+        return qstrdup("ignored");
+    case Decision::Outcome::Refused:
+        return qstrdup(("refused: " + decision.message).toUtf8().constData());
+    case Decision::Outcome::Accepted:
+        return qstrdup(QByteArray("accepted, " + QByteArray::number(decision.change.operations().size()) +
+                                  " operation(s)")
+                           .constData());
+    }
+    return qstrdup("?");
+}
+
+} // namespace orvalia
+
+// Failed comparisons of records print them as compact JSON.
+template <>
+inline char *QTest::toString<QJsonObject>(const QJsonObject &record) {
+    return qstrdup(QJsonDocument(record).toJson(QJsonDocument::Compact).constData());
+}
 
 namespace orvalia::test {
 

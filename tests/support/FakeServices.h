@@ -8,21 +8,23 @@
 #include <deque>
 #include <optional>
 
-namespace orvalia {
+namespace orvalia::test {
 
-// Records every message and answers questions from queues, so that views can be driven
-// without a real dialog.
-class ScriptedDialogs final : public DialogService {
+// The in-window dialogs without a window: records every message and question and answers from
+// queues. An unscripted confirmation is declined and an unscripted text prompt cancelled, so a test
+// that forgets an answer changes nothing.
+class FakeDialogs final : public DialogService {
 public:
     QStringList alerts;
+    // Each question as "message [confirm label]".
     QStringList questions;
     std::deque<bool> confirmAnswers;
     std::deque<std::optional<QString>> textAnswers;
 
     void showAlert(const QString &message) override { alerts << message; }
     void showAlertAndWait(const QString &message) override { alerts << message; }
-    bool askConfirm(const QString &message, const QString &, const QString &) override {
-        questions << message;
+    bool askConfirm(const QString &message, const QString &confirmLabel, const QString &) override {
+        questions << message + QStringLiteral(" [") + confirmLabel + QLatin1Char(']');
         if (confirmAnswers.empty())
             return false;
         const bool answer = confirmAnswers.front();
@@ -33,14 +35,14 @@ public:
         questions << message;
         if (textAnswers.empty())
             return std::nullopt;
-        const std::optional<QString> answer = textAnswers.front();
+        std::optional<QString> answer = textAnswers.front();
         textAnswers.pop_front();
         return answer;
     }
 };
 
-// File choosers that answer with prepared paths.
-class ScriptedFiles final : public FileDialogs {
+// File choosers that answer with prepared paths and remember the name they were offered.
+class FakeFiles final : public FileDialogs {
 public:
     QString savePath;
     QStringList openPaths;
@@ -53,4 +55,4 @@ public:
     QStringList openFileNames(const QString &, bool) override { return openPaths; }
 };
 
-} // namespace orvalia
+} // namespace orvalia::test

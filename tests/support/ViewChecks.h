@@ -1,0 +1,59 @@
+#pragma once
+
+#include "widgets/TableDelegates.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTableView>
+#include <QTest>
+
+namespace orvalia::test {
+
+// A whole row as one text: each cell's text, with its second line after " / " when it has one.
+inline QString rowText(const QAbstractItemModel &model, int row) {
+    QStringList cells;
+    for (int column = 0; column < model.columnCount(); ++column) {
+        const QModelIndex index = model.index(row, column);
+        QString cell = index.data(Qt::DisplayRole).toString();
+        const QString second = index.data(SecondLineRole).toString();
+        if (!second.isEmpty())
+            cell += " / " + second;
+        cells << cell;
+    }
+    return cells.join(" | ");
+}
+
+// The texts of a choice list, in order.
+inline QStringList comboTexts(const QComboBox *combo) {
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
+
+// Chooses an entry by its text, as the user would (the activated signal included).
+inline void choose(QComboBox *combo, const QString &text) {
+    const int index = combo->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    combo->setCurrentIndex(index);
+    Q_EMIT combo->activated(index);
+}
+
+// Clicks the n-th button that a row-actions delegate draws in a cell, as the user would.
+inline void clickRowAction(QTableView *table, RowActionsDelegate *delegate, int row, int column, int action) {
+    const QRect cell = table->visualRect(table->model()->index(row, column));
+    QVERIFY(cell.isValid());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, delegate->buttonRect(cell, action).center());
+    QCoreApplication::processEvents();
+}
+
+// Watches a model for the whole test: every signal and every answer is checked against the
+// model contract, and a breach fails the test.
+inline QAbstractItemModelTester *attachModelTester(QAbstractItemModel *model) {
+    return new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, model);
+}
+
+} // namespace orvalia::test
