@@ -1,5 +1,7 @@
 #include "AccommodationView.h"
 
+#include "widgets/Style.h"
+
 #include "widgets/AppServices.h"
 #include "domain/frontdesk/Booking.h"
 #include "BookingDialog.h"
@@ -61,7 +63,6 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     , m_placeholder(new QLabel(QStringLiteral("Aucune donnée planifiée."), m_table->viewport()))
     , m_count(new QLabel) {
     setObjectName(QStringLiteral("accommodationView"));
-    setStyleSheet(frontDeskStyleSheet());
 
     // Tabs and the add button.
     auto *strip = new QWidget;
@@ -77,9 +78,9 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
         tabs->addButton(tab);
         stripLayout->addWidget(tab);
     }
-    m_roomsTab->setIcon(frontDeskIcon(FrontDeskIcon::Bed, QColor(0x6d, 0x28, 0xd9)));
-    m_bookingsTab->setIcon(frontDeskIcon(FrontDeskIcon::File, QColor(0x6d, 0x28, 0xd9)));
-    m_add->setIcon(frontDeskIcon(FrontDeskIcon::Plus, Qt::white));
+    m_roomsTab->setIcon(frontDeskIcon(FrontDeskIcon::Bed, palette::violet));
+    m_bookingsTab->setIcon(frontDeskIcon(FrontDeskIcon::File, palette::violet));
+    m_add->setIcon(frontDeskIcon(FrontDeskIcon::Plus, palette::white));
     auto *top = new QHBoxLayout;
     top->addWidget(strip);
     top->addStretch();
@@ -88,10 +89,10 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     // Room grid with its colour legend.
     auto *legend = new QHBoxLayout;
     legend->setSpacing(18);
-    legend->addWidget(legendEntry(roomStatus::available, QColor(0x16, 0xa3, 0x4a)));
-    legend->addWidget(legendEntry(roomStatus::occupied, QColor(0xdc, 0x26, 0x26)));
-    legend->addWidget(legendEntry(roomStatus::cleaning, QColor(0xd9, 0x77, 0x06)));
-    legend->addWidget(legendEntry(roomStatus::maintenance, QColor(0x64, 0x74, 0x8b)));
+    legend->addWidget(legendEntry(roomStatus::available, palette::green));
+    legend->addWidget(legendEntry(roomStatus::occupied, palette::red));
+    legend->addWidget(legendEntry(roomStatus::cleaning, palette::amber));
+    legend->addWidget(legendEntry(roomStatus::maintenance, palette::slate500));
     legend->addStretch();
     m_legend->setObjectName(QStringLiteral("resultCount"));
     legend->addWidget(m_legend);
@@ -103,8 +104,7 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setObjectName(QStringLiteral("roomScroll"));
     auto *gridHolder = new QWidget;
     auto *gridLayout = new QVBoxLayout(gridHolder);
     gridLayout->setContentsMargins(0, 0, 0, 8);

@@ -1,5 +1,7 @@
 #include "BookingDialog.h"
 
+#include "widgets/Style.h"
+
 #include "widgets/Button.h"
 #include "widgets/FormFields.h"
 #include "domain/Formatting.h"
@@ -99,7 +101,6 @@ BookingDialog::BookingDialog(const QJsonArray &rooms, const QJsonArray &guests,
                                 : QStringLiteral("Confirmer la réservation"),
                         Button::Kind::Primary, Button::Size::Large)) {
     setObjectName(QStringLiteral("bookingDialog"));
-    setStyleSheet(frontDeskStyleSheet());
 
     auto *heading = new QLabel(!editingId.isEmpty() ? QStringLiteral("Modifier la réservation d’hébergement")
                                        : QStringLiteral("Nouvelle réservation d'hébergement"));
@@ -214,7 +215,7 @@ void BookingDialog::refreshRooms() {
         item->setData(choice.available, Qt::UserRole + 1);
         item->setEnabled(choice.selectable);
         if (!choice.selectable)
-            item->setForeground(QColor(0x94, 0xa3, 0xb8));
+            item->setForeground(palette::slate400);
         m_roomItems->appendRow(item);
         // A chosen room that now conflicts with the dates is unchosen.
         if (choice.roomId == chosen && choice.selectable)

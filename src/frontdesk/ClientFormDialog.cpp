@@ -1,5 +1,7 @@
 #include "ClientFormDialog.h"
 
+#include "widgets/Style.h"
+
 #include "widgets/Button.h"
 #include "widgets/FormFields.h"
 #include "widgets/Icons.h"
@@ -18,7 +20,6 @@ ClientFormDialog::ClientFormDialog(const QString &title, const QString &fields, 
     , m_print(new Button(QStringLiteral("Générer / Imprimer en PDF"), Button::Kind::Primary,
                          Button::Size::Large)) {
     setObjectName(QStringLiteral("clientFormDialog"));
-    setStyleSheet(frontDeskStyleSheet());
 
     auto *note =
         new QLabel(QStringLiteral("Le bouton ci-dessous crée un vrai fichier PDF et vous laisse choisir "
@@ -26,7 +27,7 @@ ClientFormDialog::ClientFormDialog(const QString &title, const QString &fields, 
     note->setObjectName(QStringLiteral("formNote"));
     m_fields->setTabChangesFocus(true);
     m_fields->setMinimumHeight(300);
-    m_print->setIcon(frontDeskIcon(FrontDeskIcon::Printer, Qt::white));
+    m_print->setIcon(frontDeskIcon(FrontDeskIcon::Printer, palette::white));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,7 @@
 #include "GuestDialog.h"
 
+#include "widgets/Style.h"
+
 #include "widgets/Button.h"
 #include "widgets/FormFields.h"
 #include "widgets/Icons.h"
@@ -39,7 +41,6 @@ GuestDialog::GuestDialog(QWidget *parent)
     , m_save(new Button(QStringLiteral("Enregistrer le profil complet"), Button::Kind::Primary,
                         Button::Size::Large)) {
     setObjectName(QStringLiteral("guestDialog"));
-    setStyleSheet(frontDeskStyleSheet());
 
     m_name->setPlaceholderText(QStringLiteral("Ex: RAKOTO JEAN"));
     m_email->setPlaceholderText(QStringLiteral("client@exemple.com"));
@@ -204,7 +205,7 @@ void GuestDialog::showDocuments() {
         row->setAttribute(Qt::WA_StyledBackground);
         auto *icon = new QLabel;
         icon->setPixmap(
-            frontDeskPixmap(FrontDeskIcon::File, 18, QColor(0x6d, 0x28, 0xd9), devicePixelRatioF()));
+            frontDeskPixmap(FrontDeskIcon::File, 18, palette::violet, devicePixelRatioF()));
         auto *name = new QLabel(document.name);
         name->setObjectName(QStringLiteral("documentName"));
         auto *size =

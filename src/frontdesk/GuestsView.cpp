@@ -1,5 +1,7 @@
 #include "GuestsView.h"
 
+#include "widgets/Style.h"
+
 #include "widgets/AppServices.h"
 #include "widgets/Button.h"
 #include "widgets/Card.h"
@@ -46,17 +48,16 @@ GuestsView::GuestsView(AppServices &services, QWidget *parent)
     , m_formTitle(defaultClientFormTitle())
     , m_formFields(defaultClientFormFields().join(QLatin1Char('\n'))) {
     setObjectName(QStringLiteral("guestsView"));
-    setStyleSheet(frontDeskStyleSheet());
 
     m_search->setPlaceholderText(QStringLiteral("Rechercher un client par nom, téléphone, nationalité..."));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(frontDeskIcon(FrontDeskIcon::Search, QColor(0x94, 0xa3, 0xb8)),
+    m_search->addAction(frontDeskIcon(FrontDeskIcon::Search, palette::slate400),
                         QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(38);
     auto *blankForm = new Button(QStringLiteral("Formulaire Client Vide"), Button::Kind::Outline);
     blankForm->setIcon(frontDeskIcon(FrontDeskIcon::Printer));
     auto *newGuest = new Button(QStringLiteral("Nouveau Client"), Button::Kind::Primary);
-    newGuest->setIcon(frontDeskIcon(FrontDeskIcon::Plus, Qt::white));
+    newGuest->setIcon(frontDeskIcon(FrontDeskIcon::Plus, palette::white));
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
     top->addWidget(m_search, 1);

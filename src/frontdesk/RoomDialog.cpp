@@ -29,7 +29,6 @@ RoomDialog::RoomDialog(const QString &currencySymbol, QWidget *parent)
     , m_save(new Button(QStringLiteral("Enregistrer la chambre complète"), Button::Kind::Primary,
                         Button::Size::Large)) {
     setObjectName(QStringLiteral("roomDialog"));
-    setStyleSheet(frontDeskStyleSheet());
 
     // "90 000" and "0,5" are accepted as typed; the save rules read them.
     m_price->setPlaceholderText(QStringLiteral("0"));

@@ -1,5 +1,7 @@
 #include "RoomGrid.h"
 
+#include "widgets/Style.h"
+
 #include "widgets/Button.h"
 #include "domain/Formatting.h"
 #include "widgets/Icons.h"
@@ -142,7 +144,7 @@ RoomCard::RoomCard(const Room &room, const QString &currency, QWidget *parent)
             continue;
         auto *icon = new QLabel;
         icon->setObjectName(QStringLiteral("iconBadge"));
-        icon->setPixmap(frontDeskPixmap(badgeIcon(index), 15, QColor(0x4c, 0x1d, 0x95), devicePixelRatioF()));
+        icon->setPixmap(frontDeskPixmap(badgeIcon(index), 15, palette::violetDeep, devicePixelRatioF()));
         icon->setToolTip(amenity.formLabel);
         icon->setAccessibleName(amenity.formLabel);
         icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -179,7 +181,7 @@ RoomCard::RoomCard(const Room &room, const QString &currency, QWidget *parent)
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     m_edit->setIcon(frontDeskIcon(FrontDeskIcon::Pencil));
-    m_delete->setIcon(frontDeskIcon(FrontDeskIcon::Trash, Qt::white));
+    m_delete->setIcon(frontDeskIcon(FrontDeskIcon::Trash, palette::white));
     buttons->addWidget(m_edit, 1);
     buttons->addWidget(m_delete, 1);
 

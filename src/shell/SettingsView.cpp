@@ -201,12 +201,6 @@ SettingsView::SettingsView(AppServices &services, std::function<void()> restart,
     layout->addWidget(reset, 0, Qt::AlignRight);
     layout->addStretch();
 
-    setStyleSheet(QStringLiteral(
-        "#settingsNote { color: #64748b; font-size: 12px; }"
-        "#resetEverything { color: #cbd5e1; border: none; font-size: 11px; background: transparent; }"
-        "#resetEverything:hover { color: #94a3b8; }"
-        "#logoPreview { border: 1px solid #e2e8f0; border-radius: 8px; padding: 2px; background: #ffffff; "
-        "}"));
 }
 
 void SettingsView::setField(const QString &field, const QJsonValue &value) {

@@ -69,47 +69,6 @@ private:
     QWidget *m_page;
 };
 
-const char *shellStyle = R"css(
-#sidebar {
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #1e1b4b, stop:1 #2e1065);
-}
-#sidebar QLabel { color: #e0e7ff; }
-#sidebarBrand { font-size: 22px; font-weight: 900; letter-spacing: 4px; color: #ffffff; }
-#sidebarTagline { font-size: 11px; color: #a5b4fc; letter-spacing: 1px; }
-#sidebar QToolButton {
-    color: #c7d2fe;
-    background: transparent;
-    border: none;
-    border-radius: 12px;
-    padding: 8px 12px;
-    font-size: 14px;
-    font-weight: 600;
-    text-align: left;
-}
-#sidebar QToolButton:hover { background: rgba(255, 255, 255, 0.08); color: #ffffff; }
-#sidebar QToolButton:checked {
-    color: #ffffff;
-    background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #7c3aed, stop:1 #be123c);
-}
-#sidebar QToolButton:focus { border: 1px solid #a5b4fc; }
-#sidebarToggle { padding: 6px; }
-#userBox { background: rgba(255, 255, 255, 0.06); border-radius: 14px; }
-#userInitial {
-    background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #8b5cf6, stop:1 #e11d48);
-    color: #ffffff;
-    font-size: 18px;
-    font-weight: 800;
-    border-radius: 10px;
-}
-#userName { color: #ffffff; font-weight: 700; }
-#userRole { color: #a5b4fc; font-size: 11px; }
-#header { background: #ffffff; border-bottom: 1px solid #e2e8f0; }
-#headerTitle { font-size: 18px; font-weight: 900; letter-spacing: 2px; color: #1e1b4b; }
-#headerDate { font-size: 13px; color: #475569; font-weight: 600; }
-#viewArea, #viewPage { background: #f1f5f9; }
-#placeholderTitle { font-size: 22px; font-weight: 800; color: #1e1b4b; }
-#placeholderText { color: #64748b; }
-)css";
 
 } // namespace
 
@@ -128,7 +87,6 @@ Shell::Shell(ShellEnvironment environment, QWidget *parent)
     , m_clockTimer(new QTimer(this)) {
     initIconResources();
     setObjectName(QStringLiteral("shell"));
-    setStyleSheet(QString::fromUtf8(shellStyle));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_screens);

@@ -1,5 +1,7 @@
 #include "SignInScreen.h"
 
+#include "widgets/Style.h"
+
 #include "widgets/Button.h"
 #include "widgets/DialogService.h"
 
@@ -58,9 +60,9 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-        gradient.setColorAt(0, QColor(0x1e, 0x1b, 0x4b));
-        gradient.setColorAt(0.6, QColor(0x4c, 0x1d, 0x95));
-        gradient.setColorAt(1, QColor(0x88, 0x13, 0x37));
+        gradient.setColorAt(0, palette::indigoNight);
+        gradient.setColorAt(0.6, palette::violetDeep);
+        gradient.setColorAt(1, palette::crimsonDeep);
         painter.fillRect(rect(), gradient);
     }
 };
@@ -111,21 +113,6 @@ SignInScreen::SignInScreen(AccountStore &accounts, DialogService &dialogs, QWidg
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scrollArea);
 
-    setStyleSheet(QStringLiteral(R"css(
-#signInCard { background: #ffffff; border-radius: 20px; }
-#signInBrand { font-size: 34px; font-weight: 900; letter-spacing: 6px; color: #4c1d95; }
-#signInTagline { font-size: 13px; color: #64748b; }
-#signInLink { color: #6d28d9; border: none; font-weight: 600; text-align: center; padding: 6px; }
-#signInLink:hover { color: #be123c; }
-#firstRunPanel { background: #f5f3ff; border: 1px solid #ddd6fe; border-radius: 12px; }
-#firstRunTitle { font-weight: 800; color: #4c1d95; }
-#firstRunNote { color: #475569; font-size: 12px; }
-#firstRunWarning { color: #b91c1c; font-size: 12px; }
-#profileBanner { background: #fff7ed; color: #9a3412; border: 1px solid #fed7aa; border-radius: 10px;
-                 padding: 10px; font-weight: 700; }
-#recoveryTitle { font-size: 16px; font-weight: 800; color: #1e1b4b; }
-#recoveryQuestion { font-weight: 700; color: #4c1d95; }
-)css"));
     setMode(Mode::Login);
 }
 

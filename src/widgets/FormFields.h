@@ -73,8 +73,5 @@ void setMissing(QWidget *field, bool missing);
 // A section heading inside a form.
 QLabel *sectionTitle(const QString &text);
 
-// The front-desk screens' own rules on top of the application style: room cards, badges, tabs,
-// forms and tables.
-QString frontDeskStyleSheet();
 
 } // namespace orvalia

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Style.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>
@@ -29,7 +31,7 @@ enum class FrontDeskIcon {
     Close,
 };
 
-QIcon frontDeskIcon(FrontDeskIcon icon, const QColor &color = QColor(0x33, 0x41, 0x55));
+QIcon frontDeskIcon(FrontDeskIcon icon, const QColor &color = palette::slate700);
 QPixmap frontDeskPixmap(FrontDeskIcon icon, int size, const QColor &color, qreal devicePixelRatio = 1.0);
 
 } // namespace orvalia

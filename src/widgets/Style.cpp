@@ -1,19 +1,24 @@
 #include "Style.h"
 
+#include <QHash>
+#include <QRegularExpression>
+
 namespace orvalia {
 
-QString applicationStyleSheet() {
-    return QStringLiteral(R"css(
+namespace {
+
+// Colours are named as @name and filled in from the palette.
+constexpr char16_t styleSheetTemplate[] = uR"css(
 QWidget {
     font-size: 13px;
-    color: #0f172a;
+    color: @slate900;
 }
 QMainWindow, #page {
-    background: #f1f5f9;
+    background: @slate100;
 }
 QToolTip {
-    color: #f8fafc;
-    background: #0f172a;
+    color: @slate50;
+    background: @slate900;
     border: none;
     padding: 4px 6px;
 }
@@ -39,21 +44,21 @@ QScrollBar::handle:horizontal {
     border-radius: 3px;
     min-width: 32px;
 }
-QScrollBar::handle:hover { background: #94a3b8; }
+QScrollBar::handle:hover { background: @slate400; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 
 /* Cards */
 #card {
-    background: #ffffff;
-    border: 1px solid #e2e8f0;
+    background: @white;
+    border: 1px solid @slate200;
     border-radius: 14px;
 }
 #cardTitle {
     font-size: 12px;
     font-weight: 800;
     letter-spacing: 1px;
-    color: #475569;
+    color: @slate600;
 }
 
 /* Buttons */
@@ -68,32 +73,32 @@ orvalia--Button {
 orvalia--Button[size="sm"] { padding: 4px 10px; font-size: 11px; border-radius: 8px; }
 orvalia--Button[size="lg"] { padding: 12px 22px; font-size: 14px; border-radius: 12px; }
 orvalia--Button[kind="primary"] {
-    color: #ffffff;
-    background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #6d28d9, stop:1 #7c3aed);
+    color: @white;
+    background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 @violet, stop:1 @violetBright);
 }
-orvalia--Button[kind="primary"]:hover { background: #5b21b6; }
-orvalia--Button[kind="secondary"] { color: #6d28d9; background: #ffffff; border-color: #6d28d9; }
-orvalia--Button[kind="secondary"]:hover { background: #f5f3ff; }
-orvalia--Button[kind="danger"] { color: #ffffff; background: #dc2626; }
+orvalia--Button[kind="primary"]:hover { background: @violetDark; }
+orvalia--Button[kind="secondary"] { color: @violet; background: @white; border-color: @violet; }
+orvalia--Button[kind="secondary"]:hover { background: @violetTint; }
+orvalia--Button[kind="danger"] { color: @white; background: @red; }
 orvalia--Button[kind="danger"]:hover { background: #b91c1c; }
-orvalia--Button[kind="outline"] { color: #334155; background: transparent; border-color: #cbd5e1; }
-orvalia--Button[kind="outline"]:hover { background: #f8fafc; border-color: #94a3b8; }
+orvalia--Button[kind="outline"] { color: @slate700; background: transparent; border-color: #cbd5e1; }
+orvalia--Button[kind="outline"]:hover { background: @slate50; border-color: @slate400; }
 orvalia--Button[kind="amber"] { color: #451a03; background: #fbbf24; }
 orvalia--Button[kind="amber"]:hover { background: #f59e0b; }
-orvalia--Button:focus { border: 2px solid #0f172a; }
-orvalia--Button:disabled { color: #94a3b8; background: #e2e8f0; border-color: #e2e8f0; }
+orvalia--Button:focus { border: 2px solid @slate900; }
+orvalia--Button:disabled { color: @slate400; background: @slate200; border-color: @slate200; }
 
 /* Form fields */
 QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit {
-    background: #ffffff;
+    background: @white;
     border: 1px solid #cbd5e1;
     border-radius: 8px;
     padding: 6px 8px;
-    selection-background-color: #7c3aed;
+    selection-background-color: @violetBright;
 }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus,
 QDoubleSpinBox:focus, QDateEdit:focus {
-    border: 1px solid #7c3aed;
+    border: 1px solid @violetBright;
 }
 QComboBox::drop-down {
     border: none;
@@ -105,69 +110,260 @@ QComboBox::down-arrow {
     height: 12px;
 }
 QComboBox QAbstractItemView {
-    background: #ffffff;
+    background: @white;
     border: 1px solid #cbd5e1;
-    selection-background-color: #ede9fe;
-    selection-color: #0f172a;
+    selection-background-color: @violetSoft;
+    selection-color: @slate900;
 }
-QLabel#fieldLabel { font-size: 12px; font-weight: 600; color: #334155; }
+QLabel#fieldLabel { font-size: 12px; font-weight: 600; color: @slate700; }
 
 /* Tables */
 QTableView {
-    background: #ffffff;
-    border: 1px solid #e2e8f0;
+    background: @white;
+    border: 1px solid @slate200;
     border-radius: 10px;
-    gridline-color: #f1f5f9;
-    selection-background-color: #ede9fe;
-    selection-color: #0f172a;
+    gridline-color: @slate100;
+    selection-background-color: @violetSoft;
+    selection-color: @slate900;
 }
 QHeaderView::section {
-    background: #f8fafc;
-    color: #475569;
+    background: @slate50;
+    color: @slate600;
     font-weight: 700;
     font-size: 11px;
     border: none;
-    border-bottom: 1px solid #e2e8f0;
+    border-bottom: 1px solid @slate200;
     padding: 8px 6px;
 }
 
 /* Dialogs drawn inside the window */
 #dialogBox {
-    background: #ffffff;
+    background: @white;
     border: 1px solid #8b5cf6;
     border-radius: 16px;
 }
 #dialogBand {
-    color: #ffffff;
+    color: @white;
     font-weight: 900;
     letter-spacing: 3px;
     font-size: 12px;
     padding: 12px 18px;
     border-top-left-radius: 15px;
     border-top-right-radius: 15px;
-    background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #6d28d9, stop:1 #be123c);
+    background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 @violet, stop:1 @crimson);
 }
 #dialogMessage { font-size: 14px; color: #1e293b; }
 #formScroll, #formPage {
     background: transparent;
 }
 #formBox {
-    background: #ffffff;
+    background: @white;
     border-radius: 16px;
 }
 #formTitleBar {
-    border-bottom: 1px solid #e2e8f0;
+    border-bottom: 1px solid @slate200;
 }
-#formTitle { font-size: 16px; font-weight: 800; color: #1e1b4b; }
+#formTitle { font-size: 16px; font-weight: 800; color: @indigoNight; }
 #formClose {
     border: none;
     font-size: 20px;
-    color: #64748b;
+    color: @slate500;
     background: transparent;
     padding: 2px 8px;
 }
-#formClose:hover { color: #be123c; }
-)css");
+#formClose:hover { color: @crimson; }
+
+/* The shell: sidebar, header, view area */
+#sidebar {
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @indigoNight, stop:1 #2e1065);
+}
+#sidebar QLabel { color: #e0e7ff; }
+#sidebarBrand { font-size: 22px; font-weight: 900; letter-spacing: 4px; color: @white; }
+#sidebarTagline { font-size: 11px; color: #a5b4fc; letter-spacing: 1px; }
+#sidebar QToolButton {
+    color: #c7d2fe;
+    background: transparent;
+    border: none;
+    border-radius: 12px;
+    padding: 8px 12px;
+    font-size: 14px;
+    font-weight: 600;
+    text-align: left;
+}
+#sidebar QToolButton:hover { background: rgba(255, 255, 255, 0.08); color: @white; }
+#sidebar QToolButton:checked {
+    color: @white;
+    background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 @violetBright, stop:1 @crimson);
+}
+#sidebar QToolButton:focus { border: 1px solid #a5b4fc; }
+#sidebarToggle { padding: 6px; }
+#userBox { background: rgba(255, 255, 255, 0.06); border-radius: 14px; }
+#userInitial {
+    background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #8b5cf6, stop:1 #e11d48);
+    color: @white;
+    font-size: 18px;
+    font-weight: 800;
+    border-radius: 10px;
+}
+#userName { color: @white; font-weight: 700; }
+#userRole { color: #a5b4fc; font-size: 11px; }
+#header { background: @white; border-bottom: 1px solid @slate200; }
+#headerTitle { font-size: 18px; font-weight: 900; letter-spacing: 2px; color: @indigoNight; }
+#headerDate { font-size: 13px; color: @slate600; font-weight: 600; }
+#viewArea, #viewPage { background: @slate100; }
+#placeholderTitle { font-size: 22px; font-weight: 800; color: @indigoNight; }
+#placeholderText { color: @slate500; }
+
+/* Sign-in, profile and recovery */
+#signInCard { background: @white; border-radius: 20px; }
+#signInBrand { font-size: 34px; font-weight: 900; letter-spacing: 6px; color: @violetDeep; }
+#signInTagline { font-size: 13px; color: @slate500; }
+#signInLink { color: @violet; border: none; font-weight: 600; text-align: center; padding: 6px; }
+#signInLink:hover { color: @crimson; }
+#firstRunPanel { background: @violetTint; border: 1px solid @violetLine; border-radius: 12px; }
+#firstRunTitle { font-weight: 800; color: @violetDeep; }
+#firstRunNote { color: @slate600; font-size: 12px; }
+#firstRunWarning { color: #b91c1c; font-size: 12px; }
+#profileBanner { background: #fff7ed; color: #9a3412; border: 1px solid #fed7aa; border-radius: 10px;
+                 padding: 10px; font-weight: 700; }
+#recoveryTitle { font-size: 16px; font-weight: 800; color: @indigoNight; }
+#recoveryQuestion { font-weight: 700; color: @violetDeep; }
+
+/* Settings */
+#settingsNote { color: @slate500; font-size: 12px; }
+#resetEverything { color: #cbd5e1; border: none; font-size: 11px; background: transparent; }
+#resetEverything:hover { color: @slate400; }
+#logoPreview { border: 1px solid @slate200; border-radius: 8px; padding: 2px; background: @white; }
+
+/* Front desk: tabs, room cards, forms and tables */
+QWidget[missing="true"] { border: 1px solid @red; background: @redSoft; }
+
+/* Tabs of the accommodation view */
+#tabStrip { background: @slate200; border-radius: 12px; }
+#tabStrip QPushButton {
+    border: none; border-radius: 9px; padding: 8px 18px; font-weight: 700; color: @slate600;
+    background: transparent;
+}
+#tabStrip QPushButton:checked { background: @white; color: @violet; }
+#tabStrip QPushButton:hover:!checked { color: @slate900; }
+
+#viewTitle { font-size: 20px; font-weight: 800; color: @indigoNight; }
+#viewSubtitle { color: @slate500; }
+#legendItem { color: @slate600; font-size: 12px; }
+
+/* Room cards, coloured by status */
+#roomCard { border-radius: 14px; border: 1px solid @slate200; background: @white; }
+#roomCard[state="free"] { background: #f0fdf4; border-color: #86efac; }
+#roomCard[state="occupied"] { background: @redSoft; border-color: #fca5a5; }
+#roomCard[state="cleaning"] { background: #fffbeb; border-color: #fcd34d; }
+#roomCard[state="maintenance"] { background: @slate100; border-color: #cbd5e1; }
+#roomStrip { border-top-left-radius: 13px; border-top-right-radius: 13px; min-height: 5px; max-height: 5px; }
+#roomStrip[state="free"] { background: @green; }
+#roomStrip[state="occupied"] { background: @red; }
+#roomStrip[state="cleaning"] { background: @amber; }
+#roomStrip[state="maintenance"] { background: @slate500; }
+#roomStrip[state="other"] { background: @violet; }
+#roomNumber { font-size: 19px; font-weight: 900; color: @slate900; }
+#roomType { font-size: 12px; font-weight: 700; color: @violet; }
+#roomDescription { color: @slate700; }
+#roomDescription[empty="true"] { color: @slate400; font-style: italic; }
+#roomLine { color: @slate600; font-size: 12px; }
+#roomPrice { font-size: 15px; font-weight: 800; color: @slate900; }
+#statusPill { border-radius: 9px; padding: 2px 9px; font-size: 11px; font-weight: 800; color: @white; }
+#statusPill[state="free"] { background: @green; }
+#statusPill[state="occupied"] { background: @red; }
+#statusPill[state="cleaning"] { background: @amber; }
+#statusPill[state="maintenance"] { background: @slate500; }
+#statusPill[state="other"] { background: @violet; }
+#badge {
+    border-radius: 8px; padding: 2px 8px; font-size: 11px; font-weight: 700; color: @slate700;
+    background: rgba(255, 255, 255, 0.85); border: 1px solid @slate200;
+}
+#iconBadge { border-radius: 8px; background: rgba(255, 255, 255, 0.85); border: 1px solid @slate200; padding: 3px; }
+#roomStatusChoice { padding: 4px 8px; font-size: 12px; }
+
+/* Forms */
+QDateEdit::drop-down { border: none; width: 26px; }
+QDateEdit::down-arrow { image: url(:/icons/chevron-down.svg); width: 12px; height: 12px; }
+#formSection {
+    font-size: 12px; font-weight: 800; letter-spacing: 1px; color: @violet;
+    border-bottom: 1px solid @violetSoft; padding-bottom: 6px;
+}
+#formHeading { font-size: 15px; font-weight: 800; color: @indigoNight; }
+#formNote { color: @slate600; background: @violetTint; border: 1px solid @violetLine; border-radius: 10px; padding: 10px 12px; }
+#availability { border-radius: 10px; padding: 9px 12px; font-weight: 700; }
+#availability[tone="ok"] { background: #f0fdf4; color: @greenDark; border: 1px solid #86efac; }
+#availability[tone="none"] { background: #fffbeb; color: @amberDark; border: 1px solid #fcd34d; }
+#estimate { background: @indigoNight; border-radius: 12px; }
+#estimateLabel { color: #c4b5fd; font-size: 11px; font-weight: 800; letter-spacing: 1px; }
+#estimateAmount { color: @white; font-size: 20px; font-weight: 900; }
+#estimateDetail { color: @violetLine; font-size: 12px; }
+#otherBack {
+    border: 1px solid #cbd5e1; border-radius: 8px; background: @white; color: @slate500;
+    font-size: 16px; min-width: 30px; min-height: 30px;
+}
+#otherBack:hover { color: @crimson; border-color: @crimson; }
+QCheckBox { spacing: 8px; color: @slate700; }
+#documentRow { background: @slate50; border: 1px solid @slate200; border-radius: 10px; }
+#documentName { font-weight: 600; color: @slate900; }
+#documentSize { color: @slate500; font-size: 12px; }
+#emptyNote { color: @slate400; font-style: italic; }
+#tableFooter { color: @slate500; font-size: 12px; }
+#tablePlaceholder { color: @slate400; font-size: 14px; font-style: italic; background: transparent; }
+#resultCount { color: @slate500; font-size: 12px; font-weight: 600; }
+#roomScroll, #roomScroll > QWidget > QWidget { background: transparent; }
+)css";
+
+} // namespace
+
+QString applicationStyleSheet() {
+    static const QString sheet = [] {
+        static const QHash<QStringView, const QColor *> colours{
+    {u"violet", &palette::violet},
+    {u"violetDeep", &palette::violetDeep},
+    {u"violetBright", &palette::violetBright},
+    {u"violetDark", &palette::violetDark},
+    {u"violetSoft", &palette::violetSoft},
+    {u"violetTint", &palette::violetTint},
+    {u"violetLine", &palette::violetLine},
+    {u"indigoNight", &palette::indigoNight},
+    {u"crimsonDeep", &palette::crimsonDeep},
+    {u"crimson", &palette::crimson},
+    {u"slate900", &palette::slate900},
+    {u"slate700", &palette::slate700},
+    {u"slate500", &palette::slate500},
+    {u"slate400", &palette::slate400},
+    {u"slate100", &palette::slate100},
+    {u"slate50", &palette::slate50},
+    {u"green", &palette::green},
+    {u"greenDark", &palette::greenDark},
+    {u"greenSoft", &palette::greenSoft},
+    {u"red", &palette::red},
+    {u"redSoft", &palette::redSoft},
+    {u"redLine", &palette::redLine},
+    {u"amber", &palette::amber},
+    {u"amberDark", &palette::amberDark},
+    {u"amberSoft", &palette::amberSoft},
+    {u"white", &palette::white},
+    {u"slate200", &palette::slate200},
+    {u"slate600", &palette::slate600},
+        };
+        const QString text = QString::fromUtf16(styleSheetTemplate);
+        QString filled;
+        filled.reserve(text.size());
+        static const QRegularExpression token(QStringLiteral("@([A-Za-z0-9]+)"));
+        qsizetype done = 0;
+        for (const QRegularExpressionMatch &match : token.globalMatch(text)) {
+            const QColor *colour = colours.value(match.capturedView(1));
+            Q_ASSERT_X(colour, "applicationStyleSheet", "unknown colour name");
+            filled += QStringView(text).mid(done, match.capturedStart() - done);
+            filled += colour ? colour->name() : match.captured();
+            done = match.capturedEnd();
+        }
+        filled += QStringView(text).mid(done);
+        return filled;
+    }();
+    return sheet;
 }
 
 } // namespace orvalia

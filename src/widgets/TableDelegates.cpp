@@ -1,5 +1,7 @@
 #include "TableDelegates.h"
 
+#include "Style.h"
+
 #include <QTableView>
 
 #include <QHeaderView>
@@ -23,19 +25,19 @@ struct Tone {
 
 Tone toneOf(const QString &name) {
     if (name == QLatin1StringView("green"))
-        return {QColor(0xdc, 0xfc, 0xe7), QColor(0x16, 0x65, 0x34)};
+        return {palette::greenSoft, palette::greenDark};
     if (name == QLatin1StringView("amber"))
-        return {QColor(0xfe, 0xf3, 0xc7), QColor(0x92, 0x40, 0x0e)};
+        return {palette::amberSoft, palette::amberDark};
     if (name == QLatin1StringView("grey"))
-        return {QColor(0xf1, 0xf5, 0xf9), QColor(0x64, 0x74, 0x8b)};
-    return {QColor(0xed, 0xe9, 0xfe), QColor(0x5b, 0x21, 0xb6)};
+        return {palette::slate100, palette::slate500};
+    return {palette::violetSoft, palette::violetDark};
 }
 
 void paintBackground(QPainter *painter, const QStyleOptionViewItem &option) {
     if (option.state & QStyle::State_Selected)
-        painter->fillRect(option.rect, QColor(0xed, 0xe9, 0xfe));
+        painter->fillRect(option.rect, palette::violetSoft);
     else if (option.state & QStyle::State_MouseOver)
-        painter->fillRect(option.rect, QColor(0xf8, 0xfa, 0xfc));
+        painter->fillRect(option.rect, palette::slate50);
 }
 
 // The application style sheet sizes fonts in pixels, so the point size may be unset.
@@ -87,15 +89,15 @@ void RichTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     if (!avatar.isEmpty()) {
         const QRect circle(area.left(), area.center().y() - 17, 34, 34);
         QLinearGradient gradient(circle.topLeft(), circle.bottomRight());
-        gradient.setColorAt(0, QColor(0x7c, 0x3a, 0xed));
-        gradient.setColorAt(1, QColor(0xbe, 0x12, 0x3c));
+        gradient.setColorAt(0, palette::violetBright);
+        gradient.setColorAt(1, palette::crimson);
         painter->setPen(Qt::NoPen);
         painter->setBrush(gradient);
         painter->drawEllipse(circle);
         QFont letter = scaled(font, 1.15);
         letter.setBold(true);
         painter->setFont(letter);
-        painter->setPen(Qt::white);
+        painter->setPen(palette::white);
         painter->drawText(circle, Qt::AlignCenter, avatar);
         area.setLeft(circle.right() + 12);
     }
@@ -110,14 +112,14 @@ void RichTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     int top = area.center().y() - total / 2;
 
     painter->setFont(main);
-    painter->setPen(QColor(0x0f, 0x17, 0x2a));
+    painter->setPen(palette::slate900);
     painter->drawText(QRect(area.left(), top, area.width(), mainMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter,
                       mainMetrics.elidedText(text, Qt::ElideRight, area.width()));
     if (!second.isEmpty()) {
         top += mainMetrics.height() + 2;
         painter->setFont(small);
-        painter->setPen(QColor(0x64, 0x74, 0x8b));
+        painter->setPen(palette::slate500);
         painter->drawText(QRect(area.left(), top, area.width(), smallMetrics.height()),
                           Qt::AlignLeft | Qt::AlignVCenter,
                           smallMetrics.elidedText(second, Qt::ElideRight, area.width()));
@@ -164,7 +166,7 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         const QRect textRect(option.rect.left() + padding, option.rect.top(),
                              firstButton - option.rect.left() - 2 * padding, option.rect.height());
         const bool unknown = index.data(BadgeToneRole).toString() == QLatin1StringView("grey");
-        painter->setPen(unknown ? QColor(0x94, 0xa3, 0xb8) : QColor(0x0f, 0x17, 0x2a));
+        painter->setPen(unknown ? palette::slate400 : palette::slate900);
         painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                           metrics.elidedText(text, Qt::ElideRight, textRect.width()));
     }
@@ -173,9 +175,9 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     for (int i = 0; i < m_actions.size(); ++i) {
         const Action &action = m_actions.at(i);
         const QRect button = buttonRect(option.rect, i);
-        const QColor ink = action.danger ? QColor(0xdc, 0x26, 0x26) : QColor(0x6d, 0x28, 0xd9);
-        painter->setPen(QPen(action.danger ? QColor(0xfe, 0xca, 0xca) : QColor(0xdd, 0xd6, 0xfe), 1));
-        painter->setBrush(action.danger ? QColor(0xfe, 0xf2, 0xf2) : QColor(0xf5, 0xf3, 0xff));
+        const QColor ink = action.danger ? palette::red : palette::violet;
+        painter->setPen(QPen(action.danger ? palette::redLine : palette::violetLine, 1));
+        painter->setBrush(action.danger ? palette::redSoft : palette::violetTint);
         painter->drawRoundedRect(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
         if (action.hasIcon) {
             const QPixmap pixmap =

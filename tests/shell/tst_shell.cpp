@@ -1,6 +1,7 @@
 #include "store/Accounts.h"
 #include "domain/Clock.h"
 #include "store/Collections.h"
+#include "support/AppFixture.h"
 #include "support/FakeServices.h"
 #include "domain/IdSource.h"
 #include "store/RecordStore.h"
@@ -104,6 +105,8 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase() { test::setUpLikeTheApplication(); }
+
     void init() {
         QString error;
         m_store = RecordStore::open(m_dir.filePath(QStringLiteral("shell-%1.sqlite3").arg(++m_run)), &error);

@@ -6,7 +6,9 @@
 #include "support/FakeServices.h"
 #include "domain/IdSource.h"
 #include "store/RecordStore.h"
+#include "widgets/Style.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QList>
 #include <QLocale>
@@ -17,6 +19,12 @@
 #include <memory>
 
 namespace orvalia::test {
+
+// What the application sets once at start: the French locale and the one style sheet.
+inline void setUpLikeTheApplication() {
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    qApp->setStyleSheet(applicationStyleSheet());
+}
 
 struct SavedPdf {
     QString name;
@@ -30,7 +38,7 @@ class AppFixture {
 public:
     explicit AppFixture(const QDateTime &now = QDateTime(QDate(2024, 5, 2), QTime(10, 0)))
         : clock(now) {
-        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        setUpLikeTheApplication();
         QString error;
         store = RecordStore::open(dir.filePath(QStringLiteral("store.db")), &error);
         collections = std::make_unique<Collections>(*store, clock);
