@@ -57,8 +57,8 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     , m_table(new QTableView)
     , m_model(new BookingTableModel(this))
     , m_actions(new RowActionsDelegate(
-          {{QStringLiteral("Modifier la réservation"), true, FrontDeskIcon::Pencil, false},
-           {QStringLiteral("Supprimer la réservation"), true, FrontDeskIcon::Trash, true}},
+          {{QStringLiteral("Modifier la réservation"), true, Icon::Pencil, false},
+           {QStringLiteral("Supprimer la réservation"), true, Icon::Trash, true}},
           this))
     , m_placeholder(new QLabel(QStringLiteral("Aucune donnée planifiée."), m_table->viewport()))
     , m_count(new QLabel) {
@@ -78,9 +78,9 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
         tabs->addButton(tab);
         stripLayout->addWidget(tab);
     }
-    m_roomsTab->setIcon(frontDeskIcon(FrontDeskIcon::Bed, palette::violet));
-    m_bookingsTab->setIcon(frontDeskIcon(FrontDeskIcon::File, palette::violet));
-    m_add->setIcon(frontDeskIcon(FrontDeskIcon::Plus, palette::white));
+    m_roomsTab->setIcon(appIcon(Icon::Bed, palette::violet));
+    m_bookingsTab->setIcon(appIcon(Icon::File, palette::violet));
+    m_add->setIcon(appIcon(Icon::Plus, palette::white));
     auto *top = new QHBoxLayout;
     top->addWidget(strip);
     top->addStretch();

@@ -27,7 +27,7 @@ ClientFormDialog::ClientFormDialog(const QString &title, const QString &fields, 
     note->setObjectName(QStringLiteral("formNote"));
     m_fields->setTabChangesFocus(true);
     m_fields->setMinimumHeight(300);
-    m_print->setIcon(frontDeskIcon(FrontDeskIcon::Printer, palette::white));
+    m_print->setIcon(appIcon(Icon::Printer, palette::white));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -88,7 +88,7 @@ GuestDialog::GuestDialog(QWidget *parent)
                                   "identité, nationalité, contacts, adresse et pièce\nd'identité "
                                   "restent dans le même dossier client."));
     filesNote->setObjectName(QStringLiteral("formNote"));
-    m_import->setIcon(frontDeskIcon(FrontDeskIcon::Upload));
+    m_import->setIcon(appIcon(Icon::Upload));
     auto *importRow = new QHBoxLayout;
     importRow->addWidget(m_import);
     auto *limit = new QLabel(QStringLiteral("Plusieurs fichiers à la fois • 2 Mo au plus par fichier"));
@@ -205,7 +205,7 @@ void GuestDialog::showDocuments() {
         row->setAttribute(Qt::WA_StyledBackground);
         auto *icon = new QLabel;
         icon->setPixmap(
-            frontDeskPixmap(FrontDeskIcon::File, 18, palette::violet, devicePixelRatioF()));
+            iconPixmap(Icon::File, 18, palette::violet, devicePixelRatioF()));
         auto *name = new QLabel(document.name);
         name->setObjectName(QStringLiteral("documentName"));
         auto *size =

@@ -40,8 +40,8 @@ GuestsView::GuestsView(AppServices &services, QWidget *parent)
     , m_table(new QTableView)
     , m_model(new GuestTableModel(this))
     , m_filter(new GuestFilterModel(this))
-    , m_actions(new RowActionsDelegate({{QStringLiteral("Modifier"), false, FrontDeskIcon::Pencil, false},
-                                        {QStringLiteral("Suppr."), false, FrontDeskIcon::Trash, true}},
+    , m_actions(new RowActionsDelegate({{QStringLiteral("Modifier"), false, Icon::Pencil, false},
+                                        {QStringLiteral("Suppr."), false, Icon::Trash, true}},
                                        this))
     , m_placeholder(new QLabel(QStringLiteral("Aucun client trouvé en base"), m_table->viewport()))
     , m_count(new QLabel)
@@ -51,13 +51,13 @@ GuestsView::GuestsView(AppServices &services, QWidget *parent)
 
     m_search->setPlaceholderText(QStringLiteral("Rechercher un client par nom, téléphone, nationalité..."));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(frontDeskIcon(FrontDeskIcon::Search, palette::slate400),
+    m_search->addAction(appIcon(Icon::Search, palette::slate400),
                         QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(38);
     auto *blankForm = new Button(QStringLiteral("Formulaire Client Vide"), Button::Kind::Outline);
-    blankForm->setIcon(frontDeskIcon(FrontDeskIcon::Printer));
+    blankForm->setIcon(appIcon(Icon::Printer));
     auto *newGuest = new Button(QStringLiteral("Nouveau Client"), Button::Kind::Primary);
-    newGuest->setIcon(frontDeskIcon(FrontDeskIcon::Plus, palette::white));
+    newGuest->setIcon(appIcon(Icon::Plus, palette::white));
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
     top->addWidget(m_search, 1);

@@ -20,20 +20,20 @@ namespace {
 constexpr int cardMinimumWidth = 310;
 constexpr int gridSpacing = 16;
 
-FrontDeskIcon badgeIcon(int amenity) {
+Icon badgeIcon(int amenity) {
     switch (amenity) {
     case 0:
-        return FrontDeskIcon::Tv;
+        return Icon::Tv;
     case 1:
-        return FrontDeskIcon::Wifi;
+        return Icon::Wifi;
     case 2:
-        return FrontDeskIcon::Pool;
+        return Icon::Pool;
     case 3:
-        return FrontDeskIcon::AirConditioning;
+        return Icon::AirConditioning;
     case 4:
-        return FrontDeskIcon::Bathroom;
+        return Icon::Bathroom;
     default:
-        return FrontDeskIcon::Parking;
+        return Icon::Parking;
     }
 }
 
@@ -144,7 +144,7 @@ RoomCard::RoomCard(const Room &room, const QString &currency, QWidget *parent)
             continue;
         auto *icon = new QLabel;
         icon->setObjectName(QStringLiteral("iconBadge"));
-        icon->setPixmap(frontDeskPixmap(badgeIcon(index), 15, palette::violetDeep, devicePixelRatioF()));
+        icon->setPixmap(iconPixmap(badgeIcon(index), 15, palette::violetDeep, devicePixelRatioF()));
         icon->setToolTip(amenity.formLabel);
         icon->setAccessibleName(amenity.formLabel);
         icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -180,8 +180,8 @@ RoomCard::RoomCard(const Room &room, const QString &currency, QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    m_edit->setIcon(frontDeskIcon(FrontDeskIcon::Pencil));
-    m_delete->setIcon(frontDeskIcon(FrontDeskIcon::Trash, palette::white));
+    m_edit->setIcon(appIcon(Icon::Pencil));
+    m_delete->setIcon(appIcon(Icon::Trash, palette::white));
     buttons->addWidget(m_edit, 1);
     buttons->addWidget(m_delete, 1);
 

@@ -1,5 +1,7 @@
 #include "Shell.h"
 
+#include "widgets/Icons.h"
+
 #include "widgets/Card.h"
 #include "domain/Clock.h"
 #include "store/Collections.h"
@@ -18,10 +20,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-static void initIconResources() {
-    Q_INIT_RESOURCE(icons);
-}
 
 namespace orvalia {
 
@@ -85,7 +83,6 @@ Shell::Shell(ShellEnvironment environment, QWidget *parent)
     , m_accounts(m_env.store, m_env.firstRun, m_env.clock, m_env.ids)
     , m_screens(new QStackedWidget(this))
     , m_clockTimer(new QTimer(this)) {
-    initIconResources();
     setObjectName(QStringLiteral("shell"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -222,7 +219,7 @@ QWidget *Shell::buildWorkingScreen() {
     tagline->setObjectName(QStringLiteral("sidebarTagline"));
     brandLayout->addWidget(brand);
     brandLayout->addWidget(tagline);
-    auto *toggle = sidebarButton(QIcon(QStringLiteral(":/icons/menu.svg")), QString());
+    auto *toggle = sidebarButton(appIcon(Icon::Menu, palette::sidebarInk), QString());
     toggle->setObjectName(QStringLiteral("sidebarToggle"));
     toggle->setToolTip(QStringLiteral("Réduire ou déplier le menu"));
     toggle->setAccessibleName(QStringLiteral("Réduire ou déplier le menu"));
@@ -236,7 +233,7 @@ QWidget *Shell::buildWorkingScreen() {
 
     m_navButtons.clear();
     for (const ShellView &view : shellViews()) {
-        QToolButton *button = sidebarButton(QIcon(view.icon), view.name);
+        QToolButton *button = sidebarButton(appIcon(iconNamed(view.icon).value_or(Icon::Dashboard), palette::sidebarInk), view.name);
         button->setCheckable(true);
         button->setObjectName(QStringLiteral("nav-") + view.id);
         connect(button, &QToolButton::clicked, this, [this, id = view.id] { showView(id); });
@@ -267,7 +264,7 @@ QWidget *Shell::buildWorkingScreen() {
     userLayout->addWidget(m_userText, 1);
     side->addWidget(userBox);
 
-    m_signOut = sidebarButton(QIcon(QStringLiteral(":/icons/logout.svg")), QStringLiteral("Déconnexion"));
+    m_signOut = sidebarButton(appIcon(Icon::Logout, palette::sidebarInk), QStringLiteral("Déconnexion"));
     m_signOut->setObjectName(QStringLiteral("signOut"));
     connect(m_signOut, &QToolButton::clicked, this, &Shell::signOut);
     side->addWidget(m_signOut);

@@ -12,19 +12,19 @@ namespace orvalia {
 const QList<ShellView> &shellViews() {
     static const QList<ShellView> views = {
         {QStringLiteral("dashboard"), QStringLiteral("Tableau de bord"),
-         QStringLiteral(":/icons/dashboard.svg")},
-        {QStringLiteral("settings"), QStringLiteral("Configuration"), QStringLiteral(":/icons/settings.svg")},
-        {QStringLiteral("guests"), QStringLiteral("Clients"), QStringLiteral(":/icons/guests.svg")},
-        {QStringLiteral("hotel"), QStringLiteral("Hébergement"), QStringLiteral(":/icons/hotel.svg")},
+         QStringLiteral("dashboard")},
+        {QStringLiteral("settings"), QStringLiteral("Configuration"), QStringLiteral("settings")},
+        {QStringLiteral("guests"), QStringLiteral("Clients"), QStringLiteral("guests")},
+        {QStringLiteral("hotel"), QStringLiteral("Hébergement"), QStringLiteral("hotel")},
         {QStringLiteral("inventory"), QStringLiteral("Stock & Inventaire"),
-         QStringLiteral(":/icons/inventory.svg")},
+         QStringLiteral("inventory")},
         {QStringLiteral("restaurant"), QStringLiteral("Restauration"),
-         QStringLiteral(":/icons/restaurant.svg")},
+         QStringLiteral("restaurant")},
         {QStringLiteral("billing"), QStringLiteral("Facturation Client"),
-         QStringLiteral(":/icons/billing.svg")},
-        {QStringLiteral("personnel"), QStringLiteral("Personnels"), QStringLiteral(":/icons/personnel.svg")},
+         QStringLiteral("billing")},
+        {QStringLiteral("personnel"), QStringLiteral("Personnels"), QStringLiteral("personnel")},
         {QStringLiteral("accounting"), QStringLiteral("Comptabilité"),
-         QStringLiteral(":/icons/accounting.svg")},
+         QStringLiteral("accounting")},
     };
     return views;
 }

@@ -16,7 +16,7 @@ struct UserAccount;
 struct ShellView {
     QString id;
     QString name;
-    QString icon; // resource path of the sidebar icon
+    QString icon; // name of the sidebar icon ("hotel")
 };
 
 // The nine views of the sidebar, in order.

@@ -5,12 +5,28 @@
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>
+#include <QString>
+
+#include <optional>
 
 namespace orvalia {
 
-// The small line icons of the front-desk screens, drawn from vector paths so they stay sharp at
-// any screen scale.
-enum class FrontDeskIcon {
+// The application's line icons: 24 × 24 stroke drawings kept as SVG files in the resources
+// (`:/icons/<name>.svg`), drawn in any colour so that they stay sharp at any screen scale.
+enum class Icon {
+    // Sidebar and shell
+    Dashboard,
+    Settings,
+    Guests,
+    Hotel,
+    Inventory,
+    Restaurant,
+    Billing,
+    Personnel,
+    Accounting,
+    Menu,
+    Logout,
+    // Actions and badges
     Plus,
     Pencil,
     Trash,
@@ -31,7 +47,12 @@ enum class FrontDeskIcon {
     Close,
 };
 
-QIcon frontDeskIcon(FrontDeskIcon icon, const QColor &color = palette::slate700);
-QPixmap frontDeskPixmap(FrontDeskIcon icon, int size, const QColor &color, qreal devicePixelRatio = 1.0);
+// The icon's file name without its extension ("air-conditioning").
+QString iconName(Icon icon);
+// The icon with that file name, if there is one.
+std::optional<Icon> iconNamed(const QString &name);
+
+QIcon appIcon(Icon icon, const QColor &color = palette::slate700);
+QPixmap iconPixmap(Icon icon, int size, const QColor &color, qreal devicePixelRatio = 1.0);
 
 } // namespace orvalia

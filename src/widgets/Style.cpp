@@ -3,6 +3,12 @@
 #include <QHash>
 #include <QRegularExpression>
 
+// Resources of a static library are registered by name, from outside any namespace.
+static bool initIconResources() {
+    Q_INIT_RESOURCE(icons);
+    return true;
+}
+
 namespace orvalia {
 
 namespace {
@@ -177,7 +183,7 @@ QHeaderView::section {
 #sidebar {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @indigoNight, stop:1 #2e1065);
 }
-#sidebar QLabel { color: #e0e7ff; }
+#sidebar QLabel { color: @sidebarInk; }
 #sidebarBrand { font-size: 22px; font-weight: 900; letter-spacing: 4px; color: @white; }
 #sidebarTagline { font-size: 11px; color: #a5b4fc; letter-spacing: 1px; }
 #sidebar QToolButton {
@@ -318,6 +324,7 @@ QCheckBox { spacing: 8px; color: @slate700; }
 
 QString applicationStyleSheet() {
     static const QString sheet = [] {
+        initWidgetResources();
         static const QHash<QStringView, const QColor *> colours{
     {u"violet", &palette::violet},
     {u"violetDeep", &palette::violetDeep},
@@ -345,6 +352,7 @@ QString applicationStyleSheet() {
     {u"amberDark", &palette::amberDark},
     {u"amberSoft", &palette::amberSoft},
     {u"white", &palette::white},
+    {u"sidebarInk", &palette::sidebarInk},
     {u"slate200", &palette::slate200},
     {u"slate600", &palette::slate600},
         };
@@ -364,6 +372,11 @@ QString applicationStyleSheet() {
         return filled;
     }();
     return sheet;
+}
+
+void initWidgetResources() {
+    static const bool done = initIconResources();
+    Q_UNUSED(done);
 }
 
 } // namespace orvalia

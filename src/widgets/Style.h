@@ -36,9 +36,14 @@ inline const QColor amberSoft{0xfe, 0xf3, 0xc7};
 inline const QColor white{0xff, 0xff, 0xff};
 inline const QColor slate200{0xe2, 0xe8, 0xf0};
 inline const QColor slate600{0x47, 0x55, 0x69};
+inline const QColor sidebarInk{0xe0, 0xe7, 0xff}; // icons and names on the deep indigo sidebar
 } // namespace palette
 
 // The one style sheet of the application: cards, buttons, forms, dialogs, sidebar.
 QString applicationStyleSheet();
+
+// Makes the kit's resources (icons, the style sheet's images) reachable; called by the functions that
+// need them, harmless to call again.
+void initWidgetResources();
 
 } // namespace orvalia

@@ -181,7 +181,7 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         painter->drawRoundedRect(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
         if (action.hasIcon) {
             const QPixmap pixmap =
-                frontDeskPixmap(action.icon, 15, ink, painter->device()->devicePixelRatioF());
+                iconPixmap(action.icon, 15, ink, painter->device()->devicePixelRatioF());
             painter->drawPixmap(button.center().x() - 7, button.center().y() - 7, pixmap);
         } else {
             painter->setPen(ink);

@@ -36,7 +36,7 @@ public:
     struct Action {
         QString label; // written on the button, or its tooltip when it has an icon
         bool hasIcon = false;
-        FrontDeskIcon icon = FrontDeskIcon::Pencil;
+        Icon icon = Icon::Pencil;
         bool danger = false;
     };
 
