@@ -18,7 +18,6 @@ namespace orvalia {
 namespace {
 
 constexpr int cardMinimumWidth = 310;
-constexpr int gridSpacing = 16;
 
 Icon badgeIcon(int amenity) {
     switch (amenity) {
@@ -224,16 +223,9 @@ QStringList RoomCard::badgeTexts() const {
 }
 
 RoomGrid::RoomGrid(QWidget *parent)
-    : QWidget(parent)
-    , m_layout(new QGridLayout(this))
-    , m_empty(new QLabel(QStringLiteral("Aucune chambre enregistrée. Ajoutez la première avec le bouton "
-                                        "« Chambre »."))) {
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(gridSpacing);
-    m_empty->setObjectName(QStringLiteral("tablePlaceholder"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setMinimumHeight(160);
-}
+    : CardGrid(cardMinimumWidth,
+               QStringLiteral("Aucune chambre enregistrée. Ajoutez la première avec le bouton « Chambre »."),
+               parent) {}
 
 void RoomGrid::setRooms(const QJsonArray &rooms, const QString &currency) {
     m_rooms = rooms;
@@ -252,54 +244,22 @@ const QList<RoomCard *> &RoomGrid::cards() {
 void RoomGrid::showEvent(QShowEvent *event) {
     if (m_cardsStale)
         buildCards();
-    QWidget::showEvent(event);
+    CardGrid::showEvent(event);
 }
 
 void RoomGrid::buildCards() {
     m_cardsStale = false;
-    // Old cards may be the sender of the signal that led here: they go once it has returned.
-    for (RoomCard *card : std::as_const(m_cards)) {
-        card->hide();
-        card->deleteLater();
-    }
     m_cards.clear();
+    QList<QWidget *> widgets;
     for (const QJsonValue &value : std::as_const(m_rooms)) {
         auto *card = new RoomCard(Room::fromJson(value.toObject()), m_currency, this);
         connect(card, &RoomCard::statusChosen, this, &RoomGrid::statusChosen);
         connect(card, &RoomCard::editRequested, this, &RoomGrid::editRequested);
         connect(card, &RoomCard::deleteRequested, this, &RoomGrid::deleteRequested);
         m_cards << card;
+        widgets << card;
     }
-    m_columns = 0;
-    arrange();
-}
-
-void RoomGrid::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    arrange();
-}
-
-void RoomGrid::arrange() {
-    const int columns = std::max(1, (width() + gridSpacing) / (cardMinimumWidth + gridSpacing));
-    if (columns == m_columns && m_layout->count() > 0)
-        return;
-    m_columns = columns;
-    while (m_layout->count() > 0)
-        m_layout->takeAt(0);
-    for (int column = 0; column < m_layout->columnCount(); ++column)
-        m_layout->setColumnStretch(column, 0);
-    if (m_cards.isEmpty()) {
-        m_layout->addWidget(m_empty, 0, 0);
-        m_empty->show();
-        return;
-    }
-    m_empty->hide();
-    for (int i = 0; i < m_cards.size(); ++i) {
-        m_layout->addWidget(m_cards.at(i), i / columns, i % columns);
-        m_cards.at(i)->show();
-    }
-    for (int column = 0; column < columns; ++column)
-        m_layout->setColumnStretch(column, 1);
+    setCards(widgets);
 }
 
 } // namespace orvalia

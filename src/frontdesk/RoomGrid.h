@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/CardGrid.h"
+
 #include "domain/frontdesk/Room.h"
 
 #include <QFrame>
@@ -45,7 +47,7 @@ private:
 };
 
 // The cards of every room in collection order, as many per line as the width allows.
-class RoomGrid : public QWidget {
+class RoomGrid : public CardGrid {
     Q_OBJECT
 
 public:
@@ -62,20 +64,15 @@ Q_SIGNALS:
     void deleteRequested(const QString &roomId);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
-    void arrange();
     void buildCards();
 
-    QGridLayout *m_layout;
-    QLabel *m_empty;
     QList<RoomCard *> m_cards;
     QJsonArray m_rooms;
     QString m_currency;
     bool m_cardsStale = false;
-    int m_columns = 0;
 };
 
 // The state name used by the style sheet for a room status.
