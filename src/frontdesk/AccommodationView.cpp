@@ -54,14 +54,8 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     , m_pages(new QStackedWidget)
     , m_grid(new RoomGrid)
     , m_legend(new QLabel)
-    , m_table(new QTableView)
-    , m_model(new BookingTableModel(this))
-    , m_actions(new RowActionsDelegate(
-          {{QStringLiteral("Modifier la réservation"), true, Icon::Pencil, false},
-           {QStringLiteral("Supprimer la réservation"), true, Icon::Trash, true}},
-          this))
-    , m_placeholder(new QLabel(QStringLiteral("Aucune donnée planifiée."), m_table->viewport()))
-    , m_count(new QLabel) {
+    , m_bookings(new RecordTable(QStringLiteral("Aucune donnée planifiée.")))
+    , m_model(new BookingTableModel(this)) {
     setObjectName(QStringLiteral("accommodationView"));
 
     // Tabs and the add button.
@@ -114,26 +108,17 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     roomsLayout->addWidget(scroll, 1);
 
     // Booking list.
-    m_table->setModel(m_model);
-    m_table->setItemDelegate(new RichTextDelegate(m_table));
-    m_table->setItemDelegateForColumn(BookingTableModel::ClientColumn, m_actions);
-    m_table->setItemDelegateForColumn(BookingTableModel::TotalColumn, new QStyledItemDelegate(m_table));
-    setUpRecordTable(m_table, 52, BookingTableModel::ClientColumn);
-    QHeaderView *header = m_table->horizontalHeader();
-    header->resizeSection(BookingTableModel::RoomColumn, 90);
-    header->resizeSection(BookingTableModel::DatesColumn, 200);
-    header->resizeSection(BookingTableModel::TotalColumn, 130);
-    header->resizeSection(BookingTableModel::PaymentColumn, 150);
-    header->resizeSection(BookingTableModel::StatusColumn, 120);
-    m_placeholder->setObjectName(QStringLiteral("tablePlaceholder"));
-    m_placeholder->setAlignment(Qt::AlignCenter);
-    m_count->setObjectName(QStringLiteral("resultCount"));
+    m_bookings->setModel(m_model, 52, BookingTableModel::ClientColumn, {0, 90, 200, 130, 150, 120});
+    m_bookings->setRowActions(BookingTableModel::ClientColumn,
+                              {{QStringLiteral("Modifier la réservation"), true, Icon::Pencil, false},
+                               {QStringLiteral("Supprimer la réservation"), true, Icon::Trash, true}});
+    m_bookings->view()->setItemDelegateForColumn(BookingTableModel::TotalColumn,
+                                                 new QStyledItemDelegate(m_bookings->view()));
     auto *footer = new QLabel(bookingMessages::footer);
     footer->setObjectName(QStringLiteral("tableFooter"));
     footer->setWordWrap(true);
     auto *bookingsCard = new Card(QStringLiteral("Réservations"));
-    bookingsCard->body()->addWidget(m_count);
-    bookingsCard->body()->addWidget(m_table, 1);
+    bookingsCard->body()->addWidget(m_bookings, 1);
     bookingsCard->body()->addWidget(footer);
 
     m_pages->addWidget(roomsPage);
@@ -156,8 +141,7 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     connect(m_grid, &RoomGrid::editRequested, this, &AccommodationView::openRoom);
     connect(m_grid, &RoomGrid::deleteRequested, this, &AccommodationView::deleteRoomAsked);
     connect(m_grid, &RoomGrid::statusChosen, this, &AccommodationView::setRoomStatusChosen);
-    connect(m_actions, &RowActionsDelegate::triggered, this, [this](const QModelIndex &index, int action) {
-        const QString id = index.data(RecordIdRole).toString();
+    connect(m_bookings, &RecordTable::actionTriggered, this, [this](const QString &id, int action) {
         if (action == 0)
             openBooking(id);
         else
@@ -170,7 +154,7 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     m_model->setCurrency(services.collections.currency());
     m_model->setBookings(services.collections.list(CollectionId::Bookings));
     refreshRooms();
-    updatePlaceholder();
+    updateCount();
     showRoomsTab();
 }
 
@@ -198,7 +182,7 @@ void AccommodationView::refresh(CollectionId id) {
         break;
     case CollectionId::Bookings:
         m_model->setBookings(m_services.collections.list(CollectionId::Bookings));
-        updatePlaceholder();
+        updateCount();
         break;
     case CollectionId::Guests:
         m_model->setGuestNames(guestNames(m_services.collections));
@@ -225,15 +209,12 @@ void AccommodationView::refreshRooms() {
                           .arg(occupied > 1 ? QStringLiteral("s") : QString()));
 }
 
-void AccommodationView::updatePlaceholder() {
+void AccommodationView::updateCount() {
     const int rows = m_model->rowCount();
-    m_placeholder->setVisible(rows == 0);
-    m_placeholder->setGeometry(0, 0, std::max(400, m_table->viewport()->width()), 80);
-    m_count->setText(
+    m_bookings->setCountText(
         rows == 0
             ? QString()
             : QStringLiteral("%1 réservation%2").arg(rows).arg(rows > 1 ? QStringLiteral("s") : QString()));
-    m_count->setVisible(rows > 0);
 }
 
 RoomDialog *AccommodationView::roomDialog() const {

@@ -4,6 +4,7 @@
 #include "domain/frontdesk/Room.h"
 #include "store/Collections.h"
 #include "widgets/Editor.h"
+#include "widgets/RecordTable.h"
 
 #include <QWidget>
 
@@ -46,9 +47,9 @@ public:
     void deleteBookingAsked(const QString &bookingId);
 
     RoomGrid *roomGrid() const { return m_grid; }
-    QTableView *bookingTable() const { return m_table; }
+    QTableView *bookingTable() const { return m_bookings->view(); }
     BookingTableModel *bookingModel() const { return m_model; }
-    RowActionsDelegate *bookingActions() const { return m_actions; }
+    RowActionsDelegate *bookingActions() const { return m_bookings->rowActions(); }
     Button *addButton() const { return m_add; }
     FormWindow *openForm() const { return m_editors.window(); }
     RoomDialog *roomDialog() const;
@@ -57,7 +58,7 @@ public:
 private:
     void refresh(CollectionId id);
     void refreshRooms();
-    void updatePlaceholder();
+    void updateCount();
     void runRoomEditor(const QString &title, const RoomForm &form, const QString &editingId);
     void runBookingEditor(const QString &title, const std::optional<Booking> &editing);
 
@@ -69,11 +70,8 @@ private:
     QStackedWidget *m_pages;
     RoomGrid *m_grid;
     QLabel *m_legend;
-    QTableView *m_table;
+    RecordTable *m_bookings;
     BookingTableModel *m_model;
-    RowActionsDelegate *m_actions;
-    QLabel *m_placeholder;
-    QLabel *m_count;
 };
 
 } // namespace orvalia

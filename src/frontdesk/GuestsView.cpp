@@ -37,14 +37,9 @@ GuestsView::GuestsView(AppServices &services, QWidget *parent)
     , m_services(services)
     , m_editors(this, services)
     , m_search(new QLineEdit)
-    , m_table(new QTableView)
+    , m_register(new RecordTable(QStringLiteral("Aucun client trouvé en base")))
     , m_model(new GuestTableModel(this))
     , m_filter(new GuestFilterModel(this))
-    , m_actions(new RowActionsDelegate({{QStringLiteral("Modifier"), false, Icon::Pencil, false},
-                                        {QStringLiteral("Suppr."), false, Icon::Trash, true}},
-                                       this))
-    , m_placeholder(new QLabel(QStringLiteral("Aucun client trouvé en base"), m_table->viewport()))
-    , m_count(new QLabel)
     , m_formTitle(defaultClientFormTitle())
     , m_formFields(defaultClientFormFields().join(QLatin1Char('\n'))) {
     setObjectName(QStringLiteral("guestsView"));
@@ -65,24 +60,15 @@ GuestsView::GuestsView(AppServices &services, QWidget *parent)
     top->addWidget(newGuest);
 
     m_filter->setSourceModel(m_model);
-    m_table->setModel(m_filter);
-    m_table->setItemDelegate(new RichTextDelegate(m_table));
-    m_table->setItemDelegateForColumn(GuestTableModel::ActionsColumn, m_actions);
-    setUpRecordTable(m_table, 58, GuestTableModel::NameColumn);
-    QHeaderView *header = m_table->horizontalHeader();
-    header->resizeSection(GuestTableModel::ContactColumn, 220);
-    header->resizeSection(GuestTableModel::NationalityColumn, 150);
-    header->resizeSection(GuestTableModel::FilesColumn, 100);
-    header->resizeSection(GuestTableModel::ActionsColumn, 190);
-    m_placeholder->setObjectName(QStringLiteral("tablePlaceholder"));
-    m_placeholder->setAlignment(Qt::AlignCenter);
-    m_count->setObjectName(QStringLiteral("resultCount"));
+    m_register->setModel(m_filter, 58, GuestTableModel::NameColumn, {0, 220, 150, 100, 190});
+    m_register->setRowActions(GuestTableModel::ActionsColumn,
+                              {{QStringLiteral("Modifier"), false, Icon::Pencil, false},
+                               {QStringLiteral("Suppr."), false, Icon::Trash, true}});
 
     auto *searchCard = new Card;
     searchCard->body()->addLayout(top);
     auto *registerCard = new Card(QStringLiteral("Registre des clients"));
-    registerCard->body()->addWidget(m_count);
-    registerCard->body()->addWidget(m_table, 1);
+    registerCard->body()->addWidget(m_register, 1);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -92,12 +78,11 @@ GuestsView::GuestsView(AppServices &services, QWidget *parent)
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_filter->setSearch(text);
-        updatePlaceholder();
+        updateCount();
     });
     connect(blankForm, &QPushButton::clicked, this, &GuestsView::openBlankClientForm);
     connect(newGuest, &QPushButton::clicked, this, &GuestsView::openNewGuest);
-    connect(m_actions, &RowActionsDelegate::triggered, this, [this](const QModelIndex &index, int action) {
-        const QString id = index.data(RecordIdRole).toString();
+    connect(m_register, &RecordTable::actionTriggered, this, [this](const QString &id, int action) {
         if (action == 0)
             openGuest(id);
         else
@@ -108,7 +93,7 @@ GuestsView::GuestsView(AppServices &services, QWidget *parent)
     m_model->setSearchTextSource(
         [&collections = services.collections] { return guestSearchTexts(collections); });
     m_model->setGuests(services.collections.list(CollectionId::Guests));
-    updatePlaceholder();
+    updateCount();
     prepareSearchWhenIdle();
 }
 
@@ -131,19 +116,17 @@ void GuestsView::refresh(CollectionId id) {
     if (id != CollectionId::Guests)
         return;
     m_model->setGuests(m_services.collections.list(CollectionId::Guests));
-    updatePlaceholder();
+    updateCount();
     prepareSearchWhenIdle();
 }
 
-void GuestsView::updatePlaceholder() {
+void GuestsView::updateCount() {
     const int shown = m_filter->rowCount();
     const int total = m_model->rowCount();
-    m_placeholder->setVisible(shown == 0);
-    m_placeholder->setGeometry(0, 0, std::max(400, m_table->viewport()->width()), 80);
     if (m_filter->search().isEmpty())
-        m_count->setText(QStringLiteral("%1 client%2 enregistré%2").arg(total).arg(total > 1 ? QStringLiteral("s") : QString()));
+        m_register->setCountText(QStringLiteral("%1 client%2 enregistré%2").arg(total).arg(total > 1 ? QStringLiteral("s") : QString()));
     else
-        m_count->setText(
+        m_register->setCountText(
             QStringLiteral("%1 sur %2 client%3").arg(shown).arg(total).arg(total > 1 ? QStringLiteral("s") : QString()));
 }
 

@@ -3,6 +3,7 @@
 #include "store/Collections.h"
 #include "domain/frontdesk/Guest.h"
 #include "widgets/Editor.h"
+#include "widgets/RecordTable.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -35,10 +36,10 @@ public:
     void printBlankClientForm();
 
     QLineEdit *searchEdit() const { return m_search; }
-    QTableView *table() const { return m_table; }
+    QTableView *table() const { return m_register->view(); }
     GuestTableModel *model() const { return m_model; }
     GuestFilterModel *filter() const { return m_filter; }
-    RowActionsDelegate *rowActions() const { return m_actions; }
+    RowActionsDelegate *rowActions() const { return m_register->rowActions(); }
     FormWindow *openForm() const { return m_editors.window(); }
     GuestDialog *guestDialog() const;
     ClientFormDialog *clientFormDialog() const;
@@ -48,7 +49,7 @@ protected:
 
 private:
     void refresh(CollectionId id);
-    void updatePlaceholder();
+    void updateCount();
     void prepareSearchWhenIdle();
     void runGuestEditor(const QString &title, const GuestForm &form, const QString &editingId);
     void importFiles();
@@ -56,12 +57,9 @@ private:
     AppServices &m_services;
     EditorHost m_editors;
     QLineEdit *m_search;
-    QTableView *m_table;
+    RecordTable *m_register;
     GuestTableModel *m_model;
     GuestFilterModel *m_filter;
-    RowActionsDelegate *m_actions;
-    QLabel *m_placeholder;
-    QLabel *m_count;
     // The blank form's title and fields live while the view is shown.
     QString m_formTitle;
     QString m_formFields;

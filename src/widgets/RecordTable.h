@@ -1,0 +1,51 @@
+#pragma once
+
+#include "TableDelegates.h"
+
+#include <QList>
+#include <QWidget>
+
+class QAbstractItemModel;
+class QLabel;
+class QTableView;
+
+namespace orvalia {
+
+// A list of records as a table: a count line above, the table itself (a view over a model, so a
+// list of years of records costs no more than a screenful), a placeholder over the empty table,
+// buttons in a row's actions column and badges drawn by the rich text delegate. Rows carry their
+// record's id in RecordIdRole.
+class RecordTable : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit RecordTable(const QString &emptyText, QWidget *parent = nullptr);
+
+    // Shows the model with rows of a fixed height; `stretchColumn` takes the width left over by the
+    // others, whose widths are given in order (0 leaves a column's default).
+    void setModel(QAbstractItemModel *model, int rowHeight, int stretchColumn, const QList<int> &columnWidths);
+    // The buttons of the actions column; a click reports the row's record id and the action's index.
+    RowActionsDelegate *setRowActions(int column, QList<RowActionsDelegate::Action> actions);
+    // The line above the table ("12 clients enregistrés"); hidden when empty.
+    void setCountText(const QString &text);
+
+    QTableView *view() const { return m_view; }
+    QLabel *countLabel() const { return m_count; }
+    RowActionsDelegate *rowActions() const { return m_actions; }
+
+Q_SIGNALS:
+    void actionTriggered(const QString &recordId, int action);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void updatePlaceholder();
+
+    QLabel *m_count;
+    QTableView *m_view;
+    QLabel *m_placeholder;
+    RowActionsDelegate *m_actions = nullptr;
+};
+
+} // namespace orvalia
