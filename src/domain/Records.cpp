@@ -72,6 +72,17 @@ double toAmount(const QJsonValue &value) {
     }
 }
 
+double parseFormAmount(const QString &text) {
+    QString cleaned = text.trimmed();
+    cleaned.remove(QLatin1Char(' '));
+    cleaned.remove(QChar(0x00a0));
+    cleaned.remove(QChar(0x202f));
+    cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = cleaned.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : std::nan("");
+}
+
 qsizetype indexOfRecord(const QJsonArray &list, const QString &id) {
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (list.at(i).toObject().value(QLatin1StringView("id")).toString() == id)

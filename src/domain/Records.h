@@ -28,6 +28,10 @@ bool flagField(const QJsonObject &record, QLatin1StringView key);
 double toAmount(const QJsonValue &value);
 double toAmount(const QString &text);
 
+// Reads an amount as typed in a form: "90000", "0.5", "0,5", "90 000". Not-a-number when the
+// text is not an amount.
+double parseFormAmount(const QString &text);
+
 // The index of the record with this `id` in a list, or -1.
 qsizetype indexOfRecord(const QJsonArray &list, const QString &id);
 

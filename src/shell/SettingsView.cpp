@@ -1,5 +1,7 @@
 #include "SettingsView.h"
 
+#include "domain/Settings.h"
+
 #include "domain/Log.h"
 
 #include "widgets/AppServices.h"
@@ -14,7 +16,8 @@
 #include "domain/Formatting.h"
 
 #include <QComboBox>
-#include <QDoubleValidator>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QFile>
 #include <QGridLayout>
 #include <QJsonDocument>
@@ -50,12 +53,6 @@ QImage imageFromDataUrl(const QString &dataUrl) {
     return QImage::fromData(QByteArray::fromBase64(dataUrl.mid(comma + 1).toLatin1()));
 }
 
-QString taxRateText(const QJsonValue &value) {
-    if (value.isUndefined() || value.isNull())
-        return QStringLiteral("20");
-    return QString::number(toAmount(value), 'g', 12);
-}
-
 } // namespace
 
 SettingsView::SettingsView(AppServices &services, std::function<void()> restart,
@@ -63,9 +60,15 @@ SettingsView::SettingsView(AppServices &services, std::function<void()> restart,
     : QWidget(parent)
     , m_services(services)
     , m_restart(std::move(restart))
-    , m_logoPreview(new QLabel) {
-    const QJsonObject settings = services.collections.settings();
-    auto text = [&](const char *field) { return settings.value(QLatin1String(field)).toString(); };
+    , m_logoPreview(new QLabel)
+    , m_name(new QLineEdit)
+    , m_currency(new QComboBox)
+    , m_taxRate(new QLineEdit)
+    , m_phone(new QLineEdit)
+    , m_email(new QLineEdit)
+    , m_address(new QPlainTextEdit)
+    , m_nif(new QLineEdit)
+    , m_stat(new QLineEdit) {
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -80,24 +83,24 @@ SettingsView::SettingsView(AppServices &services, std::function<void()> restart,
     grid->setColumnStretch(1, 1);
     identity->body()->addLayout(grid);
 
-    auto lineField = [&](const char *field, QLineEdit **out = nullptr) {
-        auto *edit = new QLineEdit(text(field));
-        edit->setObjectName(QLatin1String(field));
-        connect(edit, &QLineEdit::textEdited, this,
-                [this, key = QString::fromLatin1(field)](const QString &value) { setField(key, value); });
-        if (out)
-            *out = edit;
+    // Each line field is written to the settings as it is typed.
+    auto lineField = [&](QLineEdit *edit, const char *field) {
+        edit->setObjectName(QLatin1StringView(field));
+        connect(edit, &QLineEdit::textEdited, this, &SettingsView::formEdited);
         return edit;
     };
-    auto place = [&](int row, int column, const QString &label, QWidget *input, int span = 1) {
+    auto place = [&](int row, int column, const QString &label, QWidget *input, int span = 1,
+                     QWidget *buddy = nullptr) {
         auto *box = new QVBoxLayout;
         box->setSpacing(6);
-        box->addWidget(fieldLabel(label));
+        QLabel *caption = fieldLabel(label);
+        caption->setBuddy(buddy ? buddy : input);
+        box->addWidget(caption);
         box->addWidget(input);
         grid->addLayout(box, row, column, 1, span);
     };
 
-    place(0, 0, QStringLiteral("Nom et prénom / Raison sociale"), lineField("name"), 2);
+    place(0, 0, QStringLiteral("Nom et prénom / Raison sociale"), lineField(m_name, "name"), 2);
 
     auto *logoBox = new QWidget;
     auto *logoLayout = new QHBoxLayout(logoBox);
@@ -116,55 +119,45 @@ SettingsView::SettingsView(AppServices &services, std::function<void()> restart,
     logoColumnLayout->addWidget(logoBox);
     logoColumnLayout->addWidget(
         note(QStringLiteral("Le logo est enregistré localement dans l'application, non par URL.")));
-    place(1, 0, QStringLiteral("Logo de l'hôtel / restaurant"), logoColumn, 2);
-    showLogo(text("logo"));
+    place(1, 0, QStringLiteral("Logo de l'hôtel / restaurant"), logoColumn, 2, importButton);
 
-    auto *currency = new QComboBox;
-    currency->setObjectName(QStringLiteral("currency"));
+    m_currency->setObjectName(QStringLiteral("currency"));
     for (const Currency &entry : currencies())
-        currency->addItem(QStringLiteral("%1 (%2)").arg(entry.label, entry.symbol), entry.code);
-    const QString storedCurrency = text("currency");
-    currency->setCurrentIndex(
-        std::max(0, currency->findData(storedCurrency.isEmpty() ? defaultCurrencyCode() : storedCurrency)));
-    connect(currency, &QComboBox::activated, this,
-            [this, currency] { setField(QStringLiteral("currency"), currency->currentData().toString()); });
+        m_currency->addItem(QStringLiteral("%1 (%2)").arg(entry.label, entry.symbol), entry.code);
+    connect(m_currency, &QComboBox::activated, this, &SettingsView::formEdited);
     auto *currencyColumn = new QWidget;
     auto *currencyLayout = new QVBoxLayout(currencyColumn);
     currencyLayout->setContentsMargins(0, 0, 0, 0);
-    currencyLayout->addWidget(currency);
+    currencyLayout->addWidget(m_currency);
     currencyLayout->addWidget(note(QStringLiteral(
         "Tous les prix, totaux, stocks, encaissements, comptabilité et factures utilisent cette devise. "
         "Jusqu’à 2 décimales ; les ,00 sont masqués.")));
-    place(2, 0, QStringLiteral("Devise du logiciel"), currencyColumn);
+    place(2, 0, QStringLiteral("Devise du logiciel"), currencyColumn, 1, m_currency);
 
-    auto *taxRate = new QLineEdit(taxRateText(settings.value(QLatin1String("taxRate"))));
-    taxRate->setObjectName(QStringLiteral("taxRate"));
-    auto *validator = new QDoubleValidator(0, 100, 2, taxRate);
-    validator->setNotation(QDoubleValidator::StandardNotation);
-    validator->setLocale(QLocale::c());
-    taxRate->setValidator(validator);
-    connect(taxRate, &QLineEdit::textEdited, this, [this](const QString &value) {
-        const double rate = value.trimmed().isEmpty() ? 0.0 : toAmount(value);
-        setField(QStringLiteral("taxRate"), std::isfinite(rate) ? rate : 0.0);
-    });
+    // A rate typed with a French comma ("20,5") is read as a number; the rule keeps it within 0–100.
+    auto *validator = new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\s*\\d{0,3}([.,]\\d{0,2})?\\s*")), m_taxRate);
+    m_taxRate->setValidator(validator);
+    lineField(m_taxRate, "taxRate");
     auto *taxColumn = new QWidget;
     auto *taxLayout = new QVBoxLayout(taxColumn);
     taxLayout->setContentsMargins(0, 0, 0, 0);
-    taxLayout->addWidget(taxRate);
+    taxLayout->addWidget(m_taxRate);
     taxLayout->addStretch();
-    place(2, 1, QStringLiteral("TVA (%)"), taxColumn);
+    place(2, 1, QStringLiteral("TVA (%)"), taxColumn, 1, m_taxRate);
 
-    place(3, 0, QStringLiteral("Téléphone"), lineField("phone"));
-    place(3, 1, QStringLiteral("E-mail"), lineField("email"));
+    place(3, 0, QStringLiteral("Téléphone"), lineField(m_phone, "phone"));
+    place(3, 1, QStringLiteral("E-mail"), lineField(m_email, "email"));
 
-    auto *address = new QPlainTextEdit(text("address"));
-    address->setObjectName(QStringLiteral("address"));
-    address->setFixedHeight(84);
-    connect(address, &QPlainTextEdit::textChanged, this,
-            [this, address] { setField(QStringLiteral("address"), address->toPlainText()); });
-    place(4, 0, QStringLiteral("Adresse complète"), address, 2);
-    place(5, 0, QStringLiteral("NIF"), lineField("nif"));
-    place(5, 1, QStringLiteral("STAT"), lineField("stat"));
+    m_address->setObjectName(QStringLiteral("address"));
+    m_address->setFixedHeight(84);
+    m_address->setTabChangesFocus(true);
+    place(4, 0, QStringLiteral("Adresse complète"), m_address, 2);
+    place(5, 0, QStringLiteral("NIF"), lineField(m_nif, "nif"));
+    place(5, 1, QStringLiteral("STAT"), lineField(m_stat, "stat"));
+    setForm(SettingsForm::fromSettings(services.collections.settings()));
+    // Connected once the stored text is shown, so that showing it writes nothing.
+    connect(m_address, &QPlainTextEdit::textChanged, this, &SettingsView::formEdited);
 
     auto *save = new Button(QStringLiteral("Enregistrer les informations"));
     save->setObjectName(QStringLiteral("saveInformation"));
@@ -203,10 +196,36 @@ SettingsView::SettingsView(AppServices &services, std::function<void()> restart,
 
 }
 
-void SettingsView::setField(const QString &field, const QJsonValue &value) {
-    QJsonObject settings = m_services.collections.settings();
-    settings.insert(field, value);
-    m_services.collections.setSettings(settings);
+void SettingsView::setForm(const SettingsForm &form) {
+    m_logo = form.logo;
+    showLogo(form.logo);
+    m_name->setText(form.name);
+    m_currency->setCurrentIndex(std::max(0, m_currency->findData(form.currency)));
+    m_taxRate->setText(form.taxRate);
+    m_phone->setText(form.phone);
+    m_email->setText(form.email);
+    const QSignalBlocker blocker(m_address);
+    m_address->setPlainText(form.address);
+    m_nif->setText(form.nif);
+    m_stat->setText(form.stat);
+}
+
+SettingsForm SettingsView::form() const {
+    SettingsForm form;
+    form.name = m_name->text();
+    form.logo = m_logo;
+    form.currency = m_currency->currentData().toString();
+    form.taxRate = m_taxRate->text();
+    form.phone = m_phone->text();
+    form.email = m_email->text();
+    form.address = m_address->toPlainText();
+    form.nif = m_nif->text();
+    form.stat = m_stat->text();
+    return form;
+}
+
+void SettingsView::formEdited() {
+    m_services.collections.setSettings(applySettingsForm(m_services.collections.settings(), form()));
 }
 
 void SettingsView::showLogo(const QString &dataUrl) {
@@ -233,8 +252,9 @@ void SettingsView::importLogo() {
         m_services.dialogs.showAlert(logo.refusal);
         return;
     }
-    setField(QStringLiteral("logo"), logo.dataUrl);
+    m_logo = logo.dataUrl;
     showLogo(logo.dataUrl);
+    formEdited();
 }
 
 void SettingsView::saveInformation() {

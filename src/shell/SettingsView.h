@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/Settings.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -29,13 +31,26 @@ public:
     void restoreFromBackup();
     void resetEverything();
 
+    void setForm(const SettingsForm &form);
+    SettingsForm form() const;
+
 private:
-    void setField(const QString &field, const QJsonValue &value);
+    // Writes what the user changed at once, as each keystroke or choice is made.
+    void formEdited();
     void showLogo(const QString &dataUrl);
 
     AppServices &m_services;
     std::function<void()> m_restart;
     QLabel *m_logoPreview;
+    QString m_logo;
+    QLineEdit *m_name;
+    QComboBox *m_currency;
+    QLineEdit *m_taxRate;
+    QLineEdit *m_phone;
+    QLineEdit *m_email;
+    QPlainTextEdit *m_address;
+    QLineEdit *m_nif;
+    QLineEdit *m_stat;
 };
 
 } // namespace orvalia

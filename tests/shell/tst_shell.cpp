@@ -261,6 +261,9 @@ private Q_SLOTS:
         taxRate->selectAll();
         QTest::keyClick(taxRate, Qt::Key_Backspace);
         QCOMPARE(m_shell->collections().settings().value("taxRate").toDouble(), 0.0);
+        // A French decimal comma is a decimal point.
+        QTest::keyClicks(taxRate, QStringLiteral("20,5"));
+        QCOMPARE(m_shell->collections().settings().value("taxRate").toDouble(), 20.5);
 
         m_shell->findChild<SettingsView *>()->saveInformation();
         QCOMPARE(m_dialogs.alerts.last(),

@@ -118,17 +118,6 @@ RoomForm RoomForm::fromRoom(const Room &room) {
     return form;
 }
 
-double parseFormAmount(const QString &text) {
-    QString cleaned = text.trimmed();
-    cleaned.remove(QLatin1Char(' '));
-    cleaned.remove(QChar(0x00a0));
-    cleaned.remove(QChar(0x202f));
-    cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = cleaned.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : std::nan("");
-}
-
 Decision saveRoom(const Records &records, const RoomForm &form, const QString &editingId, IdSource &ids) {
     const QJsonArray &rooms = records.list(CollectionId::Rooms);
     // A number or a type made only of blanks would save a room nobody can find on the grid.

@@ -86,9 +86,6 @@ struct RoomForm {
     static RoomForm fromRoom(const Room &room);
 };
 
-// Reads a price as typed in a form: "90000", "0.5", "0,5", "90 000". Not-a-number when the text
-// is not an amount.
-double parseFormAmount(const QString &text);
 
 namespace roomMessages {
 inline const QString duplicateNumber = QStringLiteral("Une chambre portant ce numéro existe déjà.");

@@ -1,0 +1,58 @@
+#include "Settings.h"
+
+#include "Formatting.h"
+#include "Records.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvalia {
+
+SettingsForm SettingsForm::fromSettings(const QJsonObject &settings) {
+    auto text = [&](const char *field) { return textField(settings, QLatin1StringView(field)); };
+    SettingsForm form;
+    form.name = text("name");
+    form.logo = text("logo");
+    form.currency = text("currency");
+    if (form.currency.isEmpty())
+        form.currency = defaultCurrencyCode();
+    const QJsonValue rate = settings.value(QLatin1StringView("taxRate"));
+    form.taxRate = rate.isUndefined() || rate.isNull() ? QStringLiteral("20")
+                                                       : QString::number(toAmount(rate), 'g', 12);
+    form.phone = text("phone");
+    form.email = text("email");
+    form.address = text("address");
+    form.nif = text("nif");
+    form.stat = text("stat");
+    return form;
+}
+
+double taxRateFromText(const QString &text) {
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    const double rate = parseFormAmount(text);
+    if (!std::isfinite(rate))
+        return 0.0;
+    return std::clamp(rate, 0.0, 100.0);
+}
+
+QJsonObject applySettingsForm(QJsonObject settings, const SettingsForm &edited) {
+    const SettingsForm shown = SettingsForm::fromSettings(settings);
+    auto write = [&](const char *field, const QString &before, const QString &after) {
+        if (after != before)
+            settings.insert(QLatin1StringView(field), after);
+    };
+    write("name", shown.name, edited.name);
+    write("logo", shown.logo, edited.logo);
+    write("currency", shown.currency, edited.currency);
+    if (edited.taxRate != shown.taxRate)
+        settings.insert(QStringLiteral("taxRate"), taxRateFromText(edited.taxRate));
+    write("phone", shown.phone, edited.phone);
+    write("email", shown.email, edited.email);
+    write("address", shown.address, edited.address);
+    write("nif", shown.nif, edited.nif);
+    write("stat", shown.stat, edited.stat);
+    return settings;
+}
+
+} // namespace orvalia

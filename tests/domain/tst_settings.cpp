@@ -1,0 +1,46 @@
+#include "domain/Settings.h"
+
+#include <QJsonObject>
+#include <QTest>
+
+using namespace orvalia;
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void taxRateFromText_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("whole") << "20" << 20.0;
+        QTest::newRow("French comma") << "20,5" << 20.5;
+        QTest::newRow("point") << "7.25" << 7.25;
+        QTest::newRow("spaces around") << " 18 " << 18.0;
+        QTest::newRow("emptied") << "" << 0.0;
+        QTest::newRow("above 100") << "150" << 100.0;
+        QTest::newRow("negative") << "-3" << 0.0;
+        QTest::newRow("not a number") << "vingt" << 0.0;
+    }
+    void taxRateFromText() {
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QCOMPARE(orvalia::taxRateFromText(typed), stored);
+    }
+
+    void onlyChangedFieldsAreWritten() {
+        const QJsonObject stored{{"name", "Hôtel Étoile"}, {"footer", "kept as it is"}};
+        SettingsForm form = SettingsForm::fromSettings(stored);
+        QCOMPARE(form.taxRate, "20");
+        QCOMPARE(form.currency, "MGA");
+
+        form.phone = "034 00 000 00";
+        const QJsonObject written = applySettingsForm(stored, form);
+        QCOMPARE(written, (QJsonObject{{"name", "Hôtel Étoile"}, {"footer", "kept as it is"}, {"phone", "034 00 000 00"}}));
+
+        form.taxRate = "20,5";
+        QCOMPARE(applySettingsForm(written, form).value("taxRate").toDouble(), 20.5);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"
