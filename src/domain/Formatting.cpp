@@ -10,6 +10,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace orvalia {
@@ -73,25 +74,26 @@ QString wordsBelow1000(int h) {
 }
 
 struct Scale {
-    double value;
+    std::uint64_t value;
     const char *singular;
     const char *plural;
 };
 
-constexpr std::array<Scale, 4> scales = {{{1e12, "billion", "billions"},
-                                          {1e9, "milliard", "milliards"},
-                                          {1e6, "million", "millions"},
-                                          {1e3, "mille", "mille"}}};
+constexpr std::array<Scale, 4> scales = {{{1'000'000'000'000, "billion", "billions"},
+                                          {1'000'000'000, "milliard", "milliards"},
+                                          {1'000'000, "million", "millions"},
+                                          {1'000, "mille", "mille"}}};
 
-QString wordsOfPositiveInteger(double n) {
+// Exact: the quotients and remainders are whole numbers, never rounded.
+QString wordsOfPositiveInteger(std::uint64_t n) {
     QStringList parts;
-    double rest = n;
+    std::uint64_t rest = n;
     for (const Scale &scale : scales) {
         if (rest < scale.value)
             continue;
-        const double q = std::floor(rest / scale.value);
-        rest -= q * scale.value;
-        if (scale.value == 1e3) {
+        const std::uint64_t q = rest / scale.value;
+        rest %= scale.value;
+        if (scale.value == 1'000) {
             parts << (q == 1 ? QStringLiteral("mille")
                              : wordsBelow1000(static_cast<int>(q)) + QStringLiteral(" mille"));
         } else {
@@ -102,6 +104,20 @@ QString wordsOfPositiveInteger(double n) {
     if (rest > 0)
         parts << wordsBelow1000(static_cast<int>(rest));
     return parts.join(QLatin1Char(' ')).simplified();
+}
+
+// A whole number held as a double. Beyond the range of 64-bit integers the billions are split
+// off with fmod, which is exact, and the rest read as an integer.
+QString wordsOfWholeNumber(double n) {
+    constexpr double integerLimit = 18446744073709551616.0; // 2^64
+    if (n < integerLimit)
+        return wordsOfPositiveInteger(static_cast<std::uint64_t>(n));
+    const double belowBillion = std::fmod(n, 1e12);
+    const double billions = std::floor(n / 1e12);
+    QString words = wordsOfWholeNumber(billions) + QStringLiteral(" billions");
+    if (belowBillion > 0)
+        words += QLatin1Char(' ') + wordsOfPositiveInteger(static_cast<std::uint64_t>(belowBillion));
+    return words;
 }
 
 } // namespace
@@ -160,9 +176,10 @@ double roundMoney(double value) {
 
 QString formatMoney(double value, const QString &currencyCode) {
     const QString symbol = currencySymbol(currencyCode);
-    if (!std::isfinite(value))
+    const double rounded = std::isfinite(value) ? roundMoney(value) : value;
+    // Not a number, infinite, or so large that rounding it overflows: shown as zero.
+    if (!std::isfinite(rounded))
         return QStringLiteral("0 ") + symbol;
-    const double rounded = roundMoney(value);
     const bool negative = rounded < 0;
 
     std::array<char, 400> buffer{};
@@ -211,15 +228,21 @@ QString numberToFrenchWords(double value) {
         return QStringLiteral("zéro");
     if (n < 0)
         return QStringLiteral("moins ") + numberToFrenchWords(-n);
-    return wordsOfPositiveInteger(n);
+    return wordsOfWholeNumber(n);
 }
 
 QString amountInWords(double amount, const QString &currencyCode) {
     const double value = std::isfinite(amount) ? amount : 0.0;
     const bool negative = value < 0;
-    const double totalCents = roundHalfUp(std::fabs(value) * 100.0);
-    const double units = std::floor(totalCents / 100.0);
-    const double cents = totalCents - units * 100.0;
+    // The whole units and the fraction are split exactly before the fraction is turned into cents,
+    // so that large amounts keep their cents.
+    const double magnitude = std::fabs(value);
+    double units = std::floor(magnitude);
+    double cents = roundHalfUp((magnitude - units) * 100.0);
+    if (cents >= 100) {
+        units += 1;
+        cents = 0;
+    }
 
     QString unitName;
     QString centName;
