@@ -51,6 +51,7 @@ GuestDialog::GuestDialog(QWidget *parent)
     m_nationality->addItem(otherNationalityOption());
     m_nationalityText->setPlaceholderText(QStringLiteral("Saisir la nationalité du client"));
     m_idType->addItems(identityDocumentTypes());
+    connect(m_idType, &QComboBox::activated, this, [this] { m_idTypeChosen = true; });
     m_idCard->setPlaceholderText(QStringLiteral("N° CIN / Passeport"));
     m_address->setPlaceholderText(QStringLiteral("Adresse du client"));
     m_address->setTabChangesFocus(true);
@@ -142,7 +143,10 @@ void GuestDialog::setForm(const GuestForm &form) {
     // A document type written by hand in an older version stays as it was.
     if (!form.idType.isEmpty() && m_idType->findText(form.idType) < 0)
         m_idType->addItem(form.idType);
+    // An empty document type shows the first choice but stays empty unless another is chosen.
     m_idType->setCurrentText(form.idType.isEmpty() ? identityDocumentTypes().constFirst() : form.idType);
+    m_shownIdType = form.idType;
+    m_idTypeChosen = false;
     m_idCard->setText(form.idCard);
     m_idIssueDate->setDateText(form.idIssueDate);
     m_idExpiryDate->setDateText(form.idExpiryDate);
@@ -164,7 +168,7 @@ GuestForm GuestDialog::form() const {
     form.phone = m_phone->text();
     form.nationalityOption = m_nationality->currentText();
     form.nationalityText = m_nationalityText->text();
-    form.idType = m_idType->currentText();
+    form.idType = m_idTypeChosen ? m_idType->currentText() : m_shownIdType;
     form.idCard = m_idCard->text();
     form.idIssueDate = m_idIssueDate->dateText();
     form.idExpiryDate = m_idExpiryDate->dateText();

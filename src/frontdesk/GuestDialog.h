@@ -57,6 +57,8 @@ private:
     QLineEdit *m_nationalityText;
     QWidget *m_nationalityTextField;
     QComboBox *m_idType;
+    QString m_shownIdType;
+    bool m_idTypeChosen = false;
     QLineEdit *m_idCard;
     DateField *m_idIssueDate;
     DateField *m_idExpiryDate;

@@ -35,7 +35,8 @@ RoomDialog::RoomDialog(const QString &currencySymbol, QWidget *parent)
     m_floor->setPlaceholderText(QStringLiteral("Ex: 1er étage"));
     m_bedDetails->setPlaceholderText(QStringLiteral("1 double + 1 simple"));
     for (QSpinBox *count : {m_beds, m_capacity}) {
-        count->setRange(1, 99);
+        // As many as the stored record says: no small cap that would rewrite a larger count.
+        count->setRange(1, 1000000);
         // Typed, or changed with the arrow keys and the wheel.
         count->setButtonSymbols(QAbstractSpinBox::NoButtons);
         count->setValue(1);

@@ -181,12 +181,14 @@ private Q_SLOTS:
 
         SequentialIdSource ids;
         const GuestForm opened = GuestForm::fromGuest(Guest::fromJson(stored));
-        QCOMPARE(opened.idType, "CIN");
+        // A guest stored without a document type keeps none: "CIN" is only what the form shows.
+        QCOMPARE(opened.idType, "");
         const Decision decision = saveGuest(RecordSet{{CollectionId::Guests, guests}}, opened, "g1", testClock, ids);
         QVERIFY(decision.isAccepted());
         const QJsonObject saved = applied(guests, decision.change, CollectionId::Guests).at(1).toObject();
         QCOMPARE(saved.value("nationality").toString(), savedNationality);
         QCOMPARE(saved.value("name").toString(), "Rakoto");
+        QCOMPARE(saved.value("idType").toString(), "");
         QCOMPARE(saved.value("createdAt").toString(), "2020-01-01T00:00:00.000Z");
         QCOMPARE(saved.value("documents").toArray().size(), 1);
         QVERIFY(!saved.value("documents").toArray().at(0).toObject().contains("dataUrl"));

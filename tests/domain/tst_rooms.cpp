@@ -118,6 +118,20 @@ private Q_SLOTS:
         QCOMPARE(saved.value("hasTv").toBool(), false);
         QCOMPARE(saved.value("floor").toString(), "");
 
+        // A price typed with more than two decimals is kept to the cent, as it is shown and added up;
+        // counts far above a spin box's usual range are kept.
+        RoomForm precise = form("101", "33.335");
+        precise.beds = 150;
+        precise.capacity = 240;
+        const QJsonObject rounded =
+            applied(stored, saveRoom(RecordSet{{CollectionId::Rooms, stored}}, precise, "r1", ids).change,
+                    CollectionId::Rooms)
+                .at(0)
+                .toObject();
+        QCOMPARE(rounded.value("price").toDouble(), 33.34);
+        QCOMPARE(rounded.value("beds").toInt(), 150);
+        QCOMPARE(rounded.value("capacity").toInt(), 240);
+
         const Decision added = saveRoom(RecordSet{{CollectionId::Rooms, stored}}, form("104"), {}, ids);
         QCOMPARE(applied(stored, added.change, CollectionId::Rooms).last().toObject().value("id").toString(),
                  "short0001");

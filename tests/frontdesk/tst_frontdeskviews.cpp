@@ -367,6 +367,23 @@ private Q_SLOTS:
         QCOMPARE(fixture.list(CollectionId::Guests).size(), 0);
     }
 
+    void storedGuestKeepsAnEmptyDocumentType() {
+        AppFixture fixture;
+        fixture.set(CollectionId::Guests, {guest("g1", "RAKOTO Jean", "034 11 222 33", "MALAGASY")});
+        auto view = std::make_unique<GuestsView>(*fixture.services);
+        view->openGuest("g1");
+        GuestDialog *dialog = view->guestDialog();
+        QVERIFY(dialog);
+        dialog->saveButton()->click();
+        QCOMPARE(fixture.list(CollectionId::Guests).at(0).toObject().value("idType").toString(), "");
+
+        // Choosing a type, even the one shown, stores it.
+        view->openGuest("g1");
+        choose(view->guestDialog()->idTypeChoice(), "CIN");
+        view->guestDialog()->saveButton()->click();
+        QCOMPARE(fixture.list(CollectionId::Guests).at(0).toObject().value("idType").toString(), "CIN");
+    }
+
     void blankClientFormPrints() {
         AppFixture fixture;
         fixture.collections->setSettings({{"name", "Hôtel Test"}});

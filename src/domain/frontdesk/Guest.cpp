@@ -161,7 +161,7 @@ GuestForm GuestForm::fromGuest(const Guest &guest) {
     const NationalityChoice nationality = normalizeNationality(guest.nationality);
     form.nationalityOption = nationality.option;
     form.nationalityText = nationality.freeText;
-    form.idType = guest.idType.isEmpty() ? identityDocumentTypes().constFirst() : guest.idType;
+    form.idType = guest.idType; // an empty type stays empty; the form shows the first choice for it
     form.idCard = guest.idCard;
     form.idIssueDate = guest.idIssueDate;
     form.idExpiryDate = guest.idExpiryDate;

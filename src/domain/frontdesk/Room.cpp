@@ -123,7 +123,8 @@ Decision saveRoom(const Records &records, const RoomForm &form, const QString &e
     // A number or a type made only of blanks would save a room nobody can find on the grid.
     const QString number = form.number.trimmed();
     const QString type = form.type.trimmed();
-    const double price = parseFormAmount(form.price);
+    // Prices are kept to the cent, as they are shown and added up.
+    const double price = roundMoney(parseFormAmount(form.price));
     if (number.isEmpty() || type.isEmpty() || !(price > 0))
         return Decision::ignored();
 
