@@ -248,7 +248,8 @@ AccountOutcome AccountStore::createRealAccount(const FirstRunAccount &used, cons
                         "Le nom d’utilisateur doit être différent de tous les identifiants par défaut. "
                         "Choisissez un vrai nom d’utilisateur personnel.")};
     }
-    if (form.password.size() < 8)
+    // Blanks are trimmed before hashing: eight spaces would be the empty password.
+    if (form.password.size() < 8 || form.password.trimmed().isEmpty())
         return {std::nullopt, shortPassword};
     for (const FirstRunAccount &account : defaults) {
         if (account.password && *account.password == form.password)
@@ -321,7 +322,7 @@ std::optional<QString> AccountStore::resetPassword(const UserAccount &account, c
                                                    const QString &newPassword) {
     if (!verifySecurityAnswer(account, answer))
         return QStringLiteral("Réponse de sécurité incorrecte.");
-    if (newPassword.size() < 8)
+    if (newPassword.size() < 8 || newPassword.trimmed().isEmpty())
         return shortPassword;
     QList<UserAccount> list = accounts();
     for (UserAccount &stored : list) {

@@ -128,6 +128,9 @@ private Q_SLOTS:
         QTest::newRow("seven characters") << "password"
                                           << "1234567"
                                           << "Le nouveau mot de passe doit contenir au moins 8 caractères.";
+        QTest::newRow("eight blanks") << "password"
+                                      << "        "
+                                      << "Le nouveau mot de passe doit contenir au moins 8 caractères.";
         QTest::newRow("first-run password")
             << "password" << adminPassword
             << "Le nouveau mot de passe doit être différent de tous les mots de "
@@ -250,6 +253,8 @@ private Q_SLOTS:
         QCOMPARE(m_accounts->resetPassword(*account, QStringLiteral("Rasoa"), QStringLiteral("court")),
                  QStringLiteral("Réponse de sécurité incorrecte."));
         QCOMPARE(m_accounts->resetPassword(*account, QStringLiteral("Voahangy"), QStringLiteral("court")),
+                 QStringLiteral("Le nouveau mot de passe doit contenir au moins 8 caractères."));
+        QCOMPARE(m_accounts->resetPassword(*account, QStringLiteral("Voahangy"), QStringLiteral("          ")),
                  QStringLiteral("Le nouveau mot de passe doit contenir au moins 8 caractères."));
         QCOMPARE(
             m_accounts->resetPassword(*account, QStringLiteral("VOAHANGY"), QStringLiteral("Nouveau123")),
