@@ -264,6 +264,18 @@ QString amountInWords(double amount, const QString &currencyCode) {
     return text;
 }
 
+QString oneLine(const QString &text) {
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QStringList parts;
+    for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            parts << trimmed;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
 QString isoMoment(const QDateTime &moment) {
     return moment.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
 }

@@ -52,6 +52,10 @@ QString numberToFrenchWords(double value);
 // The amount in words with its currency and its cents.
 QString amountInWords(double amount, const QString &currencyCode = defaultCurrencyCode());
 
+// A value typed on several lines (an address) as one document line: its non-empty lines, trimmed,
+// joined by ", ". Document lines never carry a line break.
+QString oneLine(const QString &text);
+
 // An ISO-8601 moment in UTC with milliseconds ("2026-12-14T09:05:00.000Z").
 QString isoMoment(const QDateTime &moment);
 

@@ -1,5 +1,6 @@
 #include "PdfSave.h"
 
+#include "domain/Formatting.h"
 #include "domain/Log.h"
 
 #include "CommandBridge.h"
@@ -20,8 +21,13 @@ bool savePdf(CommandBridge *bridge, DialogService &dialogs, const QString &defau
         return false;
     }
 
+    // The engine reads one line per document line: a value typed on several lines never splits one.
+    QStringList single;
+    single.reserve(lines.size());
+    for (const QString &line : lines)
+        single << oneLine(line);
     const QJsonObject arguments{{QStringLiteral("defaultName"), defaultName},
-                                {QStringLiteral("lines"), QJsonArray::fromStringList(lines)},
+                                {QStringLiteral("lines"), QJsonArray::fromStringList(single)},
                                 {QStringLiteral("pageFormat"), pageFormat}};
     const CommandResult result = bridge->invoke(QStringLiteral("save_pdf_text"), arguments);
 

@@ -88,6 +88,11 @@ private Q_SLOTS:
         QCOMPARE(form.lines.mid(0, 4),
                  (QStringList{"HÔTEL", "", "Tél :    Email : ", "NIF : 12345   STAT : NON RENSEIGNÉ"}));
 
+        // An address typed on two lines is one document line.
+        const BlankClientForm twoLines = composeBlankClientForm(
+            {{"address", "Rue Rainandriamampandry\n101 Antananarivo"}}, "X", "Nom", morning);
+        QCOMPARE(twoLines.lines.at(1), "Rue Rainandriamampandry, 101 Antananarivo");
+
         const BlankClientForm empty = composeBlankClientForm({}, "X", " \n\t\n", morning);
         QVERIFY(!empty.isReady());
         QCOMPARE(empty.message, "Ajoutez au moins un champ à afficher dans le formulaire.");

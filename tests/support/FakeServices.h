@@ -15,14 +15,20 @@ namespace orvalia::test {
 // that forgets an answer changes nothing.
 class FakeDialogs final : public DialogService {
 public:
+    // Every message shown, and those shown with showAlertAndWait alone.
     QStringList alerts;
+    QStringList waitedAlerts;
     // Each question as "message [confirm label]".
     QStringList questions;
     std::deque<bool> confirmAnswers;
-    std::deque<std::optional<QString>> textAnswers;
+    // Answers to text prompts, in order; a null text cancels the prompt.
+    QStringList textAnswers;
 
     void showAlert(const QString &message) override { alerts << message; }
-    void showAlertAndWait(const QString &message) override { alerts << message; }
+    void showAlertAndWait(const QString &message) override {
+        alerts << message;
+        waitedAlerts << message;
+    }
     bool askConfirm(const QString &message, const QString &confirmLabel, const QString &) override {
         questions << message + QStringLiteral(" [") + confirmLabel + QLatin1Char(']');
         if (confirmAnswers.empty())
@@ -33,10 +39,11 @@ public:
     }
     std::optional<QString> askText(const QString &message, const TextPromptOptions &) override {
         questions << message;
-        if (textAnswers.empty())
+        if (textAnswers.isEmpty())
             return std::nullopt;
-        std::optional<QString> answer = textAnswers.front();
-        textAnswers.pop_front();
+        const QString answer = textAnswers.takeFirst();
+        if (answer.isNull())
+            return std::nullopt;
         return answer;
     }
 };

@@ -4,6 +4,7 @@
 #include "widgets/CommandBridge.h"
 #include "widgets/DialogService.h"
 #include "widgets/PdfSave.h"
+#include "support/FakeServices.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -30,19 +31,6 @@ public:
     }
 };
 
-class RecordingDialogs final : public DialogService {
-public:
-    QStringList alerts;
-    QStringList waitedAlerts;
-
-    void showAlert(const QString &message) override { alerts << message; }
-    void showAlertAndWait(const QString &message) override { waitedAlerts << message; }
-    bool askConfirm(const QString &, const QString &, const QString &) override { return false; }
-    std::optional<QString> askText(const QString &, const TextPromptOptions &) override {
-        return std::nullopt;
-    }
-};
-
 const QString failureMessage =
     u"Impossible d'enregistrer le PDF. Vérifiez les droits du dossier choisi puis réessayez."_qs;
 
@@ -61,12 +49,17 @@ private Q_SLOTS:
 void TestPdfSave::request() {
     ScriptedBridge bridge;
     bridge.answer = CommandResult::success(QString());
-    RecordingDialogs dialogs;
+    test::FakeDialogs dialogs;
     savePdf(&bridge, dialogs, u"FACTURE_CLIENT_X1"_qs, {u"HÔTEL"_qs, QString()}, u"thermal80"_qs);
     QCOMPARE(bridge.command, u"save_pdf_text"_qs);
     QCOMPARE(bridge.arguments, (QJsonObject{{u"defaultName"_qs, u"FACTURE_CLIENT_X1"_qs},
                                             {u"lines"_qs, QJsonArray{u"HÔTEL"_qs, QString()}},
                                             {u"pageFormat"_qs, u"thermal80"_qs}}));
+
+    // A value typed on several lines never splits a document line.
+    savePdf(&bridge, dialogs, u"f"_qs, {u"Rue Rainandriamampandry\n101 Antananarivo"_qs, u"a\r\n\r\nb"_qs});
+    QCOMPARE(bridge.arguments.value(u"lines"_qs),
+             QJsonValue(QJsonArray{u"Rue Rainandriamampandry, 101 Antananarivo"_qs, u"a, b"_qs}));
 
     savePdf(&bridge, dialogs, u"f"_qs, {});
     QCOMPARE(bridge.arguments.value(u"pageFormat"_qs), QJsonValue(u"a4"_qs));
@@ -101,17 +94,17 @@ void TestPdfSave::outcome() {
 
     ScriptedBridge bridge;
     bridge.answer = answer;
-    RecordingDialogs dialogs;
+    test::FakeDialogs dialogs;
     if (!logged.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, logged.toUtf8().constData());
     QCOMPARE(savePdf(&bridge, dialogs, u"Facture"_qs, {u"FACTURE CLIENT"_qs}), saved);
     QCOMPARE(dialogs.waitedAlerts, shown);
-    QVERIFY(dialogs.alerts.isEmpty());
+    QCOMPARE(dialogs.alerts, shown); // every message waits for the user
     QCOMPARE(bridge.calls, 1);
 }
 
 void TestPdfSave::withoutDesktopHost() {
-    RecordingDialogs dialogs;
+    test::FakeDialogs dialogs;
     QVERIFY(!savePdf(nullptr, dialogs, u"Facture"_qs, {u"FACTURE CLIENT"_qs}));
     QCOMPARE(dialogs.alerts.size(), 1);
     QVERIFY(dialogs.alerts.first().contains(u"application de bureau"));

@@ -1,6 +1,7 @@
 #include "ClientForm.h"
 
 #include "domain/Decision.h"
+#include "domain/Formatting.h"
 
 #include <QRegularExpression>
 
@@ -40,9 +41,11 @@ BlankClientForm composeBlankClientForm(const QJsonObject &settings, const QStrin
     if (fields.isEmpty())
         return {blankClientFormNoField, {}, {}};
 
-    const QString name = textField(settings, QLatin1StringView("name"));
-    const auto orUnset = [&](QLatin1StringView key) {
-        const QString value = textField(settings, key);
+    // Settings typed on several lines (an address) are written as one line each.
+    const auto setting = [&](const char *key) { return oneLine(textField(settings, QLatin1StringView(key))); };
+    const QString name = setting("name");
+    const auto orUnset = [&](const char *key) {
+        const QString value = setting(key);
         return value.isEmpty() ? QStringLiteral("NON RENSEIGNÉ") : value;
     };
 
@@ -50,13 +53,10 @@ BlankClientForm composeBlankClientForm(const QJsonObject &settings, const QStrin
     // The document engine takes the establishment header and footer from these four lines by
     // their position, so all four are always written, the address even when blank.
     form.lines << (name.isEmpty() ? QStringLiteral("HÔTEL") : name.toUpper())
-               << textField(settings, QLatin1StringView("address"))
-               << QStringLiteral("Tél : %1   Email : %2")
-                      .arg(textField(settings, QLatin1StringView("phone")),
-                           textField(settings, QLatin1StringView("email")))
-               << QStringLiteral("NIF : %1   STAT : %2")
-                      .arg(orUnset(QLatin1StringView("nif")), orUnset(QLatin1StringView("stat")))
-               << QString() << title.toUpper() << QStringLiteral("Date : ____ / ____ / ______") << QString()
+               << setting("address")
+               << QStringLiteral("Tél : %1   Email : %2").arg(setting("phone"), setting("email"))
+               << QStringLiteral("NIF : %1   STAT : %2").arg(orUnset("nif"), orUnset("stat"))
+               << QString() << oneLine(title).toUpper() << QStringLiteral("Date : ____ / ____ / ______") << QString()
                << QStringLiteral("FORMULAIRE VIERGE À COMPLÉTER PAR LE CLIENT") << QString();
     const QString writingLine(60, QLatin1Char('_'));
     for (const QString &label : fields)
