@@ -2,6 +2,7 @@
 
 #include "OverlayDialogs.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -100,6 +101,7 @@ void FormWindow::setTitle(const QString &title) {
 }
 
 void FormWindow::open() {
+    m_previousFocus = QApplication::focusWidget();
     layoutBox();
     show();
     raise();
@@ -124,6 +126,8 @@ void FormWindow::dismiss() {
     if (!isVisible())
         return;
     hide();
+    if (m_previousFocus && m_previousFocus->isVisible() && m_previousFocus->isEnabled())
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
     Q_EMIT dismissed();
 }
 

@@ -57,6 +57,8 @@ private:
     QVBoxLayout *m_contentLayout;
     QWidget *m_content = nullptr;
     std::function<void()> m_closeAction;
+    // Where the keyboard was before the window opened; it goes back there when the window closes.
+    QPointer<QWidget> m_previousFocus;
 };
 
 } // namespace orvalia

@@ -2,6 +2,7 @@
 
 #include "Button.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -81,6 +82,7 @@ QString DialogOverlay::message() const {
 }
 
 void DialogOverlay::open() {
+    m_previousFocus = QApplication::focusWidget();
     fitToHost();
     show();
     raise();
@@ -168,6 +170,8 @@ void DialogOverlay::finish(bool accepted) {
     const QString text = m_input ? m_input->text() : QString();
     parentWidget()->removeEventFilter(this);
     hide();
+    if (m_previousFocus && m_previousFocus->isVisible() && m_previousFocus->isEnabled())
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
     Q_EMIT finished(accepted, text);
     close();
 }

@@ -55,6 +55,8 @@ private:
     Button *m_confirm = nullptr;
     Button *m_cancel = nullptr;
     bool m_done = false;
+    // Where the keyboard was before the dialog opened; it goes back there when the dialog closes.
+    QPointer<QWidget> m_previousFocus;
 };
 
 // The dialogs of the application, drawn as overlays inside the host window. The waiting calls

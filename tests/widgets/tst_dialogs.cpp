@@ -74,6 +74,18 @@ private Q_SLOTS:
         QVERIFY(openOverlays(m_host.get()).isEmpty());
     }
 
+    void focusGoesBackWhereItWas() {
+        auto *field = new QLineEdit(m_host.get());
+        field->show();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        m_dialogs->showAlert(QStringLiteral("Message"));
+        QVERIFY(!field->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(openOverlays(m_host.get()).isEmpty());
+        QVERIFY(field->hasFocus());
+    }
+
     void dialogBoxFitsNarrowWindows() {
         m_dialogs->showAlert(QStringLiteral("Message"));
         DialogOverlay *overlay = openOverlays(m_host.get()).first();
