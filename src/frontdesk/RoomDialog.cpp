@@ -84,8 +84,6 @@ RoomDialog::RoomDialog(const QString &currencySymbol, QWidget *parent)
     layout->addWidget(m_save);
 
     connect(m_save, &QPushButton::clicked, this, &Editor::submitted);
-    connect(m_number, &QLineEdit::returnPressed, this, &Editor::submitted);
-    connect(m_price, &QLineEdit::returnPressed, this, &Editor::submitted);
     connect(m_number, &QLineEdit::textEdited, this, [this] { setMissing(m_number, false); });
     connect(m_price, &QLineEdit::textEdited, this, [this] { setMissing(m_price, false); });
     connect(m_type, &ChoiceWithOther::valueChanged, this, [this] { setMissing(m_type->otherEdit(), false); });

@@ -5,7 +5,32 @@
 #include "domain/Decision.h"
 #include "store/Collections.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+
 namespace orvalia {
+
+void Editor::keyPressEvent(QKeyEvent *event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    QWidget *focused = focusWidget();
+    if (auto *button = qobject_cast<QAbstractButton *>(focused)) {
+        if (button->isEnabled())
+            button->click();
+        return;
+    }
+    if (qobject_cast<QLineEdit *>(focused) || qobject_cast<QComboBox *>(focused) ||
+        qobject_cast<QAbstractSpinBox *>(focused) || (focused && qobject_cast<QComboBox *>(focused->parentWidget()))) {
+        Q_EMIT submitted();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 FormWindow *EditorHost::open(const QString &title, QWidget *content, int maximumWidth) {
     QWidget *host = m_services.overlayHost ? m_services.overlayHost : m_view->window();

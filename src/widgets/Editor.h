@@ -24,6 +24,11 @@ public:
 
 Q_SIGNALS:
     void submitted();
+
+protected:
+    // Enter presses the focused button; Enter in a one-line field (text, choice, number) submits the
+    // form. Multi-line fields keep Enter for a new line.
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 // The form window of one view: a view keeps one form open at a time, drawn over the application

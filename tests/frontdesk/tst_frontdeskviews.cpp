@@ -129,6 +129,33 @@ private Q_SLOTS:
         QCOMPARE(view->roomDialog()->typeChoice()->value(), "Bungalow");
     }
 
+    void formsAnswerTheEnterKey() {
+        AppFixture fixture;
+        auto view = std::make_unique<AccommodationView>(*fixture.services);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+
+        // Enter in a one-line field submits the form.
+        view->openNewRoom();
+        RoomDialog *dialog = view->roomDialog();
+        dialog->numberEdit()->setText("301");
+        dialog->priceEdit()->setText("80000");
+        dialog->priceEdit()->setFocus();
+        QTest::keyClick(dialog->priceEdit(), Qt::Key_Return);
+        QCOMPARE(fixture.list(CollectionId::Rooms).size(), 5);
+        QVERIFY(!view->openForm()->isOpen());
+
+        // Enter on a focused button presses it.
+        view->openNewRoom();
+        dialog = view->roomDialog();
+        dialog->numberEdit()->setText("302");
+        dialog->priceEdit()->setText("80000");
+        dialog->saveButton()->setFocus();
+        QTest::keyClick(dialog->saveButton(), Qt::Key_Return);
+        QCOMPARE(fixture.list(CollectionId::Rooms).size(), 6);
+        QCOMPARE(fixture.list(CollectionId::Rooms).last().toObject().value("number").toString(), "302");
+    }
+
     void roomStatusAndDeletion() {
         AppFixture fixture;
         fixture.set(CollectionId::Bookings, {booking("b1", "1", "g1", "2023-01-01", "2023-01-02", "Payé")});
