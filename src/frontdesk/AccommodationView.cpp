@@ -27,6 +27,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QComboBox>
+#include <QTimer>
+#include <QScrollBar>
+#include <QApplication>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -52,6 +56,7 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     , m_bookingsTab(new QPushButton(QStringLiteral("Réservations")))
     , m_add(new Button(QStringLiteral("Chambre"), Button::Kind::Primary, Button::Size::Medium))
     , m_pages(new QStackedWidget)
+    , m_roomScroll(new QScrollArea)
     , m_grid(new RoomGrid)
     , m_legend(new QLabel)
     , m_bookings(new RecordTable(QStringLiteral("Aucune donnée planifiée.")))
@@ -95,7 +100,7 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     roomsLayout->setContentsMargins(0, 0, 0, 0);
     roomsLayout->setSpacing(14);
     roomsLayout->addLayout(legend);
-    auto *scroll = new QScrollArea;
+    auto *scroll = m_roomScroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setObjectName(QStringLiteral("roomScroll"));
@@ -198,7 +203,22 @@ void AccommodationView::refresh(CollectionId id) {
 
 void AccommodationView::refreshRooms() {
     const QJsonArray &rooms = m_services.collections.list(CollectionId::Rooms);
+    // The cards are made again: the grid stays where the user was, and a status just chosen keeps
+    // the keyboard on its room's card.
+    QString focusedRoom;
+    for (RoomCard *card : m_grid->builtCards()) {
+        if (card->isAncestorOf(QApplication::focusWidget()))
+            focusedRoom = card->roomId();
+    }
+    const int scrolled = m_roomScroll->verticalScrollBar()->value();
     m_grid->setRooms(rooms, m_services.collections.currency());
+    if (!focusedRoom.isEmpty()) {
+        for (RoomCard *card : m_grid->cards()) {
+            if (card->roomId() == focusedRoom)
+                card->statusChoice()->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    QTimer::singleShot(0, m_roomScroll, [bar = m_roomScroll->verticalScrollBar(), scrolled] { bar->setValue(scrolled); });
     int occupied = 0;
     for (const QJsonValue &value : rooms)
         occupied += Room::fromJson(value.toObject()).status == roomStatus::occupied ? 1 : 0;

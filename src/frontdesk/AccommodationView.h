@@ -12,6 +12,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTableView;
 
@@ -68,6 +69,7 @@ private:
     QPushButton *m_bookingsTab;
     Button *m_add;
     QStackedWidget *m_pages;
+    QScrollArea *m_roomScroll;
     RoomGrid *m_grid;
     QLabel *m_legend;
     RecordTable *m_bookings;

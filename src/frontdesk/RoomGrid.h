@@ -57,6 +57,8 @@ public:
     // opened on another tab does not pay for them.
     void setRooms(const QJsonArray &rooms, const QString &currency);
     const QList<RoomCard *> &cards();
+    // The cards made so far, without making them.
+    const QList<RoomCard *> &builtCards() const { return m_cards; }
 
 Q_SIGNALS:
     void statusChosen(const QString &roomId, const QString &status);

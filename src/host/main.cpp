@@ -49,13 +49,12 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(context->productName);
     QApplication::setApplicationVersion(context->version);
     QApplication::setDesktopFileName(context->applicationIdentifier);
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     // Qt's own texts (the file choosers, the editing menus) in French when the translations exist.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
-    application.setStyleSheet(orvalia::applicationStyleSheet());
+    orvalia::applyApplicationSetUp(application);
 
     const std::unique_ptr<orvalia::RecordStore> store =
         orvalia::RecordStore::open(orvalia::RecordStore::defaultPath(), &error);

@@ -1,6 +1,10 @@
 #include "Style.h"
 
+#include "WheelGuard.h"
+
+#include <QApplication>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 
 // Resources of a static library are registered by name, from outside any namespace.
@@ -106,6 +110,8 @@ QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBo
 QDoubleSpinBox:focus, QDateEdit:focus {
     border: 1px solid @violetBright;
 }
+/* Choice lists open as a list under the field, every entry visible up to maxVisibleItems. */
+QComboBox { combobox-popup: 0; }
 QComboBox::drop-down {
     border: none;
     width: 26px;
@@ -372,6 +378,14 @@ QString applicationStyleSheet() {
         return filled;
     }();
     return sheet;
+}
+
+void applyApplicationSetUp(QApplication &application) {
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    application.setStyleSheet(applicationStyleSheet());
+    // Once per application, whatever the number of calls.
+    if (!application.findChild<WheelGuard *>())
+        application.installEventFilter(new WheelGuard(&application));
 }
 
 void initWidgetResources() {

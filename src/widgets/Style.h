@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QString>
 
+class QApplication;
+
 namespace orvalia {
 
 // The palette: every colour the application shows, used by the style sheet (as @name) and by the
@@ -41,6 +43,10 @@ inline const QColor sidebarInk{0xe0, 0xe7, 0xff}; // icons and names on the deep
 
 // The one style sheet of the application: cards, buttons, forms, dialogs, sidebar.
 QString applicationStyleSheet();
+
+// What the application sets once at start: the French locale, the one style sheet, and the wheel
+// guard (a choice list changes only on a deliberate choice).
+void applyApplicationSetUp(QApplication &application);
 
 // Makes the kit's resources (icons, the style sheet's images) reachable; called by the functions that
 // need them, harmless to call again.

@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using namespace orvalia;
 using namespace orvalia::test;
@@ -160,6 +161,14 @@ private Q_SLOTS:
         AppFixture fixture;
         fixture.set(CollectionId::Bookings, {booking("b1", "1", "g1", "2023-01-01", "2023-01-02", "Payé")});
         auto view = std::make_unique<AccommodationView>(*fixture.services);
+
+        // The wheel over a status list that was not selected first changes nothing.
+        QComboBox *first = view->roomGrid()->cards().at(0)->statusChoice();
+        QWheelEvent wheel(QPointF(5, 5), first->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(first, &wheel);
+        QCOMPARE(first->currentText(), "Disponible");
+        QCOMPARE(statusOf(fixture.list(CollectionId::Rooms), "1"), "Disponible");
 
         choose(view->roomGrid()->cards().at(1)->statusChoice(), "Maintenance");
         QCoreApplication::processEvents();

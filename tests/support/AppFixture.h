@@ -22,8 +22,7 @@ namespace orvalia::test {
 
 // What the application sets once at start: the French locale and the one style sheet.
 inline void setUpLikeTheApplication() {
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    qApp->setStyleSheet(applicationStyleSheet());
+    applyApplicationSetUp(*qApp);
 }
 
 struct SavedPdf {
