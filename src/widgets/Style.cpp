@@ -126,7 +126,9 @@ QComboBox QAbstractItemView {
     border: 1px solid #cbd5e1;
     selection-background-color: @violetSoft;
     selection-color: @slate900;
+    outline: none;
 }
+QComboBox QAbstractItemView::item { min-height: 28px; padding: 0 8px; }
 QLabel#fieldLabel { font-size: 12px; font-weight: 600; color: @slate700; }
 
 /* Tables */
