@@ -46,6 +46,7 @@ GuestsView::GuestsView(AppServices &services, QWidget *parent)
 
     m_search->setPlaceholderText(QStringLiteral("Rechercher un client par nom, téléphone, nationalité..."));
     m_search->setClearButtonEnabled(true);
+    m_search->setAccessibleName(QStringLiteral("Rechercher un client"));
     m_search->addAction(appIcon(Icon::Search, palette::slate400),
                         QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(38);

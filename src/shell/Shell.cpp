@@ -14,6 +14,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QButtonGroup>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -232,11 +233,19 @@ QWidget *Shell::buildWorkingScreen() {
     side->addSpacing(18);
 
     m_navButtons.clear();
+    // One entry is always the current one; an entry switches the view when it becomes checked,
+    // whether by a click, the keyboard or an assistive technology's "toggle" action.
+    auto *entries = new QButtonGroup(m_sidebar);
+    entries->setExclusive(true);
     for (const ShellView &view : shellViews()) {
         QToolButton *button = sidebarButton(appIcon(iconNamed(view.icon).value_or(Icon::Dashboard), palette::sidebarInk), view.name);
         button->setCheckable(true);
         button->setObjectName(QStringLiteral("nav-") + view.id);
-        connect(button, &QToolButton::clicked, this, [this, id = view.id] { showView(id); });
+        entries->addButton(button);
+        connect(button, &QToolButton::toggled, this, [this, id = view.id](bool checked) {
+            if (checked && id != m_currentView)
+                showView(id);
+        });
         m_navButtons.insert(view.id, button);
         side->addWidget(button);
     }

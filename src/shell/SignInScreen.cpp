@@ -41,8 +41,11 @@ QPushButton *link(const QString &text) {
 }
 
 // A label above its field, the way every form of the screen is laid out.
+// The label is tied to its field: screen readers name the field by it.
 void addField(QVBoxLayout *layout, const QString &label, QWidget *input) {
-    layout->addWidget(fieldLabel(label));
+    QLabel *caption = fieldLabel(label);
+    caption->setBuddy(input);
+    layout->addWidget(caption);
     layout->addWidget(input);
 }
 
@@ -342,6 +345,8 @@ void SignInScreen::findRecoveryAccount() {
         return;
     }
     m_recoveryQuestion->setText(m_recovered->securityQuestion);
+    // The reset applies to the account found: its name can no longer be changed on the way.
+    m_recoveryUsername->setReadOnly(true);
     m_recoveryStep->show();
     m_recoveryAnswer->setFocus(Qt::OtherFocusReason);
 }
@@ -367,6 +372,7 @@ void SignInScreen::submitRecovery() {
 void SignInScreen::leaveRecovery() {
     m_recovered.reset();
     m_recoveryStep->hide();
+    m_recoveryUsername->setReadOnly(false);
     m_recoveryUsername->clear();
     m_recoveryAnswer->clear();
     m_recoveryPassword->clear();

@@ -33,18 +33,11 @@ FirstRunConfig testConfig() {
     return config;
 }
 
-// The field that follows the label with this text, as the sign-in forms lay them out.
+// The field that the label with this text is tied to (its buddy), as screen readers find it.
 QLineEdit *fieldAfter(QWidget *root, const QString &labelText) {
     for (QLabel *label : root->findChildren<QLabel *>()) {
-        if (label->text() != labelText || !label->isVisibleTo(root))
-            continue;
-        const QWidgetList siblings =
-            label->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-        const qsizetype index = siblings.indexOf(label);
-        for (qsizetype i = index + 1; i < siblings.size(); ++i) {
-            if (auto *edit = qobject_cast<QLineEdit *>(siblings.at(i)))
-                return edit;
-        }
+        if (label->text() == labelText && label->isVisibleTo(root))
+            return qobject_cast<QLineEdit *>(label->buddy());
     }
     return nullptr;
 }
@@ -153,6 +146,11 @@ private Q_SLOTS:
             QVERIFY(m_shell->currentViewWidget());
         }
         QCOMPARE(m_shell->currentView(), QStringLiteral("accounting"));
+
+        // An assistive technology's "toggle" action checks the entry: the view follows.
+        m_shell->findChild<QToolButton *>(QStringLiteral("nav-guests"))->toggle();
+        QCOMPARE(m_shell->currentView(), QStringLiteral("guests"));
+        QVERIFY(!m_shell->findChild<QToolButton *>(QStringLiteral("nav-accounting"))->isChecked());
     }
 
     void sidebarCollapsesToIcons() {
@@ -230,6 +228,8 @@ private Q_SLOTS:
         type(QStringLiteral("Nom d'utilisateur réel"), QStringLiteral("hery"));
         QTest::mouseClick(buttonNamed(signIn(), QStringLiteral("Continuer")), Qt::LeftButton);
         QVERIFY(m_shell->findChild<QLabel *>(QStringLiteral("recoveryQuestion"))->isVisible());
+        // The account found is the one reset: its name is locked.
+        QVERIFY(fieldAfter(signIn(), QStringLiteral("Nom d'utilisateur réel"))->isReadOnly());
         type(QStringLiteral("Réponse secrète"), QStringLiteral(" voahangy "));
         type(QStringLiteral("Nouveau mot de passe"), QStringLiteral("Nouveau123"));
         QTest::mouseClick(buttonNamed(signIn(), QStringLiteral("Réinitialiser le mot de passe")),
