@@ -4,8 +4,10 @@
 
 #include "widgets/Card.h"
 #include "domain/Clock.h"
+#include "domain/frontdesk/Invoice.h"
 #include "store/Collections.h"
 #include "widgets/DialogService.h"
+#include "widgets/LogoLine.h"
 #include "SettingsView.h"
 #include "ShellRules.h"
 #include "SignInScreen.h"
@@ -404,7 +406,11 @@ void Shell::printInvoice(const QString &kind, const QJsonObject &record, const Q
         m_env.printInvoice(kind, record, pageFormat.isEmpty() ? QStringLiteral("a4") : pageFormat);
         return;
     }
-    m_env.dialogs.showAlert(QStringLiteral("L’impression des factures n’est pas encore disponible."));
+    const ComposedInvoice invoice =
+        composeInvoice(kind, InvoiceDocument::fromJson(record), m_collections->settings(), m_env.clock.now(),
+                       pageFormat, makeLogoLine);
+    if (m_env.savePdf)
+        m_env.savePdf(invoice.fileName, invoice.lines, invoice.pageFormat);
 }
 
 } // namespace orvalia

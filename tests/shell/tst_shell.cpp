@@ -153,6 +153,39 @@ private Q_SLOTS:
         QVERIFY(!m_shell->findChild<QToolButton *>(QStringLiteral("nav-accounting"))->isChecked());
     }
 
+    void printInvoiceComposesWithTheCurrentSettings() {
+        QStringList saved;
+        QStringList printedLines;
+        ShellEnvironment environment{
+            *m_store,
+            m_clock,
+            m_ids,
+            m_dialogs,
+            m_files,
+            testConfig(),
+            nullptr,
+            [&](const QString &name, const QStringList &lines, const QString &format) {
+                saved << name + " " + format;
+                printedLines = lines;
+                return true;
+            },
+            {},
+            {}};
+        m_shell.reset(new Shell(std::move(environment)));
+        QJsonObject settings = m_shell->collections().settings();
+        settings.insert("name", "Hôtel Test");
+        settings.insert("taxRate", 10);
+        QVERIFY(m_shell->collections().setSettings(settings));
+
+        m_shell->services().printInvoice("order", {{"id", "ab1"}, {"subtotal", 1000}}, {});
+        m_shell->services().printInvoice("client-bill", {{"id", "ab2"}}, "thermal58");
+        QCOMPARE(saved, (QStringList{"FACTURE_RESTAURATION_AB1.pdf a4",
+                                     "FACTURE_CLIENT_THERMIQUE_58MM_AB2.pdf thermal58"}));
+        QCOMPARE(printedLines.first(), "HÔTEL TEST");
+        QVERIFY(printedLines.contains("TVA 10% : 0 Ar"));
+        QVERIFY(m_dialogs.alerts.isEmpty());
+    }
+
     void sidebarCollapsesToIcons() {
         createRealAccount();
         auto *sidebar = m_shell->findChild<QFrame *>(QStringLiteral("sidebar"));
