@@ -1,0 +1,503 @@
+#include "Ledger.h"
+
+#include "Transaction.h"
+#include "domain/Clock.h"
+#include "domain/Formatting.h"
+#include "domain/IdSource.h"
+#include "domain/Records.h"
+
+#include <QJsonObject>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace orvalia {
+
+namespace {
+
+constexpr qint64 unreadableInstant = std::numeric_limits<qint64>::min();
+
+const QString paidStatus = QStringLiteral("Payé");
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+qint64 daysFromCivil(int year, int month, int day) {
+    year -= month <= 2 ? 1 : 0;
+    const int era = (year >= 0 ? year : year - 399) / 400;
+    const int yearOfEra = year - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return static_cast<qint64>(era) * 146097 + dayOfEra - 719468;
+}
+
+// Reads `count` digits at `position`; -1 when one of them is not a digit.
+int digits(const QString &text, qsizetype position, int count) {
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = text.at(position + i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+bool validDay(int year, int month, int day) {
+    static constexpr std::array<int, 12> monthDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 0 || month < 1 || month > 12 || day < 1)
+        return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= monthDays[static_cast<std::size_t>(month - 1)] + (month == 2 && leap ? 1 : 0);
+}
+
+Ledger::Kind kindOf(const QString &type) {
+    if (type == transactionType::revenue)
+        return Ledger::Kind::Revenue;
+    if (type == transactionType::expense)
+        return Ledger::Kind::Expense;
+    return Ledger::Kind::Other;
+}
+
+double readableAmount(const QJsonValue &value) {
+    const double amount = value.isDouble() ? value.toDouble() : toAmount(value);
+    return std::isfinite(amount) ? amount : 0.0;
+}
+
+qint64 instantOf(const QString &date) {
+    qint64 instant = 0;
+    return ledgerInstant(date, instant) ? instant : unreadableInstant;
+}
+
+QString derivedOrderPlace(const QJsonObject &order) {
+    const QString table = textField(order, QLatin1StringView("tableNumber"));
+    return table.isEmpty() ? QStringLiteral("Chambre") : QStringLiteral("Table ") + table;
+}
+
+QString orderDate(const QJsonObject &order) {
+    const QString paidAt = textField(order, QLatin1StringView("paidAt"));
+    return paidAt.isEmpty() ? textField(order, QLatin1StringView("createdAt")) : paidAt;
+}
+
+} // namespace
+
+bool ledgerInstant(const QString &date, qint64 &instant) {
+    // The two forms the application writes are read directly: YYYY-MM-DD and
+    // YYYY-MM-DDTHH:MM:SS.sssZ. Anything else goes through the general ISO-8601 reader.
+    if (date.size() == 10 || (date.size() == 24 && date.at(10) == QLatin1Char('T') &&
+                              date.at(19) == QLatin1Char('.') && date.at(23) == QLatin1Char('Z'))) {
+        const int year = digits(date, 0, 4);
+        const int month = digits(date, 5, 2);
+        const int day = digits(date, 8, 2);
+        if (date.at(4) == QLatin1Char('-') && date.at(7) == QLatin1Char('-') && validDay(year, month, day)) {
+            qint64 msecs = daysFromCivil(year, month, day) * 86'400'000;
+            if (date.size() == 10) {
+                instant = msecs;
+                return true;
+            }
+            const int hour = digits(date, 11, 2);
+            const int minute = digits(date, 14, 2);
+            const int second = digits(date, 17, 2);
+            const int milli = digits(date, 20, 3);
+            if (date.at(13) == QLatin1Char(':') && date.at(16) == QLatin1Char(':') && hour >= 0 &&
+                hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60 && milli >= 0) {
+                instant = msecs + ((hour * 60 + minute) * 60 + second) * 1000 + milli;
+                return true;
+            }
+        }
+        if (date.size() == 10)
+            return false;
+    }
+    if (date.size() < 10)
+        return false;
+    const QDateTime moment = QDateTime::fromString(date, Qt::ISODateWithMs);
+    if (!moment.isValid())
+        return false;
+    instant = moment.toMSecsSinceEpoch();
+    return true;
+}
+
+namespace {
+
+bool newerFirst(const Ledger::Entry &a, const Ledger::Entry &b) {
+    return a.instant > b.instant;
+}
+
+} // namespace
+
+// A record id as two independent 64-bit hashes: ids are compared through this key alone, so
+// that no id text needs to be kept (two different ids share a key with a probability of about
+// 2^-128 per pair).
+struct LedgerIdKey {
+    std::size_t first = 0;
+    std::size_t second = 0;
+
+    static LedgerIdKey of(const QString &id) {
+        return {qHash(id, 0x9e3779b97f4a7c15ULL), qHash(id, 0xc2b2ae3d27d4eb4fULL)};
+    }
+    bool operator==(const LedgerIdKey &) const = default;
+};
+
+// The non-empty `referenceId` values of the stored transactions, in an open-addressing table.
+struct LedgerReferences {
+    struct Slot {
+        LedgerIdKey key;
+        bool used = false;
+    };
+    std::vector<Slot> slots;
+    std::size_t count = 0;
+
+    bool refersTo(const LedgerIdKey &key) const {
+        if (slots.empty())
+            return false;
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t slot = key.first & mask; slots[slot].used; slot = (slot + 1) & mask) {
+            if (slots[slot].key == key)
+                return true;
+        }
+        return false;
+    }
+
+    void place(const LedgerIdKey &key) {
+        const std::size_t mask = slots.size() - 1;
+        std::size_t slot = key.first & mask;
+        while (slots[slot].used) {
+            if (slots[slot].key == key)
+                return;
+            slot = (slot + 1) & mask;
+        }
+        slots[slot] = {key, true};
+        ++count;
+    }
+
+    // A table holding `previous`'s references (if any) and the added ones.
+    static std::shared_ptr<const LedgerReferences> with(const LedgerReferences *previous,
+                                                        const std::vector<LedgerIdKey> &added) {
+        auto table = std::make_shared<LedgerReferences>();
+        const std::size_t wanted = (previous ? previous->count : 0) + added.size();
+        if (previous && wanted * 2 <= previous->slots.size()) {
+            *table = *previous;
+        } else {
+            std::size_t capacity = 16;
+            while (capacity < wanted * 3)
+                capacity *= 2;
+            table->slots.assign(capacity, {});
+            if (previous) {
+                for (const Slot &slot : previous->slots) {
+                    if (slot.used)
+                        table->place(slot.key);
+                }
+            }
+        }
+        for (const LedgerIdKey &key : added)
+            table->place(key);
+        return table;
+    }
+};
+
+// What the ledger needs from the stored transactions: their entries newest first, their totals,
+// and the records they refer to. Read once per change of the collection.
+struct LedgerStoredEntries {
+    std::vector<Ledger::Entry> entries;
+    LedgerFigures figures;
+    std::shared_ptr<const LedgerReferences> references;
+
+    // Reads the transactions from `from` on, adding to the figures; their entries are returned
+    // newest first and their references in `added`.
+    std::vector<Ledger::Entry> readFrom(const QJsonArray &transactions, qsizetype from,
+                                        std::vector<LedgerIdKey> &added) {
+        std::vector<Ledger::Entry> read;
+        const qsizetype count = transactions.size();
+        read.reserve(static_cast<std::size_t>(count - from));
+        for (qsizetype i = from; i < count; ++i) {
+            const QJsonObject record = transactions.at(i).toObject();
+            const QString reference = record.value(QLatin1StringView("referenceId")).toString();
+            if (!reference.isEmpty())
+                added.push_back(LedgerIdKey::of(reference));
+            const QString category = record.value(QLatin1StringView("category")).toString();
+            const Ledger::Entry entry{instantOf(textField(record, QLatin1StringView("date"))),
+                                      readableAmount(record.value(QLatin1StringView("amount"))),
+                                      static_cast<qint32>(i),
+                                      Ledger::Origin::Stored,
+                                      kindOf(record.value(QLatin1StringView("type")).toString()),
+                                      category == transactionCategory::restaurant};
+            read.push_back(entry);
+            if (entry.kind == Ledger::Kind::Revenue) {
+                figures.revenue += entry.amount;
+                if (entry.restaurant)
+                    figures.restaurantRevenue += entry.amount;
+                else if (category == transactionCategory::lodging)
+                    figures.lodgingRevenue += entry.amount;
+            } else if (entry.kind == Ledger::Kind::Expense) {
+                figures.expense += entry.amount;
+            }
+        }
+        // Transactions are appended as they happen, so the list is turned round first: among
+        // equal dates (manual entries carry only the day) the one recorded last comes first, and
+        // the sort usually finds nothing left to do.
+        std::reverse(read.begin(), read.end());
+        if (!std::is_sorted(read.begin(), read.end(), newerFirst))
+            std::stable_sort(read.begin(), read.end(), newerFirst);
+        return read;
+    }
+
+    static LedgerStoredEntries read(const QJsonArray &transactions) {
+        LedgerStoredEntries stored;
+        std::vector<LedgerIdKey> references;
+        references.reserve(static_cast<std::size_t>(transactions.size()));
+        stored.entries = stored.readFrom(transactions, 0, references);
+        stored.references = LedgerReferences::with(nullptr, references);
+        return stored;
+    }
+
+    // When `transactions` is `previousList` with records appended (the usual change: a new
+    // transaction), only those are read; otherwise nothing. Records shared with the previous list
+    // compare equal at once.
+    static std::optional<LedgerStoredEntries> extend(const LedgerStoredEntries &previous,
+                                                     const QJsonArray &previousList,
+                                                     const QJsonArray &transactions) {
+        if (transactions.size() < previousList.size())
+            return std::nullopt;
+        auto was = previousList.cbegin();
+        for (auto is = transactions.cbegin(); was != previousList.cend(); ++was, ++is) {
+            if (!(*was == *is))
+                return std::nullopt;
+        }
+        LedgerStoredEntries stored;
+        stored.figures = previous.figures;
+        std::vector<LedgerIdKey> references;
+        const std::vector<Ledger::Entry> added =
+            stored.readFrom(transactions, previousList.size(), references);
+        stored.references = references.empty()
+                                ? previous.references
+                                : LedgerReferences::with(previous.references.get(), references);
+        // Among equal dates the new transactions come first, as a full reading would give.
+        stored.entries.resize(previous.entries.size() + added.size());
+        std::merge(added.begin(), added.end(), previous.entries.begin(), previous.entries.end(),
+                   stored.entries.begin(), newerFirst);
+        return stored;
+    }
+};
+
+// The bookings or orders with status "Payé": candidates for a derived entry. Read once per change
+// of their collection.
+struct LedgerPaidRecords {
+    struct Paid {
+        LedgerIdKey key;
+        qint32 index;
+    };
+    std::vector<Paid> paid;
+
+    static LedgerPaidRecords read(const QJsonArray &list) {
+        LedgerPaidRecords result;
+        const qsizetype count = list.size();
+        for (qsizetype i = 0; i < count; ++i) {
+            const QJsonObject record = list.at(i).toObject();
+            if (record.value(QLatin1StringView("status")).toString() != paidStatus)
+                continue;
+            result.paid.push_back(
+                {LedgerIdKey::of(textField(record, QLatin1StringView("id"))), static_cast<qint32>(i)});
+        }
+        return result;
+    }
+};
+
+// Marks the orders' list apart from the bookings' one among the values read from collections.
+struct LedgerPaidOrders : LedgerPaidRecords {};
+
+Ledger buildLedger(const Records &records, const Ledger *previous) {
+    Ledger ledger;
+    ledger.m_transactions = records.list(CollectionId::Transactions);
+    ledger.m_bookings = records.list(CollectionId::Bookings);
+    ledger.m_orders = records.list(CollectionId::Orders);
+    ledger.m_stored = records.derived<LedgerStoredEntries>(
+        CollectionId::Transactions, [previous](const QJsonArray &transactions) {
+            if (previous && previous->m_stored) {
+                if (std::optional<LedgerStoredEntries> extended = LedgerStoredEntries::extend(
+                        *previous->m_stored, previous->m_transactions, transactions))
+                    return std::move(*extended);
+            }
+            return LedgerStoredEntries::read(transactions);
+        });
+    ledger.m_paidBookings =
+        records.derived<LedgerPaidRecords>(CollectionId::Bookings, LedgerPaidRecords::read);
+    ledger.m_paidOrders = records.derived<LedgerPaidOrders>(CollectionId::Orders, [](const QJsonArray &list) {
+        return LedgerPaidOrders{LedgerPaidRecords::read(list)};
+    });
+    const LedgerStoredEntries &stored = *ledger.m_stored;
+
+    // Paid bookings and orders that no transaction refers to, in that order; the same as before
+    // while neither they nor the references changed.
+    if (previous && previous->m_paidBookings == ledger.m_paidBookings &&
+        previous->m_paidOrders == ledger.m_paidOrders && previous->m_stored &&
+        previous->m_stored->references == stored.references) {
+        ledger.m_derived = previous->m_derived;
+        ledger.m_derivedFigures = previous->m_derivedFigures;
+    } else {
+        // Only the few records without a transaction are read further.
+        const auto derive = [&](const LedgerPaidRecords &paidRecords, const QJsonArray &list,
+                                Ledger::Origin origin) {
+            const bool isOrder = origin == Ledger::Origin::Order;
+            for (const LedgerPaidRecords::Paid &paid : paidRecords.paid) {
+                if (stored.references->refersTo(paid.key))
+                    continue;
+                const QJsonObject record = list.at(paid.index).toObject();
+                const QString date =
+                    isOrder ? orderDate(record) : textField(record, QLatin1StringView("createdAt"));
+                const double amount = readableAmount(record.value(QLatin1StringView("totalPrice")));
+                ledger.m_derived.push_back(
+                    {instantOf(date), amount, paid.index, origin, Ledger::Kind::Revenue, isOrder});
+                ledger.m_derivedFigures.revenue += amount;
+                (isOrder ? ledger.m_derivedFigures.restaurantRevenue
+                         : ledger.m_derivedFigures.lodgingRevenue) += amount;
+            }
+        };
+        derive(*ledger.m_paidBookings, ledger.m_bookings, Ledger::Origin::Booking);
+        derive(*ledger.m_paidOrders, ledger.m_orders, Ledger::Origin::Order);
+        std::reverse(ledger.m_derived.begin(), ledger.m_derived.end());
+        std::stable_sort(ledger.m_derived.begin(), ledger.m_derived.end(), newerFirst);
+    }
+
+    LedgerFigures &figures = ledger.m_figures;
+    figures = stored.figures;
+    figures.revenue += ledger.m_derivedFigures.revenue;
+    figures.lodgingRevenue += ledger.m_derivedFigures.lodgingRevenue;
+    figures.restaurantRevenue += ledger.m_derivedFigures.restaurantRevenue;
+
+    // Newest first; dates that cannot be read go last; among equal dates stored transactions
+    // come before derived entries.
+    ledger.m_entries.resize(stored.entries.size() + ledger.m_derived.size());
+    std::merge(stored.entries.begin(), stored.entries.end(), ledger.m_derived.begin(), ledger.m_derived.end(),
+               ledger.m_entries.begin(), newerFirst);
+    return ledger;
+}
+
+LedgerRow Ledger::row(qsizetype position) const {
+    const Entry &e = entry(position);
+    LedgerRow row;
+    row.amount = e.amount;
+    switch (e.origin) {
+    case Origin::Stored: {
+        const QJsonObject record = m_transactions.at(e.index).toObject();
+        row.id = textField(record, QLatin1StringView("id"));
+        row.date = textField(record, QLatin1StringView("date"));
+        row.type = textField(record, QLatin1StringView("type"));
+        row.category = textField(record, QLatin1StringView("category"));
+        row.description = textField(record, QLatin1StringView("description"));
+        break;
+    }
+    case Origin::Booking: {
+        const QJsonObject record = m_bookings.at(e.index).toObject();
+        row.id = QStringLiteral("legacy-booking-") + textField(record, QLatin1StringView("id"));
+        row.date = textField(record, QLatin1StringView("createdAt"));
+        row.type = transactionType::revenue;
+        row.category = transactionCategory::lodging;
+        row.description = QStringLiteral("Réservation chambre");
+        break;
+    }
+    case Origin::Order: {
+        const QJsonObject record = m_orders.at(e.index).toObject();
+        row.id = QStringLiteral("legacy-order-") + textField(record, QLatin1StringView("id"));
+        row.date = orderDate(record);
+        row.type = transactionType::revenue;
+        row.category = transactionCategory::restaurant;
+        row.description = QStringLiteral("Commande Restaurant ") + derivedOrderPlace(record);
+        break;
+    }
+    }
+    return row;
+}
+
+const QStringList &transactionCategories() {
+    static const QStringList categories = {transactionCategory::lodging, transactionCategory::restaurant,
+                                           transactionCategory::sale,    transactionCategory::stockPurchase,
+                                           transactionCategory::salary,  transactionCategory::charges,
+                                           transactionCategory::other};
+    return categories;
+}
+
+QString transactionCategoryLabel(const QString &category) {
+    if (category == transactionCategory::lodging)
+        return QStringLiteral("Hébergement");
+    if (category == transactionCategory::sale)
+        return QStringLiteral("Vente / Boutique");
+    if (category == transactionCategory::salary)
+        return QStringLiteral("Salaires");
+    return category;
+}
+
+RestaurantStatement composeRestaurantStatement(const Ledger &ledger, const QString &establishmentName,
+                                               const QString &currency, const QDateTime &now,
+                                               const QString &pageFormat) {
+    RestaurantStatement statement;
+    statement.pageFormat = pageFormat.trimmed().toLower() == QLatin1StringView("a5") ? QStringLiteral("a5")
+                                                                                     : QStringLiteral("a4");
+    QStringList details;
+    for (qsizetype i = 0; i < ledger.size(); ++i) {
+        const Ledger::Entry &entry = ledger.entry(i);
+        if (!entry.restaurant)
+            continue;
+        if (entry.kind == Ledger::Kind::Revenue)
+            statement.receipts += entry.amount;
+        else if (entry.kind == Ledger::Kind::Expense)
+            statement.spending += entry.amount;
+        const LedgerRow row = ledger.row(i);
+        const QString kind = entry.kind == Ledger::Kind::Revenue   ? QStringLiteral("RECETTE")
+                             : entry.kind == Ledger::Kind::Expense ? QStringLiteral("DÉPENSE")
+                                                                   : QStringLiteral("-");
+        details << formatDate(row.date) + QStringLiteral(" | ") + kind + QStringLiteral(" | ") +
+                       oneLine(row.description)
+                << QStringLiteral("Montant : ") + formatMoney(row.amount, currency);
+    }
+    if (details.isEmpty())
+        details << QStringLiteral("Aucune opération de restauration enregistrée.");
+
+    const QString name = oneLine(establishmentName).trimmed();
+    statement.lines
+        << QStringLiteral("ÉTAT FINANCIER DU RESTAURANT")
+        << QStringLiteral("Établissement : ") + (name.isEmpty() ? QStringLiteral("ORVALIA") : name)
+        << QStringLiteral("Généré le : ") + now.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+        << QStringLiteral("Période : toutes les opérations enregistrées") << QString()
+        << QStringLiteral("SYNTHÈSE FINANCIÈRE")
+        << QStringLiteral("Recettes restaurant : ") + formatMoney(statement.receipts, currency)
+        << QStringLiteral("Dépenses restaurant : ") + formatMoney(statement.spending, currency)
+        << QStringLiteral("Résultat net restaurant : ") + formatMoney(statement.result(), currency)
+        << QString() << QStringLiteral("DÉTAIL DES MOUVEMENTS");
+    statement.lines += details;
+    statement.fileName = QStringLiteral("ETAT_FINANCIER_RESTAURANT_") + statement.pageFormat.toUpper() +
+                         QLatin1Char('_') + now.toUTC().date().toString(QStringLiteral("yyyy-MM-dd")) +
+                         QStringLiteral(".pdf");
+    return statement;
+}
+
+double typedAmount(const QString &text) {
+    QString normalized = text.trimmed();
+    normalized.remove(QLatin1Char(' '));
+    normalized.remove(QChar(0x00a0));
+    normalized.remove(QChar(0x202f));
+    normalized.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (normalized.isEmpty())
+        return std::numeric_limits<double>::quiet_NaN();
+    bool ok = false;
+    const double value = normalized.toDouble(&ok);
+    return ok ? value : std::numeric_limits<double>::quiet_NaN();
+}
+
+Decision addManualEntry(const ManualEntryForm &form, const Clock &clock, IdSource &ids) {
+    const double amount = typedAmount(form.amount);
+    if (!std::isfinite(amount) || amount <= 0 || form.description.trimmed().isEmpty())
+        return Decision::ignored();
+    Transaction transaction;
+    transaction.id = ids.newId();
+    transaction.date = clock.now().toUTC().date().toString(QStringLiteral("yyyy-MM-dd"));
+    transaction.type =
+        form.type == transactionType::revenue ? transactionType::revenue : transactionType::expense;
+    transaction.category =
+        transactionCategories().contains(form.category) ? form.category : transactionCategory::other;
+    transaction.amount = amount;
+    transaction.description = form.description;
+    return Decision::accepted(Change().insert(CollectionId::Transactions, transaction.toJson()));
+}
+
+} // namespace orvalia
