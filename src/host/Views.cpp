@@ -1,5 +1,6 @@
 #include "Views.h"
 
+#include "accounting/AccountingView.h"
 #include "frontdesk/FrontDeskViews.h"
 #include "shell/Shell.h"
 
@@ -8,6 +9,7 @@ namespace orvalia {
 void installViews(ShellEnvironment &environment) {
     environment.views.insert(QStringLiteral("hotel"), createAccommodationView);
     environment.views.insert(QStringLiteral("guests"), createGuestsView);
+    environment.views.insert(QStringLiteral("accounting"), createAccountingView);
 }
 
 } // namespace orvalia

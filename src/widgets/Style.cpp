@@ -326,6 +326,14 @@ QCheckBox { spacing: 8px; color: @slate700; }
 #tablePlaceholder { color: @slate400; font-size: 14px; font-style: italic; background: transparent; }
 #resultCount { color: @slate500; font-size: 12px; font-weight: 600; }
 #roomScroll, #roomScroll > QWidget > QWidget { background: transparent; }
+
+/* Accounting: the financial dashboard */
+#figureTitle { font-size: 12px; font-weight: 700; color: @slate500; }
+#figureValue { font-size: 24px; font-weight: 800; color: @slate900; }
+#figureValue[tone="positive"] { color: @green; }
+#figureValue[tone="negative"] { color: @red; }
+#breakdownLabel { font-size: 12px; color: @slate500; }
+#breakdownValue { font-size: 12px; font-weight: 700; color: @slate700; }
 )css";
 
 } // namespace

@@ -1,0 +1,180 @@
+#include "AccountingView.h"
+
+#include "LedgerModel.h"
+#include "ManualEntryDialog.h"
+#include "domain/Clock.h"
+#include "domain/Formatting.h"
+#include "domain/ledger/Ledger.h"
+#include "store/Collections.h"
+#include "widgets/AppServices.h"
+#include "widgets/Button.h"
+#include "widgets/Card.h"
+#include "widgets/Icons.h"
+#include "widgets/RecordTable.h"
+#include "widgets/Style.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace orvalia {
+
+namespace {
+
+QLabel *figureLabel(const QString &objectName) {
+    auto *label = new QLabel;
+    label->setObjectName(objectName);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+// A card of the dashboard: its title, its figure and what goes under it.
+Card *figureCard(const QString &title, QLabel *value, QLayout *details = nullptr) {
+    auto *card = new Card;
+    auto *heading = new QLabel(title);
+    heading->setObjectName(QStringLiteral("figureTitle"));
+    card->body()->addWidget(heading);
+    card->body()->addWidget(value);
+    if (details)
+        card->body()->addLayout(details);
+    card->body()->addStretch();
+    return card;
+}
+
+} // namespace
+
+AccountingView::AccountingView(AppServices &services, QWidget *parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_editors(this, services)
+    , m_model(new LedgerModel(this))
+    , m_table(new RecordTable(QStringLiteral("Aucune transaction enregistrée")))
+    , m_balance(figureLabel(QStringLiteral("figureValue")))
+    , m_revenue(figureLabel(QStringLiteral("figureValue")))
+    , m_lodging(figureLabel(QStringLiteral("breakdownValue")))
+    , m_restaurant(figureLabel(QStringLiteral("breakdownValue")))
+    , m_otherRevenue(figureLabel(QStringLiteral("breakdownValue")))
+    , m_expense(figureLabel(QStringLiteral("figureValue")))
+    , m_statementA4(new Button(QStringLiteral("État restaurant PDF A4"), Button::Kind::Outline))
+    , m_statementA5(new Button(QStringLiteral("État restaurant PDF A5"), Button::Kind::Outline))
+    , m_newEntry(new Button(QStringLiteral("Nouvelle Transaction"), Button::Kind::Primary)) {
+    setObjectName(QStringLiteral("accountingView"));
+
+    auto *heading = new QLabel(QStringLiteral("Tableau de bord financier"));
+    heading->setObjectName(QStringLiteral("viewTitle"));
+    m_statementA4->setIcon(appIcon(Icon::Printer));
+    m_statementA5->setIcon(appIcon(Icon::Printer));
+    m_newEntry->setIcon(appIcon(Icon::Plus, palette::white));
+    m_expense->setProperty("tone", QStringLiteral("negative"));
+    auto *top = new QHBoxLayout;
+    top->setSpacing(10);
+    top->addWidget(heading, 1);
+    top->addWidget(m_statementA4);
+    top->addWidget(m_statementA5);
+    top->addWidget(m_newEntry);
+
+    auto *breakdown = new QGridLayout;
+    breakdown->setHorizontalSpacing(12);
+    breakdown->setVerticalSpacing(2);
+    const auto addBreakdown = [breakdown](int row, const QString &label, QLabel *value) {
+        auto *name = new QLabel(label);
+        name->setObjectName(QStringLiteral("breakdownLabel"));
+        breakdown->addWidget(name, row, 0);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        breakdown->addWidget(value, row, 1);
+    };
+    addBreakdown(0, QStringLiteral("Hébergement:"), m_lodging);
+    addBreakdown(1, QStringLiteral("Restauration:"), m_restaurant);
+    addBreakdown(2, QStringLiteral("Autres Recettes:"), m_otherRevenue);
+
+    auto *cards = new QHBoxLayout;
+    cards->setSpacing(16);
+    cards->addWidget(figureCard(QStringLiteral("Solde Net"), m_balance), 1);
+    cards->addWidget(figureCard(QStringLiteral("Total Recettes"), m_revenue, breakdown), 1);
+    cards->addWidget(figureCard(QStringLiteral("Total Dépenses"), m_expense), 1);
+
+    m_table->setModel(m_model, 44, LedgerModel::DescriptionColumn, {110, 0, 140, 150, 150});
+    // Amounts stand right-aligned, revenues in green and expenses in red.
+    auto *amounts = new QStyledItemDelegate(m_table->view());
+    m_table->view()->setItemDelegateForColumn(LedgerModel::RevenueColumn, amounts);
+    m_table->view()->setItemDelegateForColumn(LedgerModel::ExpenseColumn, amounts);
+    m_table->setMinimumHeight(420);
+    auto *ledgerCard = new Card(QStringLiteral("Grand Livre des Mouvements"));
+    ledgerCard->body()->addWidget(m_table, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addLayout(top);
+    layout->addLayout(cards);
+    layout->addWidget(ledgerCard, 1);
+
+    connect(m_statementA4, &QPushButton::clicked, this,
+            [this] { printRestaurantStatement(QStringLiteral("a4")); });
+    connect(m_statementA5, &QPushButton::clicked, this,
+            [this] { printRestaurantStatement(QStringLiteral("a5")); });
+    connect(m_newEntry, &QPushButton::clicked, this, &AccountingView::openManualEntry);
+    connect(&services.collections, &Collections::changed, this, &AccountingView::refresh);
+    rebuild();
+}
+
+AccountingView::~AccountingView() = default;
+
+QWidget *createAccountingView(AppServices &services, QWidget *parent) {
+    return new AccountingView(services, parent);
+}
+
+void AccountingView::refresh(CollectionId id) {
+    if (id == CollectionId::Transactions || id == CollectionId::Bookings || id == CollectionId::Orders ||
+        id == CollectionId::Settings)
+        rebuild();
+}
+
+void AccountingView::rebuild() {
+    const QString currency = m_services.collections.currency();
+    m_ledger = std::make_shared<const Ledger>(buildLedger(m_services.collections, m_ledger.get()));
+    m_model->setLedger(m_ledger, currency);
+
+    const LedgerFigures &figures = m_ledger->figures();
+    m_balance->setText(formatMoney(figures.balance(), currency));
+    m_balance->setProperty("tone",
+                           figures.balance() < 0 ? QStringLiteral("negative") : QStringLiteral("positive"));
+    m_balance->style()->unpolish(m_balance);
+    m_balance->style()->polish(m_balance);
+    m_revenue->setText(formatMoney(figures.revenue, currency));
+    m_lodging->setText(formatMoney(figures.lodgingRevenue, currency));
+    m_restaurant->setText(formatMoney(figures.restaurantRevenue, currency));
+    m_otherRevenue->setText(formatMoney(figures.otherRevenue(), currency));
+    m_expense->setText(formatMoney(figures.expense, currency));
+}
+
+ManualEntryDialog *AccountingView::manualEntryDialog() const {
+    FormWindow *window = m_editors.window();
+    return window && window->isOpen() ? m_editors.content<ManualEntryDialog>() : nullptr;
+}
+
+void AccountingView::openManualEntry() {
+    auto *dialog = new ManualEntryDialog(currencySymbol(m_services.collections.currency()));
+    m_editors.run(QStringLiteral("Nouvelle Transaction Manuelle"), dialog, 560, [this, dialog] {
+        return addManualEntry(dialog->form(), m_services.clock, m_services.ids);
+    });
+}
+
+void AccountingView::saveManualEntry() {
+    if (ManualEntryDialog *dialog = manualEntryDialog())
+        Q_EMIT dialog->submitted();
+}
+
+void AccountingView::printRestaurantStatement(const QString &pageFormat) {
+    const RestaurantStatement statement = composeRestaurantStatement(
+        *m_ledger, textField(m_services.collections.settings(), QLatin1StringView("name")),
+        m_services.collections.currency(), m_services.clock.now(), pageFormat);
+    if (m_services.savePdf)
+        m_services.savePdf(statement.fileName, statement.lines, statement.pageFormat);
+}
+
+} // namespace orvalia

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "domain/Change.h"
+#include "widgets/Editor.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+
+namespace orvalia {
+
+struct AppServices;
+class Button;
+class Ledger;
+class LedgerModel;
+class ManualEntryDialog;
+class RecordTable;
+
+// "Comptabilité": the financial dashboard (net balance, revenues with their breakdown,
+// expenses), the restaurant statement in A4 or A5, manual entries and the general ledger.
+class AccountingView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AccountingView(AppServices &services, QWidget *parent = nullptr);
+    ~AccountingView() override;
+
+    void openManualEntry();
+    void saveManualEntry();
+    // "a4" or "a5".
+    void printRestaurantStatement(const QString &pageFormat);
+
+    LedgerModel *model() const { return m_model; }
+    RecordTable *ledgerTable() const { return m_table; }
+    QLabel *balanceValue() const { return m_balance; }
+    QLabel *revenueValue() const { return m_revenue; }
+    QLabel *lodgingValue() const { return m_lodging; }
+    QLabel *restaurantValue() const { return m_restaurant; }
+    QLabel *otherRevenueValue() const { return m_otherRevenue; }
+    QLabel *expenseValue() const { return m_expense; }
+    Button *newEntryButton() const { return m_newEntry; }
+    Button *statementA4Button() const { return m_statementA4; }
+    Button *statementA5Button() const { return m_statementA5; }
+    FormWindow *openForm() const { return m_editors.window(); }
+    ManualEntryDialog *manualEntryDialog() const;
+
+private:
+    void refresh(CollectionId id);
+    void rebuild();
+
+    AppServices &m_services;
+    EditorHost m_editors;
+    std::shared_ptr<const Ledger> m_ledger;
+    LedgerModel *m_model;
+    RecordTable *m_table;
+    QLabel *m_balance;
+    QLabel *m_revenue;
+    QLabel *m_lodging;
+    QLabel *m_restaurant;
+    QLabel *m_otherRevenue;
+    QLabel *m_expense;
+    Button *m_statementA4;
+    Button *m_statementA5;
+    Button *m_newEntry;
+};
+
+// The view installed under "accounting".
+QWidget *createAccountingView(AppServices &services, QWidget *parent);
+
+} // namespace orvalia

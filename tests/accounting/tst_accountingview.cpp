@@ -1,0 +1,139 @@
+#include "accounting/AccountingView.h"
+#include "accounting/LedgerModel.h"
+#include "accounting/ManualEntryDialog.h"
+#include "support/AppFixture.h"
+#include "support/ViewChecks.h"
+#include "widgets/Button.h"
+#include "widgets/RecordTable.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace orvalia;
+using namespace orvalia::test;
+
+namespace {
+
+QLabel *placeholder(const AccountingView &view) {
+    return view.ledgerTable()->findChild<QLabel *>("tablePlaceholder");
+}
+
+// The three cards as "balance / revenue (lodging, restaurant, other) / expense".
+QString cardsText(const AccountingView &view) {
+    return view.balanceValue()->text() + " / " + view.revenueValue()->text() + " (" +
+           view.lodgingValue()->text() + ", " + view.restaurantValue()->text() + ", " +
+           view.otherRevenueValue()->text() + ") / " + view.expenseValue()->text();
+}
+
+} // namespace
+
+class TestAccountingView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void emptyLedger() {
+        AppFixture fixture;
+        AccountingView view(*fixture.services, fixture.host.get());
+        view.show();
+        QCOMPARE(cardsText(view), "0 Ar / 0 Ar (0 Ar, 0 Ar, 0 Ar) / 0 Ar");
+        QCOMPARE(view.balanceValue()->property("tone").toString(), "positive");
+        QCOMPARE(view.model()->rowCount(), 0);
+        QVERIFY(placeholder(view)->isVisible());
+        QCOMPARE(placeholder(view)->text(), "Aucune transaction enregistrée");
+    }
+
+    void manualEntryShowsInTableAndCards() {
+        AppFixture fixture;
+        fixture.set(CollectionId::Bookings, {QJsonObject{{"id", "b1"},
+                                                         {"status", "Payé"},
+                                                         {"createdAt", "2024-04-01T08:00:00.000Z"},
+                                                         {"totalPrice", 180000}}});
+        AccountingView view(*fixture.services, fixture.host.get());
+        view.show();
+        attachModelTester(view.model());
+        QCOMPARE(view.model()->rowCount(), 1);
+        QCOMPARE(rowText(*view.model(), 0),
+                 "01/04/2024 | Réservation chambre | Hebergement | 180.000 Ar | -");
+        QVERIFY(!placeholder(view)->isVisible());
+
+        view.newEntryButton()->click();
+        ManualEntryDialog *dialog = view.manualEntryDialog();
+        QVERIFY(dialog);
+        QVERIFY(dialog->expenseChoice()->isChecked());
+        QCOMPARE(dialog->categoryChoice()->currentText(), "Autre");
+        QCOMPARE(dialog->categoryChoice()->count(), 7);
+        QCOMPARE(dialog->categoryChoice()->itemText(2), "Vente / Boutique");
+
+        // Incomplete: nothing happens, no message.
+        QTest::keyClicks(dialog->amountEdit(), "250");
+        dialog->saveButton()->click();
+        QVERIFY(view.manualEntryDialog());
+        QVERIFY(fixture.list(CollectionId::Transactions).isEmpty());
+        QVERIFY(fixture.dialogs.alerts.isEmpty());
+
+        dialog->categoryChoice()->setCurrentIndex(dialog->categoryChoice()->findData("Charges"));
+        dialog->descriptionEdit()->setPlainText("Facture JIRAMA\navril");
+        // Enter in the amount saves, once.
+        dialog->amountEdit()->setFocus();
+        QTest::keyClick(dialog->amountEdit(), Qt::Key_Return);
+        QVERIFY(!view.manualEntryDialog());
+        QCOMPARE(fixture.list(CollectionId::Transactions).size(), 1);
+        QCOMPARE(fixture.list(CollectionId::Transactions).at(0).toObject().value("date").toString(),
+                 "2024-05-02");
+        QCOMPARE(view.model()->rowCount(), 2);
+        QCOMPARE(rowText(*view.model(), 0), "02/05/2024 | Facture JIRAMA, avril | Charges | - | 250 Ar");
+        QCOMPARE(cardsText(view), "179.750 Ar / 180.000 Ar (180.000 Ar, 0 Ar, 0 Ar) / 250 Ar");
+
+        // A revenue of category "Vente" counts under the other revenues; a new form starts again.
+        view.newEntryButton()->click();
+        dialog = view.manualEntryDialog();
+        QVERIFY(dialog->expenseChoice()->isChecked());
+        QVERIFY(dialog->amountEdit()->text().isEmpty());
+        dialog->revenueChoice()->setChecked(true);
+        dialog->categoryChoice()->setCurrentIndex(dialog->categoryChoice()->findData("Vente"));
+        QTest::keyClicks(dialog->amountEdit(), "1000,5");
+        QTest::keyClicks(dialog->descriptionEdit(), "Cartes postales");
+        dialog->saveButton()->click();
+        QCOMPARE(cardsText(view), "180.750,50 Ar / 181.000,50 Ar (180.000 Ar, 0 Ar, 1.000,50 Ar) / 250 Ar");
+        QCOMPARE(rowText(*view.model(), 0), "02/05/2024 | Cartes postales | Vente | 1.000,50 Ar | -");
+    }
+
+    void negativeBalanceAndStatements() {
+        AppFixture fixture;
+        fixture.set(CollectionId::Transactions, {QJsonObject{{"id", "t1"},
+                                                             {"date", "2024-05-01"},
+                                                             {"type", "expense"},
+                                                             {"category", "Restauration"},
+                                                             {"amount", 5000},
+                                                             {"description", "Gaz cuisine"}}});
+        AccountingView view(*fixture.services, fixture.host.get());
+        view.show();
+        QCOMPARE(view.balanceValue()->text(), "-5.000 Ar");
+        QCOMPARE(view.balanceValue()->property("tone").toString(), "negative");
+
+        view.statementA4Button()->click();
+        view.statementA5Button()->click();
+        QCOMPARE(fixture.pdfs.size(), 2);
+        QCOMPARE(fixture.pdfs.at(0).name, "ETAT_FINANCIER_RESTAURANT_A4_2024-05-02.pdf");
+        QCOMPARE(fixture.pdfs.at(0).pageFormat, "a4");
+        QCOMPARE(fixture.pdfs.at(1).name, "ETAT_FINANCIER_RESTAURANT_A5_2024-05-02.pdf");
+        QCOMPARE(fixture.pdfs.at(1).pageFormat, "a5");
+        QVERIFY(fixture.pdfs.at(1).lines.contains("Dépenses restaurant : 5.000 Ar"));
+        QVERIFY(fixture.pdfs.at(1).lines.contains("01/05/2024 | DÉPENSE | Gaz cuisine"));
+
+        // A restored ledger replaces the table and the cards.
+        fixture.set(CollectionId::Transactions, {});
+        QCOMPARE(view.model()->rowCount(), 0);
+        QCOMPARE(view.balanceValue()->property("tone").toString(), "positive");
+        QVERIFY(placeholder(view)->isVisible());
+    }
+};
+
+QTEST_MAIN(TestAccountingView)
+#include "tst_accountingview.moc"
