@@ -2,6 +2,7 @@
 
 #include "accounting/AccountingView.h"
 #include "frontdesk/FrontDeskViews.h"
+#include "personnel/PersonnelViews.h"
 #include "shell/Shell.h"
 
 namespace orvalia {
@@ -10,6 +11,7 @@ void installViews(ShellEnvironment &environment) {
     environment.views.insert(QStringLiteral("hotel"), createAccommodationView);
     environment.views.insert(QStringLiteral("guests"), createGuestsView);
     environment.views.insert(QStringLiteral("accounting"), createAccountingView);
+    environment.views.insert(QStringLiteral("personnel"), createPersonnelView);
 }
 
 } // namespace orvalia

@@ -129,10 +129,7 @@ EmployeeForm EmployeeForm::fromEmployee(const Employee &employee) {
     form.idNumber = employee.idNumber;
     form.hireDate = employee.hireDate;
     form.contractType = employee.contractType.isEmpty() ? defaultContractType() : employee.contractType;
-    form.baseSalary = QString::number(employee.baseSalary, 'f', 2);
-    if (form.baseSalary.endsWith(QStringLiteral(".00")))
-        form.baseSalary.chop(3);
-    form.baseSalary.replace(QLatin1Char('.'), QLatin1Char(','));
+    form.baseSalary = amountFormText(employee.baseSalary);
     form.dependents = employee.dependents;
     form.address = employee.address;
     form.notes = employee.notes;
@@ -143,6 +140,16 @@ EmployeeForm EmployeeForm::fromEmployee(const Employee &employee) {
 double formAmountOrZero(const QString &text) {
     const double value = parseFormAmount(text);
     return std::isfinite(value) && value > 0 ? value : 0.0;
+}
+
+QString amountFormText(double amount) {
+    QString text = QString::number(std::isfinite(amount) ? roundMoney(amount) : 0.0, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    text.replace(QLatin1Char('.'), QLatin1Char(','));
+    return text;
 }
 
 Decision saveEmployee(const QJsonArray &employees, const EmployeeForm &form, const QString &editingId,

@@ -89,6 +89,8 @@ inline const QString deleteQuestion = QStringLiteral("Supprimer ce personnel ?")
 // Reads a salary or an amount typed in a form: blanks between thousands and a decimal comma are
 // accepted; empty, unreadable or negative texts give 0.
 double formAmountOrZero(const QString &text);
+// An amount as a form field shows it: "1234,5", "800000".
+QString amountFormText(double amount);
 
 // Saves the employee form: a new employee when `editingId` names no stored employee, else that
 // employee, keeping its id, its link to a user account and its creation time. Ignored while the

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "domain/personnel/Employee.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QSpinBox;
+
+namespace orvalia {
+
+class Button;
+class DateField;
+
+// The content of the employee form window: every field of the staff file.
+class EmployeeDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit EmployeeDialog(const QString &currencySymbol, QWidget *parent = nullptr);
+
+    void setForm(const EmployeeForm &form);
+    EmployeeForm form() const;
+    void showMissingFields();
+
+    QLineEdit *numberEdit() const { return m_number; }
+    QLineEdit *lastNameEdit() const { return m_lastName; }
+    QLineEdit *firstNameEdit() const { return m_firstName; }
+    QLineEdit *jobTitleEdit() const { return m_jobTitle; }
+    QLineEdit *emailEdit() const { return m_email; }
+    QLineEdit *salaryEdit() const { return m_salary; }
+    QSpinBox *dependentsBox() const { return m_dependents; }
+    QComboBox *idTypeChoice() const { return m_idType; }
+    QComboBox *contractChoice() const { return m_contract; }
+    QCheckBox *activeBox() const { return m_active; }
+    Button *saveButton() const { return m_save; }
+
+Q_SIGNALS:
+    void submitted();
+
+private:
+    QLineEdit *m_number;
+    QLineEdit *m_lastName;
+    QLineEdit *m_firstName;
+    QLineEdit *m_jobTitle;
+    QLineEdit *m_department;
+    QLineEdit *m_phone;
+    QLineEdit *m_email;
+    QLineEdit *m_nationality;
+    DateField *m_birthDate;
+    QComboBox *m_idType;
+    QLineEdit *m_idNumber;
+    DateField *m_hireDate;
+    QComboBox *m_contract;
+    QLineEdit *m_salary;
+    QSpinBox *m_dependents;
+    QLineEdit *m_address;
+    QPlainTextEdit *m_notes;
+    QCheckBox *m_active;
+    Button *m_save;
+};
+
+// An amount field: digits, blanks, a decimal comma or point; never a sign.
+void makeAmountField(QLineEdit *edit);
+
+} // namespace orvalia

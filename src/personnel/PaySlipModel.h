@@ -1,0 +1,47 @@
+#pragma once
+
+#include "domain/personnel/Payroll.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+
+namespace orvalia {
+
+// The pay slip history, newest `createdAt` first: period, employee, gross, net, status and the
+// row's actions.
+class PaySlipTableModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column {
+        PeriodColumn,
+        EmployeeColumn,
+        GrossColumn,
+        NetColumn,
+        StatusColumn,
+        ActionsColumn,
+        ColumnCount
+    };
+    // Whether the slip on a row is paid (bool).
+    static constexpr int PaidRole = Qt::UserRole + 20;
+
+    explicit PaySlipTableModel(QObject *parent = nullptr);
+
+    void setRecords(const QJsonArray &records, const QJsonArray &employees, const QString &currency);
+    const PayrollRecord &slipAt(int row) const { return m_slips.at(row); }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<PayrollRecord> m_slips;
+    QHash<QString, QString> m_names; // employee id → "{lastName} {firstName}"
+    QString m_currency;
+};
+
+} // namespace orvalia

@@ -1,0 +1,325 @@
+#include "personnel/EmployeeDialog.h"
+#include "personnel/EmployeeModel.h"
+#include "personnel/PaySlipActions.h"
+#include "personnel/PaySlipModel.h"
+#include "personnel/PayrollPanel.h"
+#include "personnel/PersonnelView.h"
+#include "personnel/PersonnelViews.h"
+#include "support/AppFixture.h"
+#include "widgets/Button.h"
+#include "widgets/TableDelegates.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace orvalia;
+using namespace orvalia::test;
+
+namespace {
+
+// A whole row as one text: each cell's text, with its second line after " / " when it has one.
+QString rowText(const QAbstractItemModel &model, int row) {
+    QStringList cells;
+    for (int column = 0; column < model.columnCount(); ++column) {
+        const QModelIndex index = model.index(row, column);
+        QString cell = index.data(Qt::DisplayRole).toString();
+        const QString second = index.data(SecondLineRole).toString();
+        if (!second.isEmpty())
+            cell += " / " + second;
+        cells << cell;
+    }
+    return cells.join(" | ");
+}
+
+void type(QLineEdit *edit, const QString &text) {
+    edit->setText(text);
+    Q_EMIT edit->textEdited(text);
+}
+
+void choose(QComboBox *combo, const QString &text) {
+    const int index = combo->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    combo->setCurrentIndex(index);
+    Q_EMIT combo->activated(index);
+}
+
+void clickAt(QTableView *table, const QRect &button) {
+    QVERIFY(button.isValid());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, button.center());
+    QCoreApplication::processEvents();
+}
+
+void clickEmployeeAction(PersonnelView &view, int row, int action) {
+    const QRect cell = view.employeeTable()->visualRect(
+        view.employeeTable()->model()->index(row, EmployeeTableModel::ActionsColumn));
+    clickAt(view.employeeTable(), view.employeeActions()->buttonRect(cell, action));
+}
+
+QRect slipButton(PersonnelView &view, int row, PaySlipActionsDelegate::Action action) {
+    const QModelIndex index = view.slipModel()->index(row, PaySlipTableModel::ActionsColumn);
+    return view.slipActions()->buttonRect(index, view.slipTable()->visualRect(index), action);
+}
+
+void setCurrency(FrontDeskFixture &fixture, const QString &currency) {
+    QJsonObject settings = fixture.collections->settings();
+    settings.insert("currency", currency);
+    fixture.collections->setSettings(settings);
+}
+
+std::unique_ptr<PersonnelView> shownView(FrontDeskFixture &fixture) {
+    auto view = std::make_unique<PersonnelView>(*fixture.services);
+    view->resize(1200, 780);
+    view->show();
+    return view;
+}
+
+} // namespace
+
+class TestPersonnelView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { Q_INIT_RESOURCE(icons); }
+
+    void emptyRegister() {
+        FrontDeskFixture fixture;
+        std::unique_ptr<QWidget> made(createPersonnelView(*fixture.services, nullptr));
+        auto *view = qobject_cast<PersonnelView *>(made.get());
+        QVERIFY(view);
+        QVERIFY(view->findChild<QLabel *>("viewTitle"));
+        QCOMPARE(view->findChild<QLabel *>("viewTitle")->text(), "Personnels");
+        QCOMPARE(view->findChild<QLabel *>("viewSubtitle")->text(),
+                 "Dossiers du personnel, paie, retenues facultatives et bulletins PDF.");
+        made->resize(1200, 780);
+        made->show();
+        QVERIFY(view->isRegisterTabShown());
+        QVERIFY(view->employeePlaceholder()->isVisible());
+        QCOMPARE(view->employeePlaceholder()->text(), "Aucun personnel enregistré.");
+        view->showPayrollTab();
+        QVERIFY(view->slipPlaceholder()->isVisible());
+        QCOMPARE(view->slipPlaceholder()->text(), "Aucun bulletin enregistré.");
+        QCOMPARE(view->payrollPanel()->periodField()->date(), QDate(2024, 5, 1));
+        QVERIFY(!view->payrollPanel()->saveButton()->isEnabled());
+    }
+
+    void employeeFormCreatesAndEdits() {
+        FrontDeskFixture fixture;
+        auto view = shownView(fixture);
+        QAbstractItemModelTester tester(view->employeeModel());
+        view->newEmployeeButton()->click();
+        EmployeeDialog *dialog = view->employeeDialog();
+        QVERIFY(dialog);
+        QVERIFY(view->openForm()->isOpen());
+        QVERIFY(dialog->activeBox()->isChecked());
+        QCOMPARE(dialog->salaryEdit()->text(), "0");
+        QCOMPARE(dialog->dependentsBox()->value(), 0);
+        QCOMPARE(dialog->contractChoice()->currentText(), "CDI");
+        QCOMPARE(dialog->idTypeChoice()->currentText(), "Choisir");
+
+        // Blank required fields: nothing is stored and the form stays open.
+        type(dialog->lastNameEdit(), "   ");
+        dialog->saveButton()->click();
+        QVERIFY(fixture.list(CollectionId::Employees).isEmpty());
+        QVERIFY(dialog->lastNameEdit()->property("missing").toBool());
+        QVERIFY(view->openForm()->isOpen());
+
+        type(dialog->lastNameEdit(), " Rakoto ");
+        type(dialog->firstNameEdit(), "Jean");
+        type(dialog->jobTitleEdit(), "Cuisinier");
+        type(dialog->salaryEdit(), "1 250 000,5");
+        dialog->dependentsBox()->setValue(2);
+        dialog->saveButton()->click();
+        QCOMPARE(fixture.list(CollectionId::Employees).size(), 1);
+        const QJsonObject stored = fixture.list(CollectionId::Employees).first().toObject();
+        QCOMPARE(stored.value("lastName").toString(), "Rakoto");
+        QCOMPARE(stored.value("baseSalary").toDouble(), 1250000.5);
+        QCOMPARE(stored.value("contractType").toString(), "CDI");
+        QVERIFY(!view->openForm()->isOpen());
+        QVERIFY(!view->employeePlaceholder()->isVisible());
+        QCOMPARE(rowText(*view->employeeModel(), 0),
+                 "— | Rakoto Jean / Nationalité non renseignée • CDI | Cuisinier | — | 1.250.000,50 Ar | ");
+
+        clickEmployeeAction(*view, 0, 0);
+        dialog = view->employeeDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->salaryEdit()->text(), "1250000,5");
+        QCOMPARE(dialog->dependentsBox()->value(), 2);
+        type(dialog->emailEdit(), "jean@hotel.mg");
+        dialog->activeBox()->setChecked(false);
+        dialog->saveButton()->click();
+        QCOMPARE(fixture.list(CollectionId::Employees).size(), 1);
+        QCOMPARE(fixture.list(CollectionId::Employees).first().toObject().value("id"), stored.value("id"));
+        QCOMPARE(rowText(*view->employeeModel(), 0).section(" | ", 3, 3), "— / jean@hotel.mg");
+        // An inactive employee is not offered for payroll.
+        QCOMPARE(view->payrollPanel()->employeeChoice()->count(), 1);
+
+        fixture.dialogs.answers = {false, true};
+        clickEmployeeAction(*view, 0, 1);
+        QCOMPARE(fixture.list(CollectionId::Employees).size(), 1);
+        clickEmployeeAction(*view, 0, 1);
+        QCOMPARE(fixture.dialogs.questions, (QStringList{"Supprimer ce personnel ? [Supprimer]",
+                                                         "Supprimer ce personnel ? [Supprimer]"}));
+        QVERIFY(fixture.list(CollectionId::Employees).isEmpty());
+    }
+
+    void paySlipMadePaidAndDeleted() {
+        FrontDeskFixture fixture;
+        auto view = shownView(fixture);
+        view->openNewEmployee();
+        EmployeeDialog *dialog = view->employeeDialog();
+        type(dialog->lastNameEdit(), "Rakoto");
+        type(dialog->firstNameEdit(), "Jean");
+        type(dialog->jobTitleEdit(), "Chef");
+        type(dialog->salaryEdit(), "800 000");
+        dialog->dependentsBox()->setValue(2);
+        dialog->saveButton()->click();
+        QCOMPARE(fixture.list(CollectionId::Employees).size(), 1);
+
+        view->showPayrollTab();
+        PayrollPanel *panel = view->payrollPanel();
+        QAbstractItemModelTester tester(view->slipModel());
+        choose(panel->employeeChoice(), "Rakoto Jean — Chef");
+        QVERIFY(panel->saveButton()->isEnabled());
+        QCOMPARE(panel->salaryEdit()->text(), "800000");
+        QCOMPARE(panel->dependentsBox()->value(), 2);
+        QVERIFY(panel->allowanceList()->emptyNote()->isVisible());
+        QCOMPARE(panel->allowanceList()->emptyNote()->text(),
+                 "Aucune indemnité. Cliquez sur + pour ajouter une ligne.");
+
+        panel->allowanceList()->addButton()->click();
+        QCOMPARE(panel->allowanceList()->labelEdits().first()->text(), "Indemnité");
+        QVERIFY(!panel->allowanceList()->emptyNote()->isVisible());
+        type(panel->allowanceList()->amountEdits().first(), "100 000");
+        panel->deductionList()->addButton()->click();
+        QCOMPARE(panel->deductionList()->labelEdits().first()->text(), "Autre institution");
+        QCOMPARE(panel->figureTexts(),
+                 (QStringList{"900.000 Ar", "0 Ar", "0 Ar", "0 Ar", "0 Ar", "900.000 Ar"}));
+        for (QCheckBox *box : {panel->cnapsBox(), panel->ostieBox(), panel->irsaBox()})
+            box->setChecked(true);
+        QCOMPARE(panel->figureTexts(),
+                 (QStringList{"900.000 Ar", "9.000 Ar", "9.000 Ar", "79.900 Ar", "97.900 Ar", "802.100 Ar"}));
+
+        // A label emptied while its amount stays is refused.
+        type(panel->deductionList()->amountEdits().first(), "500");
+        type(panel->deductionList()->labelEdits().first(), " ");
+        panel->saveButton()->click();
+        QCOMPARE(fixture.dialogs.alerts.size(), 1);
+        QVERIFY(fixture.list(CollectionId::PayrollRecords).isEmpty());
+        panel->deductionList()->removeButtons().first()->click();
+        QVERIFY(panel->deductionList()->emptyNote()->isVisible());
+
+        panel->saveButton()->click();
+        QCOMPARE(fixture.list(CollectionId::PayrollRecords).size(), 1);
+        QCOMPARE(fixture.pdfs.size(), 1);
+        QCOMPARE(fixture.pdfs.first().name, "BULLETIN_PAIE_Rakoto_2024-05.pdf");
+        QCOMPARE(fixture.pdfs.first().pageFormat, "a4");
+        QVERIFY(fixture.pdfs.first().lines.contains("NET À PAYER : 802.100 Ar"));
+        QVERIFY(!view->slipPlaceholder()->isVisible());
+        QCOMPARE(rowText(*view->slipModel(), 0),
+                 "2024-05 | Rakoto Jean | 900.000 Ar | 802.100 Ar | À payer | ");
+        // The form is kept as it was.
+        QCOMPARE(panel->form().employeeId, fixture.list(CollectionId::Employees).first()["id"].toString());
+
+        fixture.dialogs.answers = {false, true};
+        clickAt(view->slipTable(), slipButton(*view, 0, PaySlipActionsDelegate::Pay));
+        QVERIFY(fixture.list(CollectionId::Transactions).isEmpty());
+        clickAt(view->slipTable(), slipButton(*view, 0, PaySlipActionsDelegate::Pay));
+        QCOMPARE(fixture.dialogs.questions.last(),
+                 "Confirmer le paiement de 802.100 Ar à Rakoto Jean ? [Confirmer le paiement]");
+        const QJsonArray &ledger = fixture.list(CollectionId::Transactions);
+        QCOMPARE(ledger.size(), 1);
+        QCOMPARE(ledger.first()["category"].toString(), "Salaire");
+        QCOMPARE(ledger.first()["amount"].toDouble(), 802100.0);
+        QCOMPARE(rowText(*view->slipModel(), 0).section(" | ", 4, 4), "Payé");
+        QVERIFY(slipButton(*view, 0, PaySlipActionsDelegate::Pay).isNull());
+
+        clickAt(view->slipTable(), slipButton(*view, 0, PaySlipActionsDelegate::Print));
+        QCOMPARE(fixture.pdfs.size(), 2);
+        QCOMPARE(fixture.pdfs.last().lines.last(), "Statut : PAYÉ");
+
+        fixture.dialogs.answers = {true};
+        clickAt(view->slipTable(), slipButton(*view, 0, PaySlipActionsDelegate::Delete));
+        QCOMPARE(fixture.dialogs.questions.last(),
+                 "Supprimer définitivement ce bulletin de paie ? [Supprimer]");
+        QVERIFY(fixture.list(CollectionId::PayrollRecords).isEmpty());
+        QVERIFY(fixture.list(CollectionId::Transactions).isEmpty());
+        QVERIFY(view->slipPlaceholder()->isVisible());
+    }
+
+    void otherCurrencyHidesStatutoryBoxes() {
+        FrontDeskFixture fixture;
+        auto view = shownView(fixture);
+        view->showPayrollTab();
+        PayrollPanel *panel = view->payrollPanel();
+        QVERIFY(panel->cnapsBox()->isVisible());
+        panel->irsaBox()->setChecked(true);
+        QVERIFY(panel->statutoryNote()->text().startsWith("Paramètres intégrés : SME général 300.000 Ar"));
+
+        setCurrency(fixture, "EUR");
+        QVERIFY(!panel->cnapsBox()->isVisible());
+        QVERIFY(!panel->irsaBox()->isChecked());
+        QVERIFY(panel->statutoryNote()->text().startsWith("La devise du logiciel est EUR."));
+        const QLabel *salaryCaption = nullptr;
+        for (const QLabel *label : panel->findChildren<QLabel *>()) {
+            if (label->buddy() == panel->salaryEdit())
+                salaryCaption = label;
+        }
+        QVERIFY(salaryCaption);
+        QCOMPARE(salaryCaption->text(), "Salaire de base (€)");
+        type(panel->salaryEdit(), "2000,5");
+        panel->deductionList()->addButton()->click();
+        type(panel->deductionList()->amountEdits().first(), "100");
+        QCOMPARE(panel->figureTexts(),
+                 (QStringList{"2.000,50 €", "0 €", "0 €", "0 €", "100 €", "1.900,50 €"}));
+    }
+
+    void slipsOfDeletedEmployeesAndOddRecords() {
+        FrontDeskFixture fixture;
+        fixture.set(CollectionId::Employees,
+                    {QJsonObject{{"id", "e1"}}, QJsonObject{{"lastName", 5}}, QJsonValue(3)});
+        fixture.set(CollectionId::PayrollRecords, {QJsonObject{{"id", "s1"},
+                                                               {"employeeId", "gone"},
+                                                               {"period", "2026-01"},
+                                                               {"netPay", "abc"},
+                                                               {"createdAt", "2026-01-31T10:00:00.000Z"}},
+                                                   QJsonObject{{"id", "s2"},
+                                                               {"employeeId", "e1"},
+                                                               {"createdAt", "2026-02-28T10:00:00.000Z"},
+                                                               {"allowances", "x"}},
+                                                   QJsonValue("broken")});
+        auto view = shownView(fixture);
+        QAbstractItemModelTester employeesTester(view->employeeModel());
+        QAbstractItemModelTester slipsTester(view->slipModel());
+        view->showPayrollTab();
+        QCOMPARE(view->employeeModel()->rowCount(), 3);
+        QCOMPARE(rowText(*view->employeeModel(), 2),
+                 "— |  / Nationalité non renseignée • Contrat non renseigné |  | — | 0 Ar | ");
+        QCOMPARE(view->slipModel()->rowCount(), 3);
+        QCOMPARE(rowText(*view->slipModel(), 0), " |  | 0 Ar | 0 Ar | À payer | "); // s2, newest
+        QCOMPARE(rowText(*view->slipModel(), 1), "2026-01 | Personnel supprimé | 0 Ar | 0 Ar | À payer | ");
+
+        clickAt(view->slipTable(), slipButton(*view, 1, PaySlipActionsDelegate::Print));
+        QCOMPARE(fixture.dialogs.alerts, QStringList{"Personnel introuvable pour ce bulletin."});
+        QVERIFY(fixture.pdfs.isEmpty());
+        clickAt(view->slipTable(), slipButton(*view, 0, PaySlipActionsDelegate::Print));
+        QCOMPARE(fixture.pdfs.size(), 1);
+
+        fixture.dialogs.answers = {true};
+        clickAt(view->slipTable(), slipButton(*view, 1, PaySlipActionsDelegate::Pay));
+        QCOMPARE(fixture.dialogs.questions.last(),
+                 "Confirmer le paiement de 0 Ar à ce personnel ? [Confirmer le paiement]");
+        QCOMPARE(fixture.list(CollectionId::Transactions).first()["description"].toString(),
+                 "Salaire net versé — Personnel — 2026-01");
+    }
+};
+
+QTEST_MAIN(TestPersonnelView)
+#include "tst_personnelview.moc"
