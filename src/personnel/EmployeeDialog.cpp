@@ -23,7 +23,7 @@ void makeAmountField(QLineEdit *edit) {
 }
 
 EmployeeDialog::EmployeeDialog(const QString &currencySymbol, QWidget *parent)
-    : QWidget(parent)
+    : Editor(parent)
     , m_number(new QLineEdit)
     , m_lastName(new QLineEdit)
     , m_firstName(new QLineEdit)
@@ -44,8 +44,6 @@ EmployeeDialog::EmployeeDialog(const QString &currencySymbol, QWidget *parent)
     , m_active(new QCheckBox(QStringLiteral("Personnel actif")))
     , m_save(new Button(QStringLiteral("Enregistrer"), Button::Kind::Primary, Button::Size::Large)) {
     setObjectName(QStringLiteral("employeeDialog"));
-    setStyleSheet(frontDeskStyleSheet());
-    setLocale(QLocale(QLocale::French, QLocale::France));
 
     m_jobTitle->setPlaceholderText(QStringLiteral("Réceptionniste, cuisinier, femme de chambre..."));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "domain/personnel/Employee.h"
-
-#include <QWidget>
+#include "widgets/Editor.h"
 
 class QCheckBox;
 class QComboBox;
@@ -16,7 +15,7 @@ class Button;
 class DateField;
 
 // The content of the employee form window: every field of the staff file.
-class EmployeeDialog : public QWidget {
+class EmployeeDialog : public Editor {
     Q_OBJECT
 
 public:
@@ -24,7 +23,7 @@ public:
 
     void setForm(const EmployeeForm &form);
     EmployeeForm form() const;
-    void showMissingFields();
+    void showMissingFields() override;
 
     QLineEdit *numberEdit() const { return m_number; }
     QLineEdit *lastNameEdit() const { return m_lastName; }
@@ -37,9 +36,6 @@ public:
     QComboBox *contractChoice() const { return m_contract; }
     QCheckBox *activeBox() const { return m_active; }
     Button *saveButton() const { return m_save; }
-
-Q_SIGNALS:
-    void submitted();
 
 private:
     QLineEdit *m_number;

@@ -6,15 +6,13 @@ namespace orvalia {
 
 PaySlipActionsDelegate::PaySlipActionsDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
-    , m_unpaid(new RowActionsDelegate(
-          {{QStringLiteral("PDF"), false, FrontDeskIcon::Printer, false},
-           {QStringLiteral("Payer"), false, FrontDeskIcon::Check, false},
-           {QStringLiteral("Supprimer le bulletin"), true, FrontDeskIcon::Trash, true}},
-          this))
-    , m_paid(new RowActionsDelegate(
-          {{QStringLiteral("PDF"), false, FrontDeskIcon::Printer, false},
-           {QStringLiteral("Supprimer le bulletin"), true, FrontDeskIcon::Trash, true}},
-          this)) {
+    , m_unpaid(new RowActionsDelegate({{QStringLiteral("PDF"), false, Icon::Printer, false},
+                                       {QStringLiteral("Payer"), false, Icon::Check, false},
+                                       {QStringLiteral("Supprimer le bulletin"), true, Icon::Trash, true}},
+                                      this))
+    , m_paid(new RowActionsDelegate({{QStringLiteral("PDF"), false, Icon::Printer, false},
+                                     {QStringLiteral("Supprimer le bulletin"), true, Icon::Trash, true}},
+                                    this)) {
     connect(m_unpaid, &RowActionsDelegate::triggered, this, [this](const QModelIndex &index, int action) {
         Q_EMIT triggered(index, static_cast<Action>(action));
     });

@@ -94,7 +94,7 @@ void PayLineList::appendRow(const PayLineInput &line) {
     amount->setMaximumWidth(140);
     auto *remove = new QToolButton;
     remove->setObjectName(QStringLiteral("otherBack"));
-    remove->setIcon(frontDeskIcon(FrontDeskIcon::Trash, QColor(0xdc, 0x26, 0x26)));
+    remove->setIcon(appIcon(Icon::Trash, palette::red));
     remove->setAccessibleName(QStringLiteral("Retirer la ligne"));
     remove->setToolTip(QStringLiteral("Retirer la ligne"));
     remove->setCursor(Qt::PointingHandCursor);
@@ -189,7 +189,6 @@ PayrollPanel::PayrollPanel(QWidget *parent)
     , m_save(new Button(QStringLiteral("Enregistrer + générer PDF"), Button::Kind::Primary,
                         Button::Size::Large)) {
     setObjectName(QStringLiteral("payrollPanel"));
-    setLocale(QLocale(QLocale::French, QLocale::France));
 
     m_employee->addItem(QStringLiteral("Sélectionner un personnel"), QString());
     m_period->setDisplayFormat(QStringLiteral("MM/yyyy"));

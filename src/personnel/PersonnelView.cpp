@@ -17,6 +17,8 @@
 #include "widgets/DialogService.h"
 #include "widgets/FormFields.h"
 #include "widgets/Icons.h"
+#include "widgets/RecordTable.h"
+#include "widgets/Style.h"
 #include "widgets/TableDelegates.h"
 
 #include <QButtonGroup>
@@ -31,59 +33,21 @@
 
 namespace orvalia {
 
-namespace {
-
-QLabel *placeholderOver(QTableView *table, const QString &text) {
-    auto *label = new QLabel(text, table->viewport());
-    label->setObjectName(QStringLiteral("tablePlaceholder"));
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-void showPlaceholder(QLabel *placeholder, QTableView *table) {
-    placeholder->setVisible(table->model()->rowCount() == 0);
-    placeholder->setGeometry(0, 0, std::max(360, table->viewport()->width()), 80);
-}
-
-QString payrollStyleSheet() {
-    return frontDeskStyleSheet() + QStringLiteral(R"css(
-#statutoryNoteBox { background: #f5f3ff; border: 1px solid #ddd6fe; border-radius: 10px; }
-#statutoryNote { color: #475569; }
-#payFigure { background: #f8fafc; border: 1px solid #e2e8f0; border-radius: 10px; }
-#payFigureLabel { color: #64748b; font-size: 11px; font-weight: 700; }
-#cnapsFigure, #ostieFigure, #irsaFigure, #deductionsFigure { color: #0f172a; font-weight: 800; }
-#netFigure { color: #6d28d9; font-weight: 900; }
-#payLineAdd {
-    min-width: 28px; min-height: 28px; border-radius: 8px; border: 1px solid #ddd6fe; background: #f5f3ff;
-    color: #6d28d9; font-weight: 900; font-size: 16px;
-}
-)css");
-}
-
-} // namespace
-
 PersonnelView::PersonnelView(AppServices &services, QWidget *parent)
     : QWidget(parent)
     , m_services(services)
+    , m_editors(this, services)
     , m_registerTab(new QPushButton(QStringLiteral("Informations")))
     , m_payrollTab(new QPushButton(QStringLiteral("Paie")))
     , m_pages(new QStackedWidget)
     , m_newEmployee(new Button(QStringLiteral("Nouveau personnel"), Button::Kind::Primary))
-    , m_employeeTable(new QTableView)
+    , m_register(new RecordTable(QStringLiteral("Aucun personnel enregistré.")))
     , m_employees(new EmployeeTableModel(this))
-    , m_employeeActions(
-          new RowActionsDelegate({{QStringLiteral("Modifier"), false, FrontDeskIcon::Pencil, false},
-                                  {QStringLiteral("Supprimer"), true, FrontDeskIcon::Trash, true}},
-                                 this))
-    , m_employeePlaceholder(placeholderOver(m_employeeTable, QStringLiteral("Aucun personnel enregistré.")))
     , m_panel(new PayrollPanel)
-    , m_slipTable(new QTableView)
+    , m_history(new RecordTable(QStringLiteral("Aucun bulletin enregistré.")))
     , m_slips(new PaySlipTableModel(this))
-    , m_slipActions(new PaySlipActionsDelegate(this))
-    , m_slipPlaceholder(placeholderOver(m_slipTable, QStringLiteral("Aucun bulletin enregistré."))) {
+    , m_slipActions(new PaySlipActionsDelegate(this)) {
     setObjectName(QStringLiteral("personnelView"));
-    setStyleSheet(payrollStyleSheet());
-    setLocale(QLocale(QLocale::French, QLocale::France));
 
     // Heading and tabs.
     auto *title = new QLabel(QStringLiteral("Personnels"));
@@ -108,49 +72,36 @@ PersonnelView::PersonnelView(AppServices &services, QWidget *parent)
         tabs->addButton(tab);
         stripLayout->addWidget(tab);
     }
-    m_registerTab->setIcon(frontDeskIcon(FrontDeskIcon::Person, QColor(0x6d, 0x28, 0xd9)));
-    m_payrollTab->setIcon(frontDeskIcon(FrontDeskIcon::File, QColor(0x6d, 0x28, 0xd9)));
+    m_registerTab->setIcon(appIcon(Icon::Person, palette::violet));
+    m_payrollTab->setIcon(appIcon(Icon::File, palette::violet));
     auto *top = new QHBoxLayout;
     top->addLayout(heading, 1);
     top->addWidget(strip, 0, Qt::AlignBottom);
 
     // The register.
-    m_newEmployee->setIcon(frontDeskIcon(FrontDeskIcon::Plus, Qt::white));
-    m_employeeTable->setModel(m_employees);
-    m_employeeTable->setItemDelegate(new RichTextDelegate(m_employeeTable));
-    m_employeeTable->setItemDelegateForColumn(EmployeeTableModel::ActionsColumn, m_employeeActions);
-    setUpRecordTable(m_employeeTable, 58, EmployeeTableModel::NameColumn);
-    QHeaderView *header = m_employeeTable->horizontalHeader();
-    header->resizeSection(EmployeeTableModel::NumberColumn, 110);
-    header->resizeSection(EmployeeTableModel::JobColumn, 180);
-    header->resizeSection(EmployeeTableModel::ContactColumn, 190);
-    header->resizeSection(EmployeeTableModel::SalaryColumn, 140);
-    header->resizeSection(EmployeeTableModel::ActionsColumn, 170);
+    m_newEmployee->setIcon(appIcon(Icon::Plus, palette::white));
+    m_register->setModel(m_employees, 58, EmployeeTableModel::NameColumn, {110, 0, 180, 190, 140, 170});
+    m_register->setRowActions(EmployeeTableModel::ActionsColumn,
+                              {{QStringLiteral("Modifier"), false, Icon::Pencil, false},
+                               {QStringLiteral("Supprimer"), true, Icon::Trash, true}});
     auto *registerCard = new Card(QStringLiteral("Registre du personnel"));
     auto *registerTop = new QHBoxLayout;
     registerTop->addStretch();
     registerTop->addWidget(m_newEmployee);
     registerCard->body()->addLayout(registerTop);
-    registerCard->body()->addWidget(m_employeeTable, 1);
+    registerCard->body()->addWidget(m_register, 1);
 
     // The payroll: the slip form above the history, in one scrolling page.
     auto *formCard = new Card(QStringLiteral("Établir un bulletin de paie"));
     formCard->body()->addWidget(m_panel);
     // The page scrolls rather than squeezing the form's rows and wrapped notes.
     formCard->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    m_slipTable->setModel(m_slips);
-    m_slipTable->setItemDelegate(new RichTextDelegate(m_slipTable));
-    m_slipTable->setItemDelegateForColumn(PaySlipTableModel::ActionsColumn, m_slipActions);
-    setUpRecordTable(m_slipTable, 48, PaySlipTableModel::EmployeeColumn);
-    m_slipTable->setMinimumHeight(330);
-    QHeaderView *slipHeader = m_slipTable->horizontalHeader();
-    slipHeader->resizeSection(PaySlipTableModel::PeriodColumn, 90);
-    slipHeader->resizeSection(PaySlipTableModel::GrossColumn, 140);
-    slipHeader->resizeSection(PaySlipTableModel::NetColumn, 140);
-    slipHeader->resizeSection(PaySlipTableModel::StatusColumn, 110);
-    slipHeader->resizeSection(PaySlipTableModel::ActionsColumn, 180);
+    m_history->setModel(m_slips, 48, PaySlipTableModel::EmployeeColumn, {90, 0, 140, 140, 110, 180});
+    // Whether "Payer" shows depends on the row: the history's own delegate draws the actions.
+    m_history->view()->setItemDelegateForColumn(PaySlipTableModel::ActionsColumn, m_slipActions);
+    m_history->setMinimumHeight(330);
     auto *historyCard = new Card(QStringLiteral("Historique des bulletins"));
-    historyCard->body()->addWidget(m_slipTable, 1);
+    historyCard->body()->addWidget(m_history, 1);
     auto *payrollPage = new QWidget;
     auto *payrollLayout = new QVBoxLayout(payrollPage);
     payrollLayout->setContentsMargins(0, 0, 4, 8);
@@ -162,8 +113,7 @@ PersonnelView::PersonnelView(AppServices &services, QWidget *parent)
     payrollScroll->setWidgetResizable(true);
     payrollScroll->setFrameShape(QFrame::NoFrame);
     payrollScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    payrollScroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    payrollScroll->setObjectName(QStringLiteral("payrollScroll"));
     payrollScroll->setWidget(payrollPage);
 
     m_pages->addWidget(registerCard);
@@ -178,14 +128,12 @@ PersonnelView::PersonnelView(AppServices &services, QWidget *parent)
     connect(m_registerTab, &QPushButton::clicked, this, &PersonnelView::showRegisterTab);
     connect(m_payrollTab, &QPushButton::clicked, this, &PersonnelView::showPayrollTab);
     connect(m_newEmployee, &QPushButton::clicked, this, &PersonnelView::openNewEmployee);
-    connect(m_employeeActions, &RowActionsDelegate::triggered, this,
-            [this](const QModelIndex &index, int action) {
-                const QString id = index.data(RecordIdRole).toString();
-                if (action == 0)
-                    openEmployee(id);
-                else
-                    deleteEmployeeAsked(id);
-            });
+    connect(m_register, &RecordTable::actionTriggered, this, [this](const QString &id, int action) {
+        if (action == 0)
+            openEmployee(id);
+        else
+            deleteEmployeeAsked(id);
+    });
     connect(m_slipActions, &PaySlipActionsDelegate::triggered, this,
             [this](const QModelIndex &index, PaySlipActionsDelegate::Action action) {
                 const QString id = index.data(RecordIdRole).toString();
@@ -220,13 +168,11 @@ PersonnelView::PersonnelView(AppServices &services, QWidget *parent)
 void PersonnelView::showRegisterTab() {
     m_registerTab->setChecked(true);
     m_pages->setCurrentIndex(0);
-    showPlaceholder(m_employeePlaceholder, m_employeeTable);
 }
 
 void PersonnelView::showPayrollTab() {
     m_payrollTab->setChecked(true);
     m_pages->setCurrentIndex(1);
-    showPlaceholder(m_slipPlaceholder, m_slipTable);
 }
 
 bool PersonnelView::isRegisterTabShown() const {
@@ -257,14 +203,12 @@ void PersonnelView::refreshEmployees() {
     const QJsonArray &employees = m_services.collections.list(CollectionId::Employees);
     m_employees->setEmployees(employees);
     m_panel->setEmployeeChoices(payrollEmployeeChoices(employees));
-    showPlaceholder(m_employeePlaceholder, m_employeeTable);
 }
 
 void PersonnelView::refreshSlips() {
     m_slips->setRecords(m_services.collections.list(CollectionId::PayrollRecords),
                         m_services.collections.list(CollectionId::Employees),
                         m_services.collections.currency());
-    showPlaceholder(m_slipPlaceholder, m_slipTable);
 }
 
 void PersonnelView::recompute() {
@@ -291,45 +235,31 @@ void PersonnelView::employeeChosen(const QString &employeeId) {
     m_panel->setForm(form);
 }
 
-FormWindow *PersonnelView::newForm(const QString &title, QWidget *content, int maximumWidth) {
-    QWidget *host = m_services.overlayHost ? m_services.overlayHost : window();
-    return FormWindow::replace(m_form, host, title, content, maximumWidth);
-}
-
 EmployeeDialog *PersonnelView::employeeDialog() const {
-    return m_form ? qobject_cast<EmployeeDialog *>(m_form->content()) : nullptr;
+    return m_editors.content<EmployeeDialog>();
 }
 
 void PersonnelView::openNewEmployee() {
-    auto *dialog = new EmployeeDialog(currencySymbol(m_services.collections.currency()));
-    newForm(QStringLiteral("Nouveau personnel"), dialog, 760);
-    connect(dialog, &EmployeeDialog::submitted, this, [this] { saveEmployee({}); });
+    runEmployeeEditor(QStringLiteral("Nouveau personnel"), {});
 }
 
 void PersonnelView::openEmployee(const QString &employeeId) {
-    const std::optional<Employee> employee = findEmployee(m_services.collections, employeeId);
-    if (!employee)
-        return;
-    auto *dialog = new EmployeeDialog(currencySymbol(m_services.collections.currency()));
-    dialog->setForm(EmployeeForm::fromEmployee(*employee));
-    newForm(QStringLiteral("Modifier le personnel"), dialog, 760);
-    connect(dialog, &EmployeeDialog::submitted, this, [this, employeeId] { saveEmployee(employeeId); });
+    if (findEmployee(m_services.collections, employeeId))
+        runEmployeeEditor(QStringLiteral("Modifier le personnel"), employeeId);
 }
 
-void PersonnelView::saveEmployee(const QString &editingId) {
-    EmployeeDialog *dialog = employeeDialog();
-    if (!dialog)
-        return;
-    const Decision decision =
-        orvalia::saveEmployee(m_services.collections.list(CollectionId::Employees), dialog->form(), editingId,
-                              m_services.clock, m_services.ids);
-    carryOutFormDecision(
-        decision, [dialog] { dialog->showMissingFields(); }, m_form, m_services);
+void PersonnelView::runEmployeeEditor(const QString &title, const QString &editingId) {
+    auto *dialog = new EmployeeDialog(currencySymbol(m_services.collections.currency()));
+    if (const std::optional<Employee> employee = findEmployee(m_services.collections, editingId))
+        dialog->setForm(EmployeeForm::fromEmployee(*employee));
+    m_editors.run(title, dialog, 760, [this, dialog, editingId] {
+        return saveEmployee(m_services.collections, dialog->form(), editingId, m_services.clock,
+                            m_services.ids);
+    });
 }
 
 void PersonnelView::deleteEmployeeAsked(const QString &employeeId) {
-    const Decision decision =
-        deleteEmployee(m_services.collections.list(CollectionId::Employees), employeeId);
+    const Decision decision = deleteEmployee(m_services.collections, employeeId);
     if (!decision.isAccepted())
         return;
     if (!m_services.dialogs.askConfirm(employeeMessages::deleteQuestion, QStringLiteral("Supprimer")))

@@ -1,15 +1,12 @@
 #pragma once
 
 #include "store/Collections.h"
-#include "widgets/FormWindow.h"
+#include "widgets/Editor.h"
 
-#include <QPointer>
 #include <QWidget>
 
-class QLabel;
 class QPushButton;
 class QStackedWidget;
-class QTableView;
 
 namespace orvalia {
 
@@ -20,7 +17,7 @@ class EmployeeTableModel;
 class PaySlipActionsDelegate;
 class PaySlipTableModel;
 class PayrollPanel;
-class RowActionsDelegate;
+class RecordTable;
 
 // "Personnels": the staff register ("Informations") and the payroll ("Paie") with the pay slip
 // form and the history of slips.
@@ -43,18 +40,15 @@ public:
     void payPaySlipAsked(const QString &recordId);
     void deletePaySlipAsked(const QString &recordId);
 
-    QTableView *employeeTable() const { return m_employeeTable; }
+    RecordTable *employeeTable() const { return m_register; }
     EmployeeTableModel *employeeModel() const { return m_employees; }
-    RowActionsDelegate *employeeActions() const { return m_employeeActions; }
     Button *newEmployeeButton() const { return m_newEmployee; }
-    QLabel *employeePlaceholder() const { return m_employeePlaceholder; }
-    FormWindow *openForm() const { return m_form; }
+    FormWindow *openForm() const { return m_editors.window(); }
     EmployeeDialog *employeeDialog() const;
     PayrollPanel *payrollPanel() const { return m_panel; }
-    QTableView *slipTable() const { return m_slipTable; }
+    RecordTable *slipTable() const { return m_history; }
     PaySlipTableModel *slipModel() const { return m_slips; }
     PaySlipActionsDelegate *slipActions() const { return m_slipActions; }
-    QLabel *slipPlaceholder() const { return m_slipPlaceholder; }
 
 private:
     void refresh(CollectionId id);
@@ -62,24 +56,20 @@ private:
     void refreshSlips();
     void recompute();
     void employeeChosen(const QString &employeeId);
-    void saveEmployee(const QString &editingId);
-    FormWindow *newForm(const QString &title, QWidget *content, int maximumWidth);
+    void runEmployeeEditor(const QString &title, const QString &editingId);
 
     AppServices &m_services;
+    EditorHost m_editors;
     QPushButton *m_registerTab;
     QPushButton *m_payrollTab;
     QStackedWidget *m_pages;
     Button *m_newEmployee;
-    QTableView *m_employeeTable;
+    RecordTable *m_register;
     EmployeeTableModel *m_employees;
-    RowActionsDelegate *m_employeeActions;
-    QLabel *m_employeePlaceholder;
     PayrollPanel *m_panel;
-    QTableView *m_slipTable;
+    RecordTable *m_history;
     PaySlipTableModel *m_slips;
     PaySlipActionsDelegate *m_slipActions;
-    QLabel *m_slipPlaceholder;
-    QPointer<FormWindow> m_form;
 };
 
 } // namespace orvalia

@@ -334,6 +334,19 @@ QCheckBox { spacing: 8px; color: @slate700; }
 #figureValue[tone="negative"] { color: @red; }
 #breakdownLabel { font-size: 12px; color: @slate500; }
 #breakdownValue { font-size: 12px; font-weight: 700; color: @slate700; }
+
+/* Personnel: the pay slip form */
+#payrollScroll, #payrollScroll > QWidget > QWidget { background: transparent; }
+#statutoryNoteBox { background: @violetTint; border: 1px solid @violetLine; border-radius: 10px; }
+#statutoryNote { color: @slate600; }
+#payFigure { background: @slate50; border: 1px solid @slate200; border-radius: 10px; }
+#payFigureLabel { color: @slate500; font-size: 11px; font-weight: 700; }
+#cnapsFigure, #ostieFigure, #irsaFigure, #deductionsFigure { color: @slate900; font-weight: 800; }
+#netFigure { color: @violet; font-weight: 900; }
+#payLineAdd {
+    min-width: 28px; min-height: 28px; border-radius: 8px; border: 1px solid @violetLine; background: @violetTint;
+    color: @violet; font-weight: 900; font-size: 16px;
+}
 )css";
 
 } // namespace

@@ -46,7 +46,7 @@ private Q_SLOTS:
     void requiredFields() {
         QFETCH(EmployeeForm, form);
         SequentialIdSource ids;
-        QTEST(outcomeName(saveEmployee({}, form, {}, testClock, ids)), "outcome");
+        QTEST(outcomeName(saveEmployee(RecordSet(), form, {}, testClock, ids)), "outcome");
     }
 
     void newEmployeeIsTrimmedAndSparse() {
@@ -58,7 +58,7 @@ private Q_SLOTS:
         typed.idType = "";
         typed.notes = "\n";
         SequentialIdSource ids;
-        const Decision decision = saveEmployee({}, typed, {}, testClock, ids);
+        const Decision decision = saveEmployee(RecordSet(), typed, {}, testClock, ids);
         const QJsonArray stored = applied({}, decision.change, CollectionId::Employees);
         QCOMPARE(stored.size(), 1);
         const QJsonObject record = stored.first().toObject();
@@ -89,8 +89,8 @@ private Q_SLOTS:
         EmployeeForm entered = form("Rakoto", "Chef");
         entered.baseSalary = typed;
         SequentialIdSource ids;
-        const QJsonArray stored =
-            applied({}, saveEmployee({}, entered, {}, testClock, ids).change, CollectionId::Employees);
+        const QJsonArray stored = applied({}, saveEmployee(RecordSet(), entered, {}, testClock, ids).change,
+                                          CollectionId::Employees);
         QTEST(stored.first().toObject().value("baseSalary").toDouble(), "stored");
     }
 
@@ -112,7 +112,9 @@ private Q_SLOTS:
         edited.firstName = "Hery";
         edited.department = "";
         SequentialIdSource ids;
-        const Decision decision = saveEmployee(employees, edited, "auth-u1", testClock, ids);
+        RecordSet records;
+        records.set(CollectionId::Employees, employees);
+        const Decision decision = saveEmployee(records, edited, "auth-u1", testClock, ids);
         const QJsonArray stored = applied(employees, decision.change, CollectionId::Employees);
         QCOMPARE(stored.size(), 2);
         const QJsonObject record = stored.first().toObject();
@@ -162,11 +164,11 @@ private Q_SLOTS:
         records.set(CollectionId::Employees, {QJsonObject{{"id", "e1"}, {"lastName", "Rakoto"}}});
         records.set(CollectionId::PayrollRecords, {QJsonObject{{"id", "s1"}, {"employeeId", "e1"}}});
         records.set(CollectionId::Transactions, {QJsonObject{{"id", "t1"}, {"referenceId", "s1"}}});
-        const Decision decision = deleteEmployee(records.list(CollectionId::Employees), "e1");
+        const Decision decision = deleteEmployee(records, "e1");
         QCOMPARE(touched(decision.change), QList<CollectionId>{CollectionId::Employees});
         QVERIFY(records.apply(decision.change));
         QVERIFY(records.list(CollectionId::Employees).isEmpty());
-        QCOMPARE(outcomeName(deleteEmployee(records.list(CollectionId::Employees), "e1")), "ignored");
+        QCOMPARE(outcomeName(deleteEmployee(records, "e1")), "ignored");
     }
 };
 

@@ -6,7 +6,9 @@
 #include "personnel/PersonnelView.h"
 #include "personnel/PersonnelViews.h"
 #include "support/AppFixture.h"
+#include "support/ViewChecks.h"
 #include "widgets/Button.h"
+#include "widgets/RecordTable.h"
 #include "widgets/TableDelegates.h"
 
 #include <QAbstractItemModelTester>
@@ -25,30 +27,9 @@ using namespace orvalia::test;
 
 namespace {
 
-// A whole row as one text: each cell's text, with its second line after " / " when it has one.
-QString rowText(const QAbstractItemModel &model, int row) {
-    QStringList cells;
-    for (int column = 0; column < model.columnCount(); ++column) {
-        const QModelIndex index = model.index(row, column);
-        QString cell = index.data(Qt::DisplayRole).toString();
-        const QString second = index.data(SecondLineRole).toString();
-        if (!second.isEmpty())
-            cell += " / " + second;
-        cells << cell;
-    }
-    return cells.join(" | ");
-}
-
 void type(QLineEdit *edit, const QString &text) {
     edit->setText(text);
     Q_EMIT edit->textEdited(text);
-}
-
-void choose(QComboBox *combo, const QString &text) {
-    const int index = combo->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text));
-    combo->setCurrentIndex(index);
-    Q_EMIT combo->activated(index);
 }
 
 void clickAt(QTableView *table, const QRect &button) {
@@ -58,23 +39,31 @@ void clickAt(QTableView *table, const QRect &button) {
 }
 
 void clickEmployeeAction(PersonnelView &view, int row, int action) {
-    const QRect cell = view.employeeTable()->visualRect(
-        view.employeeTable()->model()->index(row, EmployeeTableModel::ActionsColumn));
-    clickAt(view.employeeTable(), view.employeeActions()->buttonRect(cell, action));
+    clickRowAction(view.employeeTable()->view(), view.employeeTable()->rowActions(), row,
+                   EmployeeTableModel::ActionsColumn, action);
+}
+
+bool placeholderShown(RecordTable *table) {
+    const auto *placeholder = table->view()->viewport()->findChild<QLabel *>("tablePlaceholder");
+    return placeholder && placeholder->isVisible();
+}
+
+QString placeholderText(RecordTable *table) {
+    return table->view()->viewport()->findChild<QLabel *>("tablePlaceholder")->text();
 }
 
 QRect slipButton(PersonnelView &view, int row, PaySlipActionsDelegate::Action action) {
     const QModelIndex index = view.slipModel()->index(row, PaySlipTableModel::ActionsColumn);
-    return view.slipActions()->buttonRect(index, view.slipTable()->visualRect(index), action);
+    return view.slipActions()->buttonRect(index, view.slipTable()->view()->visualRect(index), action);
 }
 
-void setCurrency(FrontDeskFixture &fixture, const QString &currency) {
+void setCurrency(AppFixture &fixture, const QString &currency) {
     QJsonObject settings = fixture.collections->settings();
     settings.insert("currency", currency);
     fixture.collections->setSettings(settings);
 }
 
-std::unique_ptr<PersonnelView> shownView(FrontDeskFixture &fixture) {
+std::unique_ptr<PersonnelView> shownView(AppFixture &fixture) {
     auto view = std::make_unique<PersonnelView>(*fixture.services);
     view->resize(1200, 780);
     view->show();
@@ -87,10 +76,8 @@ class TestPersonnelView : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { Q_INIT_RESOURCE(icons); }
-
     void emptyRegister() {
-        FrontDeskFixture fixture;
+        AppFixture fixture;
         std::unique_ptr<QWidget> made(createPersonnelView(*fixture.services, nullptr));
         auto *view = qobject_cast<PersonnelView *>(made.get());
         QVERIFY(view);
@@ -101,19 +88,19 @@ private Q_SLOTS:
         made->resize(1200, 780);
         made->show();
         QVERIFY(view->isRegisterTabShown());
-        QVERIFY(view->employeePlaceholder()->isVisible());
-        QCOMPARE(view->employeePlaceholder()->text(), "Aucun personnel enregistré.");
+        QVERIFY(placeholderShown(view->employeeTable()));
+        QCOMPARE(placeholderText(view->employeeTable()), "Aucun personnel enregistré.");
         view->showPayrollTab();
-        QVERIFY(view->slipPlaceholder()->isVisible());
-        QCOMPARE(view->slipPlaceholder()->text(), "Aucun bulletin enregistré.");
+        QVERIFY(placeholderShown(view->slipTable()));
+        QCOMPARE(placeholderText(view->slipTable()), "Aucun bulletin enregistré.");
         QCOMPARE(view->payrollPanel()->periodField()->date(), QDate(2024, 5, 1));
         QVERIFY(!view->payrollPanel()->saveButton()->isEnabled());
     }
 
     void employeeFormCreatesAndEdits() {
-        FrontDeskFixture fixture;
+        AppFixture fixture;
         auto view = shownView(fixture);
-        QAbstractItemModelTester tester(view->employeeModel());
+        attachModelTester(view->employeeModel());
         view->newEmployeeButton()->click();
         EmployeeDialog *dialog = view->employeeDialog();
         QVERIFY(dialog);
@@ -143,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(stored.value("baseSalary").toDouble(), 1250000.5);
         QCOMPARE(stored.value("contractType").toString(), "CDI");
         QVERIFY(!view->openForm()->isOpen());
-        QVERIFY(!view->employeePlaceholder()->isVisible());
+        QVERIFY(!placeholderShown(view->employeeTable()));
         QCOMPARE(rowText(*view->employeeModel(), 0),
                  "— | Rakoto Jean / Nationalité non renseignée • CDI | Cuisinier | — | 1.250.000,50 Ar | ");
 
@@ -161,7 +148,7 @@ private Q_SLOTS:
         // An inactive employee is not offered for payroll.
         QCOMPARE(view->payrollPanel()->employeeChoice()->count(), 1);
 
-        fixture.dialogs.answers = {false, true};
+        fixture.dialogs.confirmAnswers = {false, true};
         clickEmployeeAction(*view, 0, 1);
         QCOMPARE(fixture.list(CollectionId::Employees).size(), 1);
         clickEmployeeAction(*view, 0, 1);
@@ -171,7 +158,7 @@ private Q_SLOTS:
     }
 
     void paySlipMadePaidAndDeleted() {
-        FrontDeskFixture fixture;
+        AppFixture fixture;
         auto view = shownView(fixture);
         view->openNewEmployee();
         EmployeeDialog *dialog = view->employeeDialog();
@@ -185,7 +172,7 @@ private Q_SLOTS:
 
         view->showPayrollTab();
         PayrollPanel *panel = view->payrollPanel();
-        QAbstractItemModelTester tester(view->slipModel());
+        attachModelTester(view->slipModel());
         choose(panel->employeeChoice(), "Rakoto Jean — Chef");
         QVERIFY(panel->saveButton()->isEnabled());
         QCOMPARE(panel->salaryEdit()->text(), "800000");
@@ -222,16 +209,16 @@ private Q_SLOTS:
         QCOMPARE(fixture.pdfs.first().name, "BULLETIN_PAIE_Rakoto_2024-05.pdf");
         QCOMPARE(fixture.pdfs.first().pageFormat, "a4");
         QVERIFY(fixture.pdfs.first().lines.contains("NET À PAYER : 802.100 Ar"));
-        QVERIFY(!view->slipPlaceholder()->isVisible());
+        QVERIFY(!placeholderShown(view->slipTable()));
         QCOMPARE(rowText(*view->slipModel(), 0),
                  "2024-05 | Rakoto Jean | 900.000 Ar | 802.100 Ar | À payer | ");
         // The form is kept as it was.
         QCOMPARE(panel->form().employeeId, fixture.list(CollectionId::Employees).first()["id"].toString());
 
-        fixture.dialogs.answers = {false, true};
-        clickAt(view->slipTable(), slipButton(*view, 0, PaySlipActionsDelegate::Pay));
+        fixture.dialogs.confirmAnswers = {false, true};
+        clickAt(view->slipTable()->view(), slipButton(*view, 0, PaySlipActionsDelegate::Pay));
         QVERIFY(fixture.list(CollectionId::Transactions).isEmpty());
-        clickAt(view->slipTable(), slipButton(*view, 0, PaySlipActionsDelegate::Pay));
+        clickAt(view->slipTable()->view(), slipButton(*view, 0, PaySlipActionsDelegate::Pay));
         QCOMPARE(fixture.dialogs.questions.last(),
                  "Confirmer le paiement de 802.100 Ar à Rakoto Jean ? [Confirmer le paiement]");
         const QJsonArray &ledger = fixture.list(CollectionId::Transactions);
@@ -241,21 +228,21 @@ private Q_SLOTS:
         QCOMPARE(rowText(*view->slipModel(), 0).section(" | ", 4, 4), "Payé");
         QVERIFY(slipButton(*view, 0, PaySlipActionsDelegate::Pay).isNull());
 
-        clickAt(view->slipTable(), slipButton(*view, 0, PaySlipActionsDelegate::Print));
+        clickAt(view->slipTable()->view(), slipButton(*view, 0, PaySlipActionsDelegate::Print));
         QCOMPARE(fixture.pdfs.size(), 2);
         QCOMPARE(fixture.pdfs.last().lines.last(), "Statut : PAYÉ");
 
-        fixture.dialogs.answers = {true};
-        clickAt(view->slipTable(), slipButton(*view, 0, PaySlipActionsDelegate::Delete));
+        fixture.dialogs.confirmAnswers = {true};
+        clickAt(view->slipTable()->view(), slipButton(*view, 0, PaySlipActionsDelegate::Delete));
         QCOMPARE(fixture.dialogs.questions.last(),
                  "Supprimer définitivement ce bulletin de paie ? [Supprimer]");
         QVERIFY(fixture.list(CollectionId::PayrollRecords).isEmpty());
         QVERIFY(fixture.list(CollectionId::Transactions).isEmpty());
-        QVERIFY(view->slipPlaceholder()->isVisible());
+        QVERIFY(placeholderShown(view->slipTable()));
     }
 
     void otherCurrencyHidesStatutoryBoxes() {
-        FrontDeskFixture fixture;
+        AppFixture fixture;
         auto view = shownView(fixture);
         view->showPayrollTab();
         PayrollPanel *panel = view->payrollPanel();
@@ -282,7 +269,7 @@ private Q_SLOTS:
     }
 
     void slipsOfDeletedEmployeesAndOddRecords() {
-        FrontDeskFixture fixture;
+        AppFixture fixture;
         fixture.set(CollectionId::Employees,
                     {QJsonObject{{"id", "e1"}}, QJsonObject{{"lastName", 5}}, QJsonValue(3)});
         fixture.set(CollectionId::PayrollRecords, {QJsonObject{{"id", "s1"},
@@ -296,8 +283,8 @@ private Q_SLOTS:
                                                                {"allowances", "x"}},
                                                    QJsonValue("broken")});
         auto view = shownView(fixture);
-        QAbstractItemModelTester employeesTester(view->employeeModel());
-        QAbstractItemModelTester slipsTester(view->slipModel());
+        attachModelTester(view->employeeModel());
+        attachModelTester(view->slipModel());
         view->showPayrollTab();
         QCOMPARE(view->employeeModel()->rowCount(), 3);
         QCOMPARE(rowText(*view->employeeModel(), 2),
@@ -306,14 +293,14 @@ private Q_SLOTS:
         QCOMPARE(rowText(*view->slipModel(), 0), " |  | 0 Ar | 0 Ar | À payer | "); // s2, newest
         QCOMPARE(rowText(*view->slipModel(), 1), "2026-01 | Personnel supprimé | 0 Ar | 0 Ar | À payer | ");
 
-        clickAt(view->slipTable(), slipButton(*view, 1, PaySlipActionsDelegate::Print));
+        clickAt(view->slipTable()->view(), slipButton(*view, 1, PaySlipActionsDelegate::Print));
         QCOMPARE(fixture.dialogs.alerts, QStringList{"Personnel introuvable pour ce bulletin."});
         QVERIFY(fixture.pdfs.isEmpty());
-        clickAt(view->slipTable(), slipButton(*view, 0, PaySlipActionsDelegate::Print));
+        clickAt(view->slipTable()->view(), slipButton(*view, 0, PaySlipActionsDelegate::Print));
         QCOMPARE(fixture.pdfs.size(), 1);
 
-        fixture.dialogs.answers = {true};
-        clickAt(view->slipTable(), slipButton(*view, 1, PaySlipActionsDelegate::Pay));
+        fixture.dialogs.confirmAnswers = {true};
+        clickAt(view->slipTable()->view(), slipButton(*view, 1, PaySlipActionsDelegate::Pay));
         QCOMPARE(fixture.dialogs.questions.last(),
                  "Confirmer le paiement de 0 Ar à ce personnel ? [Confirmer le paiement]");
         QCOMPARE(fixture.list(CollectionId::Transactions).first()["description"].toString(),

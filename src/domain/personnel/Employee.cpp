@@ -152,8 +152,9 @@ QString amountFormText(double amount) {
     return text;
 }
 
-Decision saveEmployee(const QJsonArray &employees, const EmployeeForm &form, const QString &editingId,
+Decision saveEmployee(const Records &records, const EmployeeForm &form, const QString &editingId,
                       const Clock &clock, IdSource &ids) {
+    const QJsonArray &employees = records.list(CollectionId::Employees);
     const QString lastName = form.lastName.trimmed();
     const QString jobTitle = form.jobTitle.trimmed();
     const QString email = form.email.trimmed();
@@ -197,8 +198,8 @@ Decision saveEmployee(const QJsonArray &employees, const EmployeeForm &form, con
     return Decision::accepted(std::move(change));
 }
 
-Decision deleteEmployee(const QJsonArray &employees, const QString &employeeId) {
-    if (indexOfRecord(employees, employeeId) < 0)
+Decision deleteEmployee(const Records &records, const QString &employeeId) {
+    if (indexOfRecord(records.list(CollectionId::Employees), employeeId) < 0)
         return Decision::ignored();
     return Decision::accepted(Change().remove(CollectionId::Employees, employeeId));
 }

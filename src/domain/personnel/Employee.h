@@ -95,10 +95,10 @@ QString amountFormText(double amount);
 // Saves the employee form: a new employee when `editingId` names no stored employee, else that
 // employee, keeping its id, its link to a user account and its creation time. Ignored while the
 // last name or the job title is blank, or the e-mail address is not one.
-Decision saveEmployee(const QJsonArray &employees, const EmployeeForm &form, const QString &editingId,
+Decision saveEmployee(const Records &records, const EmployeeForm &form, const QString &editingId,
                       const Clock &clock, IdSource &ids);
 
 // Removes an employee; the pay slips and their expenses stay.
-Decision deleteEmployee(const QJsonArray &employees, const QString &employeeId);
+Decision deleteEmployee(const Records &records, const QString &employeeId);
 
 } // namespace orvalia
