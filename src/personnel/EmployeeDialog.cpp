@@ -54,6 +54,7 @@ EmployeeDialog::EmployeeDialog(const QString &currencySymbol, QWidget *parent)
     m_contract->addItems(contractTypes());
     makeAmountField(m_salary);
     m_dependents->setRange(0, 99);
+    m_dependents->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_notes->setTabChangesFocus(true);
     m_notes->setFixedHeight(72);
 

@@ -196,6 +196,7 @@ PayrollPanel::PayrollPanel(QWidget *parent)
     m_period->setMinimumDate(QDate(1900, 1, 1));
     makeAmountField(m_salary);
     m_dependents->setRange(0, 99);
+    m_dependents->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_gross->setObjectName(QStringLiteral("estimateAmount"));
     m_gross->setAccessibleName(QStringLiteral("Salaire brut calculé"));
     m_note->setObjectName(QStringLiteral("statutoryNote"));
