@@ -83,6 +83,7 @@ private Q_SLOTS:
         QTest::newRow("decimal comma and thousands") << "1 250 000,75" << 1250000.75;
         QTest::newRow("no-break space") << "450\u00a0000" << 450000.0;
         QTest::newRow("decimal point") << "99.5" << 99.5;
+        QTest::newRow("kept to the cent") << "1000,005" << 1000.01;
     }
     void salaryAsTyped() {
         QFETCH(QString, typed);

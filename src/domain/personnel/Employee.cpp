@@ -4,7 +4,6 @@
 #include "domain/Formatting.h"
 #include "domain/IdSource.h"
 #include "domain/frontdesk/Guest.h"
-#include "domain/frontdesk/Room.h"
 
 #include <cmath>
 
@@ -138,7 +137,8 @@ EmployeeForm EmployeeForm::fromEmployee(const Employee &employee) {
 }
 
 double formAmountOrZero(const QString &text) {
-    const double value = parseFormAmount(text);
+    // Amounts are kept to the cent, as they are shown and added up.
+    const double value = roundMoney(parseFormAmount(text));
     return std::isfinite(value) && value > 0 ? value : 0.0;
 }
 

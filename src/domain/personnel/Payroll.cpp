@@ -5,7 +5,6 @@
 #include "domain/Clock.h"
 #include "domain/Formatting.h"
 #include "domain/IdSource.h"
-#include "domain/frontdesk/Room.h"
 #include "domain/ledger/Transaction.h"
 
 #include <QRegularExpression>
@@ -55,7 +54,7 @@ QList<PayLine> linesAsTyped(const QList<PayLineInput> &inputs) {
     QList<PayLine> lines;
     lines.reserve(inputs.size());
     for (const PayLineInput &input : inputs)
-        lines << PayLine{input.id, input.label, parseFormAmount(input.amount)};
+        lines << PayLine{input.id, input.label, roundMoney(parseFormAmount(input.amount))};
     return lines;
 }
 
@@ -64,7 +63,7 @@ QList<PayLine> linesKept(const QList<PayLineInput> &inputs, IdSource &ids) {
     QList<PayLine> lines;
     for (const PayLineInput &input : inputs) {
         const QString label = input.label.trimmed();
-        const double amount = finiteOrZero(parseFormAmount(input.amount));
+        const double amount = finiteOrZero(roundMoney(parseFormAmount(input.amount)));
         if (label.isEmpty() || amount == 0)
             continue;
         lines << PayLine{input.id.isEmpty() ? ids.newId() : input.id, label, amount};
@@ -74,7 +73,8 @@ QList<PayLine> linesKept(const QList<PayLineInput> &inputs, IdSource &ids) {
 
 bool hasUnlabelledAmount(const QList<PayLineInput> &inputs) {
     return std::any_of(inputs.cbegin(), inputs.cend(), [](const PayLineInput &input) {
-        return input.label.trimmed().isEmpty() && finiteOrZero(parseFormAmount(input.amount)) != 0;
+        return input.label.trimmed().isEmpty() &&
+               finiteOrZero(roundMoney(parseFormAmount(input.amount))) != 0;
     });
 }
 
