@@ -384,12 +384,17 @@ private Q_SLOTS:
                      "Statut : À PAYER"}));
 
         slip.paidAt = "2026-04-01T08:00:00.000Z";
-        records.setSettings({{"currency", "EUR"}});
-        records.set(CollectionId::Employees, {QJsonObject{{"id", "e1"}, {"lastName", "Ra/be"}}});
+        records.setSettings({{"currency", "EUR"}, {"address", "Lot II A 12\nAntananarivo\n"}});
+        slip.allowances.first().label = "Prime\nspéciale";
+        records.set(CollectionId::Employees,
+                    {QJsonObject{{"id", "e1"}, {"lastName", "Ra/be"}, {"jobTitle", "Chef\nde cuisine"}}});
         document = composePaySlip(records, slip);
         QCOMPARE(document.fileName, "BULLETIN_PAIE_Ra-be_2026-03.pdf");
         QCOMPARE(document.lines.first(), "HÔTEL");
+        QCOMPARE(document.lines.at(1), "Lot II A 12, Antananarivo"); // one document line each
         QCOMPARE(document.lines.at(3), "NIF : NON RENSEIGNÉ   STAT : NON RENSEIGNÉ");
+        QCOMPARE(document.lines.at(10), "Fonction : Chef, de cuisine");
+        QCOMPARE(document.lines.at(15), "Prime, spéciale | 100.000 € | |");
         QCOMPARE(document.lines.at(9), "Personnel : Ra/be");
         QCOMPARE(document.lines.at(11), "Matricule : —");
         QCOMPARE(document.lines.at(14), "Salaire de base | 800.000 € | |");

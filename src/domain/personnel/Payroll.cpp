@@ -78,9 +78,9 @@ bool hasUnlabelledAmount(const QList<PayLineInput> &inputs) {
     });
 }
 
-// A label is one cell of the slip's table: a vertical bar in it would split the row.
+// A label is one cell of the slip's table, on one line: a vertical bar in it would split the row.
 QString cellText(const QString &text) {
-    QString cell = text;
+    QString cell = oneLine(text);
     cell.replace(QLatin1Char('|'), QLatin1Char('/'));
     return cell;
 }
@@ -362,7 +362,10 @@ Decision deletePaySlip(const Records &records, const QString &recordId) {
 
 QStringList composePaySlipLines(const PayrollRecord &record, const Employee &employee,
                                 const QJsonObject &settings, const QString &currency) {
-    const auto setting = [&settings](const char *key) { return textField(settings, QLatin1StringView(key)); };
+    // Texts typed on several lines (an address) are written as one line each.
+    const auto setting = [&settings](const char *key) {
+        return oneLine(textField(settings, QLatin1StringView(key)));
+    };
     const auto orUnset = [&setting](const char *key) {
         const QString value = setting(key);
         return value.isEmpty() ? QStringLiteral("NON RENSEIGNÉ") : value;
@@ -378,12 +381,10 @@ QStringList composePaySlipLines(const PayrollRecord &record, const Employee &emp
           << QStringLiteral("NIF : %1   STAT : %2").arg(orUnset("nif"), orUnset("stat")) << QString()
           << QStringLiteral("BULLETIN DE PAIE") << QStringLiteral("Période : ") + record.period
           << QStringLiteral("Édité le : ") + formatDate(record.createdAt) << QString()
-          << QString(QStringLiteral("Personnel : ") + employee.lastName + QLatin1Char(' ') +
-                     employee.firstName)
-                 .trimmed()
-          << QStringLiteral("Fonction : ") + employee.jobTitle
+          << QString(QStringLiteral("Personnel : ") + oneLine(employee.fullName())).trimmed()
+          << QStringLiteral("Fonction : ") + oneLine(employee.jobTitle)
           << QStringLiteral("Matricule : ") +
-                 (employee.employeeNumber.isEmpty() ? QStringLiteral("—") : employee.employeeNumber)
+                 (employee.employeeNumber.isEmpty() ? QStringLiteral("—") : oneLine(employee.employeeNumber))
           << QString() << QStringLiteral("DÉSIGNATION | GAINS | DÉDUCTIONS | NET À PAYER")
           << QStringLiteral("Salaire de base | %1 | |").arg(money(record.baseSalary));
     for (const PayLine &line : record.allowances)
