@@ -39,6 +39,11 @@ Change &Change::insert(CollectionId collection, QJsonObject record) {
     return *this;
 }
 
+Change &Change::insertAtStart(CollectionId collection, QJsonObject record) {
+    m_operations.append({collection, Insert{std::move(record), true}});
+    return *this;
+}
+
 Change &Change::replace(CollectionId collection, QJsonObject record) {
     m_operations.append({collection, Replace{std::move(record)}});
     return *this;
@@ -61,7 +66,10 @@ Change &Change::setSettings(QJsonObject settings) {
 
 bool applyOperation(QJsonArray &list, const Change::Operation &operation) {
     if (const auto *insert = std::get_if<Change::Insert>(&operation)) {
-        list.append(insert->record);
+        if (insert->atStart)
+            list.prepend(insert->record);
+        else
+            list.append(insert->record);
         return true;
     }
     if (const auto *replace = std::get_if<Change::Replace>(&operation)) {

@@ -43,6 +43,7 @@ class Change {
 public:
     struct Insert {
         QJsonObject record;
+        bool atStart = false; // the new record goes before the others instead of after them
     };
     struct Replace {
         QJsonObject record; // replaces the record with the same `id`
@@ -55,7 +56,10 @@ public:
     };
     using Operation = std::variant<Insert, Replace, Remove, ReplaceAll>;
 
+    // Adds the record at the end of the list.
     Change &insert(CollectionId collection, QJsonObject record);
+    // Adds the record at the start of the list.
+    Change &insertAtStart(CollectionId collection, QJsonObject record);
     Change &replace(CollectionId collection, QJsonObject record);
     Change &remove(CollectionId collection, QString id);
     Change &replaceAll(CollectionId collection, QJsonArray value);

@@ -1,13 +1,14 @@
 #include "Backup.h"
 
+#include "Accounts.h"
+#include "JsonScan.h"
+#include "RecordStore.h"
+#include "domain/Change.h"
 #include "domain/Log.h"
 
-#include "Accounts.h"
-#include "RecordStore.h"
-
-#include <QJsonArray>
+#include <QBuffer>
+#include <QIODevice>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QJsonParseError>
 
 
@@ -20,10 +21,19 @@ bool isBusinessKey(const QString &key) {
            !isAccountKey(key);
 }
 
-// A JSON string literal with the quotes, escaped as the JSON writer does it.
-QByteArray jsonString(const QString &text) {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
+// Flushes the buffer to the device once it has grown past this size.
+constexpr qsizetype chunkSize = 1 << 20;
+
+bool flush(QIODevice &device, QByteArray &buffer, bool force) {
+    if (!force && buffer.size() < chunkSize)
+        return true;
+    const bool written = device.write(buffer) == buffer.size();
+    buffer.clear();
+    return written;
+}
+
+void refuseLog(const QString &reason) {
+    qCWarning(logStore).noquote() << "Restore refused:" << reason;
 }
 
 } // namespace
@@ -34,38 +44,127 @@ QString backupFileName(const QDateTime &now) {
 }
 
 QByteArray buildBackup(const RecordStore &store) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    buildBackup(store, buffer);
+    return buffer.data();
+}
+
+bool buildBackup(const RecordStore &store, QIODevice &device) {
     QByteArray out = "{";
     bool first = true;
+    bool written = true;
     for (const QString &key : store.keys()) {
         if (!isBusinessKey(key))
             continue;
-        out += first ? "\n  " : ",\n  ";
+        out += first ? "\n  \"" : ",\n  \"";
         first = false;
-        out += jsonString(key) + ": " + jsonString(store.read(key).value_or(QString()));
+        appendJsonEscaped(out, key.toUtf8());
+        out += "\": \"";
+        bool firstItem = true;
+        const bool isList = store.forEachItem(key, [&](qint64, QByteArrayView json) {
+            if (firstItem)
+                out += '[';
+            else
+                out += ',';
+            firstItem = false;
+            appendJsonEscaped(out, json);
+            written = flush(device, out, false) && written;
+        });
+        if (isList)
+            out += firstItem ? "[]" : "]";
+        else if (const std::optional<StoredValue> value = store.readValue(key))
+            appendJsonEscaped(out, value->text);
+        out += '"';
+        written = flush(device, out, false) && written;
     }
     out += first ? "}" : "\n}";
-    return out;
+    return flush(device, out, true) && written;
 }
 
 bool restoreBackup(RecordStore &store, const QByteArray &fileContent) {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(fileContent, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return false;
-    const QJsonObject object = document.object();
-    QList<std::pair<QString, QString>> entries;
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (isAccountKey(it.key()))
-            continue;
-        if (!it.value().isString())
-            return false;
-        entries.append({it.key(), it.value().toString()});
-    }
+    const QByteArrayView text(fileContent);
     QString writeError;
-    if (store.writeAll(entries, &writeError))
-        return true;
-    qCWarning(logStore).noquote() << "Restore failed:" << writeError;
-    return false;
+    bool refused = false;
+    const auto refuse = [&](const QString &reason) {
+        refuseLog(reason);
+        refused = true;
+        return false;
+    };
+    const bool restored = store.transaction(
+        [&](StoreWriter &writer) {
+            qsizetype at = 0;
+            if (!skipJsonSpace(text, at) || text[at] != '{')
+                return refuse(QStringLiteral("not a JSON object"));
+            ++at;
+            if (!skipJsonSpace(text, at))
+                return refuse(QStringLiteral("truncated"));
+            if (text[at] == '}') {
+                ++at;
+                return !skipJsonSpace(text, at) || refuse(QStringLiteral("text after the object"));
+            }
+            for (;;) {
+                if (!skipJsonSpace(text, at))
+                    return refuse(QStringLiteral("truncated"));
+                const std::optional<QByteArray> name = readJsonString(text, at);
+                if (!name)
+                    return refuse(QStringLiteral("a member name is not a JSON string"));
+                if (!skipJsonSpace(text, at) || text[at] != ':')
+                    return refuse(QStringLiteral("a member has no value"));
+                ++at;
+                if (!skipJsonSpace(text, at))
+                    return refuse(QStringLiteral("truncated"));
+                const QString key = QString::fromUtf8(*name);
+                if (isAccountKey(key)) {
+                    // Never restored, whatever they hold; still checked to be JSON.
+                    const qsizetype start = at;
+                    if (!skipJsonValue(text, at) || !isValidJson(text.sliced(start, at - start).trimmed()))
+                        return refuse(QStringLiteral("the value of %1 is not JSON").arg(key));
+                } else {
+                    const std::optional<QByteArray> value = readJsonString(text, at);
+                    if (!value)
+                        return refuse(QStringLiteral("the value of %1 is not a JSON string").arg(key));
+                    if (store.isListKey(key)) {
+                        if (!writer.makeList(key, true))
+                            return false;
+                        qint64 position = 0;
+                        bool writeFailed = false;
+                        const bool isArray = forEachJsonArrayElement(*value, [&](QByteArrayView element) {
+                            position += qint64(1) << 20;
+                            writeFailed = !writer.putItem(key, position, element.toByteArray());
+                            return !writeFailed;
+                        });
+                        if (writeFailed)
+                            return false;
+                        if (!isArray)
+                            return refuse(QStringLiteral("%1 is not a JSON array").arg(key));
+                    } else {
+                        if (key == collectionKey(CollectionId::Settings)) {
+                            QJsonParseError error{};
+                            const QJsonDocument document = QJsonDocument::fromJson(*value, &error);
+                            if (error.error != QJsonParseError::NoError || !document.isObject())
+                                return refuse(QStringLiteral("%1 is not a JSON object").arg(key));
+                        }
+                        if (!writer.putText(key, *value))
+                            return false;
+                    }
+                }
+                if (!skipJsonSpace(text, at))
+                    return refuse(QStringLiteral("truncated"));
+                if (text[at] == ',') {
+                    ++at;
+                    continue;
+                }
+                if (text[at] != '}')
+                    return refuse(QStringLiteral("members are not separated by commas"));
+                ++at;
+                return !skipJsonSpace(text, at) || refuse(QStringLiteral("text after the object"));
+            }
+        },
+        &writeError);
+    if (!restored && !refused)
+        qCWarning(logStore).noquote() << "Restore failed:" << writeError;
+    return restored;
 }
 
 bool isResetPhrase(const QString &typed) {

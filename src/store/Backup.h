@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QIODevice;
+
 namespace orvalia {
 
 class RecordStore;
@@ -16,9 +18,13 @@ QString backupFileName(const QDateTime &now);
 // Every business key of the store ("hotel_…", "restau_…", never the accounts) with its stored
 // text, as a JSON object indented by two spaces, in the store's order.
 QByteArray buildBackup(const RecordStore &store);
+// The same, written to the device one record at a time; false when a write fails.
+bool buildBackup(const RecordStore &store, QIODevice &device);
 
 // Writes every member of a backup file into the store, all of them or none; account keys are
-// skipped. Refuses (false, nothing written) a file that is not a JSON object of texts.
+// skipped. Refuses (false, nothing written) a file that is not a JSON object of texts, or whose
+// collection members are not JSON of their collection's shape (an array, an object for the
+// settings). The file is read piece by piece: a collection is never held whole in memory.
 bool restoreBackup(RecordStore &store, const QByteArray &fileContent);
 
 inline const QString resetPhrase = QStringLiteral("LRKSLMKXP AAFEFUU");

@@ -1,19 +1,26 @@
 #include "Collections.h"
 
-#include "domain/Log.h"
-
-#include "domain/Clock.h"
-#include "domain/Seeds.h"
 #include "Backup.h"
 #include "RecordStore.h"
+#include "domain/Clock.h"
+#include "domain/Log.h"
+#include "domain/Seeds.h"
 
+#include <QBuffer>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace orvalia {
 
 namespace {
+
+// Positions of the records of a list, spaced so that records can go between two others.
+constexpr qint64 positionStep = qint64(1) << 20;
 
 void logLine(const QString &message) {
     qCWarning(logStore).noquote() << message;
@@ -22,7 +29,29 @@ void logLine(const QString &message) {
 QByteArray toJsonText(const QJsonValue &value) {
     if (value.isObject())
         return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-    return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+// One stored record: an object as a rule, any JSON value in a hand-edited store.
+std::optional<QJsonValue> parseRecord(const QByteArray &json) {
+    QJsonParseError error{};
+    if (json.startsWith('{')) {
+        const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+        if (error.error == QJsonParseError::NoError && document.isObject())
+            return QJsonValue(document.object());
+        return std::nullopt;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson('[' + json + ']', &error);
+    if (error.error != QJsonParseError::NoError || document.array().size() != 1)
+        return std::nullopt;
+    return document.array().at(0);
+}
+
+QString recordId(const QJsonValue &record) {
+    return record.toObject().value(QLatin1StringView("id")).toString();
 }
 
 } // namespace
@@ -33,44 +62,211 @@ Collections::Collections(RecordStore &store, const Clock &clock, QObject *parent
     , m_clock(clock) {}
 
 void Collections::openAll() {
+    m_setAsideKeys.clear();
+    // Texts to put aside, then the values to write: only defaults for missing or unreadable values.
+    QList<std::pair<QString, QByteArray>> setAside;
+    QList<std::pair<QString, qint64>> damagedItems;
+    QList<CollectionId> defaulted;
+
     for (CollectionId id : allCollections) {
         const QString key = collectionKey(id);
         const bool wantsObject = id == CollectionId::Settings;
+        forgetDerived(id);
+        const std::optional<StoredValue> stored = m_store.readValue(key);
+
+        if (!wantsObject) {
+            Slot &s = slot(id);
+            s = Slot{};
+            if (stored && stored->isList) {
+                s.positions.reserve(static_cast<std::size_t>(stored->items.size()));
+                for (const StoredItem &item : stored->items) {
+                    if (const std::optional<QJsonValue> record = parseRecord(item.json)) {
+                        s.list.append(*record);
+                        s.positions.push_back(item.position);
+                    } else {
+                        logLine(
+                            QStringLiteral("A stored record of %1 is not valid JSON; put aside").arg(key));
+                        setAside.append({key, item.json});
+                        damagedItems.append({key, item.position});
+                    }
+                }
+                continue;
+            }
+        }
+
         std::optional<QJsonValue> value;
-        const std::optional<QString> text = m_store.read(key);
-        if (text && !text->isEmpty()) {
+        if (stored && !stored->text.isEmpty()) {
             QJsonParseError error{};
-            const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
+            const QJsonDocument document = QJsonDocument::fromJson(stored->text, &error);
             if (error.error != QJsonParseError::NoError) {
-                logLine(QStringLiteral("Stored value of %1 is not valid JSON (%2); starting from its default")
-                            .arg(key, error.errorString()));
+                logLine(
+                    QStringLiteral("Stored value of %1 is not valid JSON (%2); put aside, starting from its "
+                                   "default")
+                        .arg(key, error.errorString()));
             } else if (wantsObject ? !document.isObject() : !document.isArray()) {
-                logLine(QStringLiteral("Stored value of %1 is not a JSON %2; starting from its default")
+                logLine(QStringLiteral(
+                            "Stored value of %1 is not a JSON %2; put aside, starting from its default")
                             .arg(key, wantsObject ? QStringLiteral("object") : QStringLiteral("array")));
             } else {
                 value = wantsObject ? QJsonValue(document.object()) : QJsonValue(document.array());
             }
+            if (!value)
+                setAside.append({key, stored->text});
         }
-        if (!value)
+        const bool isDefault = !value;
+        if (isDefault) {
             value = collectionDefault(id, m_clock);
-        forgetDerived(id);
-        if (wantsObject)
+            defaulted.append(id);
+        }
+        if (wantsObject) {
             m_settings = value->toObject();
-        else
-            m_lists[static_cast<std::size_t>(id)] = value->toArray();
+            m_settingsPending = isDefault;
+        } else {
+            Slot &s = slot(id);
+            s.list = value->toArray();
+            renumber(id);
+            // A list held as one text is written as records at its next change; a default now.
+            s.pendingWhole = isDefault;
+            m_wholeOnNextWrite[static_cast<std::size_t>(id)] = !isDefault;
+        }
     }
-    QList<CollectionId> every(allCollections.begin(), allCollections.end());
-    persist(every, nullptr);
+
+    for (const auto &[key, text] : std::as_const(setAside)) {
+        if (!m_setAsideKeys.contains(key))
+            m_setAsideKeys.append(key);
+    }
+    // The damaged texts go aside in the same transaction as the defaults that replace them.
+    m_pendingAside = std::move(setAside);
+    m_pendingDamagedItems = std::move(damagedItems);
+    persist(defaulted, nullptr);
 }
 
 const QJsonArray &Collections::list(CollectionId id) const {
-    return m_lists[static_cast<std::size_t>(id)];
+    return m_slots[static_cast<std::size_t>(id)].list;
 }
 
-QJsonValue Collections::valueOf(CollectionId id) const {
-    if (id == CollectionId::Settings)
-        return m_settings;
-    return list(id);
+void Collections::renumber(CollectionId id) {
+    Slot &s = slot(id);
+    s.positions.resize(static_cast<std::size_t>(s.list.size()));
+    for (std::size_t i = 0; i < s.positions.size(); ++i)
+        s.positions[i] = static_cast<qint64>(i + 1) * positionStep;
+    s.pendingPositions.clear();
+    s.pendingWhole = true;
+}
+
+bool Collections::applyToList(CollectionId id, const Change::Operation &operation) {
+    Slot &s = slot(id);
+    if (const auto *insert = std::get_if<Change::Insert>(&operation)) {
+        qint64 position = 0;
+        if (s.positions.empty())
+            position = positionStep;
+        else if (insert->atStart)
+            position = s.positions.front() - positionStep;
+        else
+            position = s.positions.back() + positionStep;
+        if (insert->atStart) {
+            s.list.prepend(insert->record);
+            s.positions.insert(s.positions.begin(), position);
+        } else {
+            s.list.append(insert->record);
+            s.positions.push_back(position);
+        }
+        s.pendingPositions.insert(position);
+        return true;
+    }
+    if (const auto *replace = std::get_if<Change::Replace>(&operation)) {
+        const qsizetype index = indexOfRecord(s.list, replace->record.value(QLatin1String("id")).toString());
+        if (index < 0)
+            return false;
+        s.list.replace(index, replace->record);
+        s.pendingPositions.insert(s.positions[static_cast<std::size_t>(index)]);
+        return true;
+    }
+    if (const auto *remove = std::get_if<Change::Remove>(&operation)) {
+        const qsizetype index = indexOfRecord(s.list, remove->id);
+        if (index < 0)
+            return false;
+        s.list.removeAt(index);
+        s.pendingPositions.insert(s.positions[static_cast<std::size_t>(index)]);
+        s.positions.erase(s.positions.begin() + index);
+        return true;
+    }
+    replaceList(id, std::get<Change::ReplaceAll>(operation).value.toArray());
+    return true;
+}
+
+// A whole new list: the records kept in the same order keep their rows, so that only the records
+// added, changed or removed are written. A list whose kept records changed order is written whole.
+void Collections::replaceList(CollectionId id, const QJsonArray &value) {
+    Slot &s = slot(id);
+    const QJsonArray old = s.list;
+    QHash<QString, QList<qsizetype>> oldIndexes;
+    for (qsizetype k = 0; k < old.size(); ++k)
+        oldIndexes[recordId(old.at(k))].append(k);
+
+    constexpr qint64 unset = std::numeric_limits<qint64>::min();
+    std::vector<qint64> positions(static_cast<std::size_t>(value.size()), unset);
+    std::vector<bool> kept(static_cast<std::size_t>(old.size()), false);
+    qsizetype lastOld = -1;
+    for (qsizetype j = 0; j < value.size(); ++j) {
+        auto found = oldIndexes.find(recordId(value.at(j)));
+        if (found == oldIndexes.end())
+            continue;
+        QList<qsizetype> &candidates = *found;
+        while (!candidates.isEmpty() && candidates.front() <= lastOld)
+            candidates.removeFirst();
+        if (candidates.isEmpty())
+            continue;
+        const qsizetype k = candidates.takeFirst();
+        kept[static_cast<std::size_t>(k)] = true;
+        lastOld = k;
+        positions[static_cast<std::size_t>(j)] = s.positions[static_cast<std::size_t>(k)];
+        if (value.at(j) != old.at(k))
+            s.pendingPositions.insert(positions[static_cast<std::size_t>(j)]);
+    }
+    for (qsizetype k = 0; k < old.size(); ++k) {
+        if (!kept[static_cast<std::size_t>(k)])
+            s.pendingPositions.insert(s.positions[static_cast<std::size_t>(k)]);
+    }
+
+    // The new records take places between their kept neighbours.
+    bool crowded = false;
+    for (std::size_t j = 0; j < positions.size() && !crowded;) {
+        if (positions[j] != unset) {
+            ++j;
+            continue;
+        }
+        std::size_t end = j;
+        while (end < positions.size() && positions[end] == unset)
+            ++end;
+        const auto count = static_cast<qint64>(end - j);
+        const bool hasBefore = j > 0;
+        const bool hasAfter = end < positions.size();
+        const qint64 before = hasBefore ? positions[j - 1] : 0;
+        const qint64 after = hasAfter ? positions[end] : 0;
+        for (qint64 t = 0; t < count; ++t) {
+            qint64 position = 0;
+            if (!hasBefore && !hasAfter)
+                position = (t + 1) * positionStep;
+            else if (!hasAfter)
+                position = before + (t + 1) * positionStep;
+            else if (!hasBefore)
+                position = after - (count - t) * positionStep;
+            else if (after - before > count)
+                position = before + (after - before) * (t + 1) / (count + 1);
+            else
+                crowded = true;
+            positions[j + static_cast<std::size_t>(t)] = position;
+            s.pendingPositions.insert(position);
+        }
+        j = end;
+    }
+    s.list = value;
+    if (crowded) {
+        renumber(id);
+        return;
+    }
+    s.positions = std::move(positions);
 }
 
 bool Collections::apply(const Change &change, QString *error) {
@@ -78,7 +274,8 @@ bool Collections::apply(const Change &change, QString *error) {
     for (const auto &[id, operation] : change.operations()) {
         if (id == CollectionId::Settings) {
             m_settings = std::get<Change::ReplaceAll>(operation).value.toObject();
-        } else if (!applyOperation(m_lists[static_cast<std::size_t>(id)], operation)) {
+            m_settingsPending = true;
+        } else if (!applyToList(id, operation)) {
             logLine(QStringLiteral("Change to %1 names a record that no longer exists; skipped")
                         .arg(collectionKey(id)));
             continue;
@@ -105,7 +302,14 @@ bool Collections::setSettings(QJsonObject settings, QString *error) {
 }
 
 QByteArray Collections::backup() const {
-    return buildBackup(m_store);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    buildBackup(m_store, buffer);
+    return buffer.data();
+}
+
+bool Collections::backupTo(QIODevice &device) const {
+    return buildBackup(m_store, device);
 }
 
 bool Collections::restore(const QByteArray &fileContent) {
@@ -116,25 +320,112 @@ bool Collections::eraseAll(QString *error) {
     return m_store.clear(error);
 }
 
-bool Collections::persist(const QList<CollectionId> &ids, QString *error) {
-    QList<std::pair<QString, QByteArray>> entries;
-    entries.reserve(ids.size());
-    for (CollectionId id : ids)
-        entries.append({collectionKey(id), toJsonText(valueOf(id))});
+bool Collections::hasUnwrittenChanges() const {
+    return !unwrittenCollections().isEmpty();
+}
+
+QStringList Collections::unwrittenCollections() const {
+    QStringList keys;
+    for (CollectionId id : allCollections) {
+        const Slot &s = m_slots[static_cast<std::size_t>(id)];
+        const bool pending = id == CollectionId::Settings ? m_settingsPending
+                                                          : (s.pendingWhole || !s.pendingPositions.isEmpty());
+        if (pending)
+            keys << collectionKey(id);
+    }
+    return keys;
+}
+
+bool Collections::writePending(QString *error) {
+    return persist({}, error);
+}
+
+// Writes everything pending, for every collection, in one transaction: the records of this
+// change and those of earlier changes whose write failed.
+bool Collections::persist(const QList<CollectionId> &touched, QString *error) {
+    for (CollectionId id : touched) {
+        if (std::exchange(m_wholeOnNextWrite[static_cast<std::size_t>(id)], false))
+            slot(id).pendingWhole = true;
+    }
+    QList<CollectionId> pending;
+    for (CollectionId id : allCollections) {
+        const Slot &s = m_slots[static_cast<std::size_t>(id)];
+        if (id == CollectionId::Settings ? m_settingsPending
+                                         : (s.pendingWhole || !s.pendingPositions.isEmpty()))
+            pending.append(id);
+    }
+    if (pending.isEmpty() && m_pendingAside.isEmpty())
+        return true;
 
     QString failure;
-    if (m_store.writeAllUtf8(entries, &failure)) {
-        for (const auto &entry : entries)
-            m_failingKeys.remove(entry.first);
+    bool diskFull = false;
+    const bool written = m_store.transaction(
+        [&](StoreWriter &writer) {
+            for (const auto &[key, text] : std::as_const(m_pendingAside)) {
+                if (!writer.setAside(key, text))
+                    return false;
+            }
+            for (const auto &[key, position] : std::as_const(m_pendingDamagedItems)) {
+                if (!writer.removeItem(key, position))
+                    return false;
+            }
+            for (CollectionId id : std::as_const(pending)) {
+                const QString key = collectionKey(id);
+                if (id == CollectionId::Settings) {
+                    if (!writer.putText(key, toJsonText(m_settings)))
+                        return false;
+                    continue;
+                }
+                const Slot &s = m_slots[static_cast<std::size_t>(id)];
+                if (s.pendingWhole) {
+                    if (!writer.makeList(key, true))
+                        return false;
+                    for (qsizetype i = 0; i < s.list.size(); ++i) {
+                        if (!writer.putItem(key, s.positions[static_cast<std::size_t>(i)],
+                                            toJsonText(s.list.at(i))))
+                            return false;
+                    }
+                    continue;
+                }
+                if (!writer.makeList(key, false))
+                    return false;
+                for (const qint64 position : s.pendingPositions) {
+                    const auto at = std::lower_bound(s.positions.begin(), s.positions.end(), position);
+                    const bool present = at != s.positions.end() && *at == position;
+                    const bool done =
+                        present
+                            ? writer.putItem(key, position, toJsonText(s.list.at(at - s.positions.begin())))
+                            : writer.removeItem(key, position);
+                    if (!done)
+                        return false;
+                }
+            }
+            return true;
+        },
+        &failure, &diskFull);
+
+    if (written) {
+        m_pendingAside.clear();
+        m_pendingDamagedItems.clear();
+        for (CollectionId id : std::as_const(pending)) {
+            m_failingKeys.remove(collectionKey(id));
+            if (id == CollectionId::Settings) {
+                m_settingsPending = false;
+            } else {
+                slot(id).pendingWhole = false;
+                slot(id).pendingPositions.clear();
+            }
+        }
         return true;
     }
     if (error)
         *error = failure;
-    for (const auto &entry : entries) {
-        logLine(QStringLiteral("Could not write %1: %2").arg(entry.first, failure));
-        if (!m_failingKeys.contains(entry.first)) {
-            m_failingKeys.insert(entry.first);
-            Q_EMIT writeFailed(entry.first, failure);
+    for (CollectionId id : std::as_const(pending)) {
+        const QString key = collectionKey(id);
+        logLine(QStringLiteral("Could not write %1: %2").arg(key, failure));
+        if (!m_failingKeys.contains(key)) {
+            m_failingKeys.insert(key);
+            Q_EMIT writeFailed(key, failure);
         }
     }
     return false;

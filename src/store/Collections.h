@@ -11,6 +11,9 @@
 #include <QString>
 
 #include <array>
+#include <vector>
+
+class QIODevice;
 
 namespace orvalia {
 
@@ -19,16 +22,20 @@ class RecordStore;
 
 // The one gateway through which the business data is read and changed. It keeps every
 // collection in memory for the whole run, writes each change to the record store at once (only
-// the keys it touches, in one transaction) and tells the views what changed.
+// the records it touches, in one transaction) and tells the views what changed. A change that
+// could not be written stays pending and goes with the next write that succeeds.
 class Collections final : public QObject, public Records {
     Q_OBJECT
 
 public:
     Collections(RecordStore &store, const Clock &clock, QObject *parent = nullptr);
 
-    // Opens the twelve collections in order: a missing, empty, broken or wrongly shaped value
-    // falls back to its default, and each value is written back at once.
+    // Opens the twelve collections in order. Only a missing, empty, broken or wrongly shaped
+    // value is written: it falls back to its default, and a text that could not be read is put
+    // aside in the store first (see setAsideKeys).
     void openAll();
+    // The keys whose stored text could not be read at the last openAll and was put aside.
+    const QStringList &setAsideKeys() const { return m_setAsideKeys; }
 
     const QJsonArray &list(CollectionId id) const override;
     const QJsonObject &settings() const override { return m_settings; }
@@ -43,9 +50,17 @@ public:
 
     // The backup file: every business key with its stored text, never the accounts.
     QByteArray backup() const;
+    // The same, written piece by piece to a device; false when the device refuses a write.
+    bool backupTo(QIODevice &device) const;
     // Replaces the business keys with a backup's members, all of them or none; false (nothing
     // written) for a file that is not a backup. The collections are read again at the restart.
     bool restore(const QByteArray &fileContent);
+
+    // Whether changes made in this run are not yet on the disk, and the collections they touch.
+    bool hasUnwrittenChanges() const;
+    QStringList unwrittenCollections() const;
+    // Tries again to write what is pending; true when nothing is left.
+    bool writePending(QString *error = nullptr);
     // Erases the whole store, accounts included: the next start is a first start.
     bool eraseAll(QString *error);
 
@@ -55,14 +70,33 @@ Q_SIGNALS:
     void writeFailed(const QString &key, const QString &error);
 
 private:
-    QJsonValue valueOf(CollectionId id) const;
-    bool persist(const QList<CollectionId> &ids, QString *error);
+    struct Slot {
+        QJsonArray list;
+        // The position of each record in the store, ascending as the list goes.
+        std::vector<qint64> positions;
+        // Positions whose row must be written (or removed when no record has it any more).
+        QSet<qint64> pendingPositions;
+        // The whole collection must be written again (its positions were renumbered).
+        bool pendingWhole = false;
+    };
+    Slot &slot(CollectionId id) { return m_slots[static_cast<std::size_t>(id)]; }
+    bool applyToList(CollectionId id, const Change::Operation &operation);
+    void replaceList(CollectionId id, const QJsonArray &value);
+    void renumber(CollectionId id);
+    bool persist(const QList<CollectionId> &touched, QString *error);
 
     RecordStore &m_store;
     const Clock &m_clock;
-    std::array<QJsonArray, collectionCount> m_lists;
+    std::array<Slot, collectionCount> m_slots;
     QJsonObject m_settings;
+    bool m_settingsPending = false;
     QSet<QString> m_failingKeys;
+    QStringList m_setAsideKeys;
+    // Lists read as one text: their first write turns them into records.
+    std::array<bool, collectionCount> m_wholeOnNextWrite{};
+    // Damaged texts to put aside (and damaged records to drop) with the next write.
+    QList<std::pair<QString, QByteArray>> m_pendingAside;
+    QList<std::pair<QString, qint64>> m_pendingDamagedItems;
 };
 
 } // namespace orvalia

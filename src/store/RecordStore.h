@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -13,28 +15,72 @@ struct sqlite3;
 namespace orvalia {
 
 // The persistent map from key to text in which every collection and the accounts live: one
-// SQLite database file, one row per key. Every write is one transaction that is durable when it
-// returns.
+// SQLite database file. A key holds either one text (the settings, the accounts) or a list whose
+// records are rows of their own, kept in the order of their positions, so that a change writes
+// only the records it touches. Every write is one transaction that is durable when it returns.
 struct RecordStoreOptions {
     // Caps the database at this many pages; simulates a full disk in tests.
     int maxPageCount = 0;
+    // The keys held as lists of records; by default the eleven list collections.
+    QStringList listKeys = {};
+};
+
+// One record of a list: its place and its JSON text (UTF-8).
+struct StoredItem {
+    qint64 position = 0;
+    QByteArray json;
+};
+
+// What a key holds: a list of records, or one text (a list key may still hold one text when it
+// was written whole, by an older layout or by `write`).
+struct StoredValue {
+    bool isList = false;
+    QByteArray text;
+    QList<StoredItem> items;
+};
+
+// The writes of one transaction, handed to the work given to RecordStore::transaction.
+class StoreWriter {
+public:
+    virtual ~StoreWriter() = default;
+    // Replaces the key's value by one text; a list the key held goes.
+    virtual bool putText(const QString &key, const QByteArray &text) = 0;
+    // Makes the key a list (keeping its records when it is one already); `clear` removes them.
+    virtual bool makeList(const QString &key, bool clear) = 0;
+    virtual bool putItem(const QString &key, qint64 position, const QByteArray &json) = 0;
+    virtual bool removeItem(const QString &key, qint64 position) = 0;
+    virtual bool removeKey(const QString &key) = 0;
+    // Keeps a text that could not be read, out of the business keys, for a later rescue.
+    virtual bool setAside(const QString &key, const QByteArray &text) = 0;
 };
 
 class RecordStore {
 public:
     using Options = RecordStoreOptions;
 
-    // Opens or creates the store. Refuses (with a message in `error`) a file that is not a store
-    // of ours; such a file is never modified.
-    static std::unique_ptr<RecordStore> open(const QString &path, QString *error, Options options = {});
+    // Why a store could not be opened.
+    enum class OpenFailure { None, NotOurs, Damaged, FolderNotWritable, DiskFull, Busy, Other };
+
+    // Opens or creates the store. A file that is not a store of ours, or a damaged one, is
+    // refused and never modified; opening an existing store writes nothing, except the one-time
+    // conversion of a store of the first layout (one text per key), which is all or nothing.
+    static std::unique_ptr<RecordStore> open(const QString &path, QString *error, Options options = {},
+                                             OpenFailure *failure = nullptr);
     // The database file in the per-user data folder of the application.
     static QString defaultPath();
+    // The French sentence told at start for a failure, naming the file.
+    static QString failureMessage(OpenFailure failure, const QString &path, const QString &detail);
 
     ~RecordStore();
     RecordStore(const RecordStore &) = delete;
     RecordStore &operator=(const RecordStore &) = delete;
 
+    // The key's text; a list is given as the JSON array of its records.
     std::optional<QString> read(const QString &key) const;
+    std::optional<StoredValue> readValue(const QString &key) const;
+    // Hands each record of a list key to `each`, in order, without holding them all; false when
+    // the key is not a list.
+    bool forEachItem(const QString &key, const std::function<void(qint64, QByteArrayView)> &each) const;
     bool write(const QString &key, const QString &text, QString *error = nullptr);
     // Writes every pair in one transaction: all of them or none.
     bool writeAll(const QList<std::pair<QString, QString>> &entries, QString *error = nullptr);
@@ -44,16 +90,28 @@ public:
     bool clear(QString *error = nullptr);
     // Every key present, in the order in which they were first written.
     QStringList keys() const;
+    bool isListKey(const QString &key) const { return m_listKeys.contains(key); }
+
+    // Runs the work in one transaction: everything it wrote stays when it returns true, nothing
+    // otherwise. `diskFull` tells a full disk from other failures.
+    bool transaction(const std::function<bool(StoreWriter &)> &work, QString *error = nullptr,
+                     bool *diskFull = nullptr);
+
+    // The texts put aside because they could not be read: key and text, oldest first.
+    QList<std::pair<QString, QString>> setAsideEntries() const;
 
     QString path() const { return m_path; }
 
 private:
-    RecordStore(sqlite3 *db, QString path);
+    RecordStore(sqlite3 *db, QString path, QStringList listKeys);
     bool execute(const char *sql, QString *error);
-    bool runInTransaction(const std::function<bool(QString *)> &work, QString *error);
+    bool create(QString *error);
+    bool migrateFirstLayout(QString *error);
 
     sqlite3 *m_db; // owned
     QString m_path;
+    QStringList m_listKeys;
+    int m_failureCode = 0; // SQLite's code for the last failed step of a creation or conversion
 };
 
 } // namespace orvalia

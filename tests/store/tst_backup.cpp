@@ -1,7 +1,7 @@
 #include "store/Accounts.h"
 #include "store/Backup.h"
-#include "widgets/LogoLine.h"
 #include "store/RecordStore.h"
+#include "widgets/LogoLine.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -72,11 +72,24 @@ private Q_SLOTS:
         QCOMPARE(m_store->read(sessionKey), QStringLiteral("u1"));
     }
 
+    void backupTextsAreEscapedAsTheJsonWriterDoes() {
+        const QString awkward = QStringLiteral("[{\"n\":\"tab\\t quote\\\" back\\\\ ctrl\\u0001 € ’ 😀\"}]");
+        QVERIFY(m_store->write(QStringLiteral("hotel_guests"), awkward));
+        const QJsonObject parsed = QJsonDocument::fromJson(buildBackup(*m_store)).object();
+        QCOMPARE(parsed.value("hotel_guests").toString(), awkward);
+        QByteArray expected = QJsonDocument(QJsonArray{awkward}).toJson(QJsonDocument::Compact);
+        QVERIFY(buildBackup(*m_store).contains(expected.mid(1, expected.size() - 2)));
+    }
+
     void restoreRoundTripsABackup() {
         const QByteArray backup = buildBackup(*m_store);
         QVERIFY(m_store->write(QStringLiteral("hotel_rooms"), QStringLiteral("[]")));
         QVERIFY(restoreBackup(*m_store, backup));
         QCOMPARE(m_store->read("hotel_rooms"), QStringLiteral("[{\"id\":\"1\"},{\"id\":\"2\"}]"));
+        // The collections come back as records of their own.
+        QVERIFY(m_store->readValue("hotel_rooms")->isList);
+        QCOMPARE(m_store->readValue("hotel_rooms")->items.size(), 2);
+        QCOMPARE(buildBackup(*m_store), backup);
     }
 
     void restoreRefusesBadFilesAndWritesNothing_data() {
@@ -87,6 +100,14 @@ private Q_SLOTS:
             << QByteArray("{\"hotel_guests\": \"[]\", \"hotel_rooms\": 12}");
         QTest::newRow("empty file") << QByteArray();
         QTest::newRow("truncated") << QByteArray("{\"hotel_guests\": \"[]\", \"hotel_rooms\": \"[{\\\"id");
+        // A collection that would be read as its default after the restart: the whole file is refused.
+        QTest::newRow("collection text that is not JSON")
+            << QByteArray("{\"hotel_guests\": \"[]\", \"hotel_rooms\": \"ceci n est pas du json\"}");
+        QTest::newRow("number instead of an array") << QByteArray("{\"hotel_guests\": \"5\"}");
+        QTest::newRow("empty collection text") << QByteArray("{\"hotel_guests\": \"\"}");
+        QTest::newRow("array instead of the settings object") << QByteArray("{\"hotel_settings\": \"[1]\"}");
+        QTest::newRow("broken record in the middle")
+            << QByteArray("{\"hotel_guests\": \"[{\\\"id\\\":1},{\\\"id\\\":},{}]\"}");
     }
     void restoreRefusesBadFilesAndWritesNothing() {
         QFETCH(QByteArray, file);

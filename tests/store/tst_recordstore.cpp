@@ -3,11 +3,14 @@
 #include "store/RecordStore.h"
 
 #include <QFile>
+#include <QMap>
+
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -24,6 +27,59 @@ QJsonValue parsed(const std::optional<QString> &text) {
 
 QJsonObject record(const QString &id, const QString &name) {
     return {{"id", id}, {"name", name}};
+}
+
+// Runs statements on a database file with SQLite itself, as another program (or an older
+// version of ours) would.
+void runSql(const QString &file, const char *sql) {
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    char *message = nullptr;
+    const int result = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    const QString error = QString::fromUtf8(message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+    QVERIFY2(result == SQLITE_OK, qPrintable(error));
+}
+
+// Every stored record row: "key/position" to its text.
+QMap<QString, QByteArray> itemRows(const QString &file) {
+    QMap<QString, QByteArray> rows;
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT key, position, value FROM items", -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        rows.insert(
+            QStringLiteral("%1/%2")
+                .arg(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))))
+                .arg(sqlite3_column_int64(statement, 1)),
+            QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(statement, 2))));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return rows;
+}
+
+QByteArray fileBytes(const QString &file) {
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// A store of the first layout, as the previous version wrote it: one row per key.
+void writeFirstLayout(const QString &file, bool marked) {
+    runSql(file, "PRAGMA journal_mode=WAL;"
+                 "CREATE TABLE records (key TEXT NOT NULL UNIQUE, value TEXT NOT NULL);"
+                 "INSERT INTO records VALUES ('hotel_rooms', '[{\"id\":\"1\",\"number\":\"101\"}]');"
+                 "INSERT INTO records VALUES ('hotel_auth_session_v1', 'u1');"
+                 "INSERT INTO records VALUES ('hotel_guests',"
+                 " '[{\"id\":\"g1\",\"name\":\"Rabe\"},{\"id\":\"g2\",\"name\":\"Rakoto \\\"fils\\\"\"}]');"
+                 "INSERT INTO records VALUES ('hotel_settings', '{\"name\":\"Hôtel\"}');"
+                 "INSERT INTO records VALUES ('hotel_bookings', 'pas du json');"
+                 "INSERT INTO records VALUES ('restau_orders', '[]');");
+    if (marked)
+        runSql(file, "PRAGMA application_id=1330796108;");
 }
 
 } // namespace
@@ -120,8 +176,11 @@ private Q_SLOTS:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         QString error;
-        QVERIFY(!RecordStore::open(path(QStringLiteral("blocker/data/records.sqlite3")), &error));
-        QVERIFY(error.contains(QStringLiteral("folder")));
+        RecordStore::OpenFailure failure = RecordStore::OpenFailure::None;
+        QVERIFY(
+            !RecordStore::open(path(QStringLiteral("blocker/data/records.sqlite3")), &error, {}, &failure));
+        QCOMPARE(failure, RecordStore::OpenFailure::FolderNotWritable);
+        QVERIFY(error.contains(QStringLiteral("blocker/data/records.sqlite3")));
     }
 
     void firstStartStoresEveryCollectionWithItsSeeds() {
@@ -156,38 +215,53 @@ private Q_SLOTS:
                  QJsonValue(collections.list(CollectionId::Rooms)));
     }
 
-    void unreadableValuesFallBackToTheirDefault_data() {
+    void unreadableValuesAreSetAsideAndFallBackToTheirDefault_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("stored");
-        QTest::addColumn<QString>("rewritten");
+        QTest::addColumn<QString>("afterStart");
+        QTest::addColumn<bool>("setAside");
         QTest::newRow("empty text") << "hotel_guests"
                                     << ""
-                                    << "[]";
+                                    << "[]" << false;
         QTest::newRow("broken JSON") << "hotel_bookings"
                                      << "[{\"id\":"
-                                     << "[]";
+                                     << "[]" << true;
         QTest::newRow("number instead of array") << "hotel_guests"
                                                  << "42"
-                                                 << "[]";
+                                                 << "[]" << true;
         QTest::newRow("array instead of object") << "hotel_settings"
                                                  << "[1,2]"
-                                                 << "{}";
+                                                 << "{}" << true;
         QTest::newRow("object instead of array") << "restau_orders"
                                                  << "{\"a\":1}"
-                                                 << "[]";
-        QTest::newRow("valid value kept") << "hotel_guests"
-                                          << "[{\"id\":\"g1\",\"extra\":true}]"
-                                          << "[{\"extra\":true,\"id\":\"g1\"}]";
+                                                 << "[]" << true;
+        // A readable value is not written at start, whatever its form.
+        QTest::newRow("valid value kept as it is") << "hotel_guests"
+                                                   << "[{\"id\":\"g1\",\"extra\":true}]"
+                                                   << "[{\"id\":\"g1\",\"extra\":true}]" << false;
     }
-    void unreadableValuesFallBackToTheirDefault() {
+    void unreadableValuesAreSetAsideAndFallBackToTheirDefault() {
         QFETCH(QString, key);
         QFETCH(QString, stored);
-        QFETCH(QString, rewritten);
+        QFETCH(QString, afterStart);
+        QFETCH(bool, setAside);
         auto store = openStore(QStringLiteral("fallback-%1.sqlite3").arg(QTest::currentDataTag()));
         QVERIFY(store->write(key, stored));
         Collections collections(*store, firstStart);
         collections.openAll();
-        QCOMPARE(store->read(key), rewritten);
+        QCOMPARE(store->read(key), afterStart);
+        using Entries = QList<std::pair<QString, QString>>;
+        const Entries expectedAside = setAside ? Entries{{key, stored}} : Entries{};
+        QCOMPARE(store->setAsideEntries(), expectedAside);
+        QCOMPARE(collections.setAsideKeys(), setAside ? QStringList{key} : QStringList{});
+        // Kept out of the backup.
+        QVERIFY(!collections.backup().contains("set_aside"));
+        if (setAside) {
+            // Told once: the next start finds the default.
+            Collections again(*store, firstStart);
+            again.openAll();
+            QVERIFY(again.setAsideKeys().isEmpty());
+        }
     }
 
     void brokenRoomsGetTheSeedsBack() {
@@ -221,6 +295,218 @@ private Q_SLOTS:
         for (auto it = before.cbegin(); it != before.cend(); ++it) {
             if (it.key() != "hotel_guests" && it.key() != "hotel_rooms")
                 QCOMPARE(store->read(it.key()), it.value());
+        }
+    }
+
+    void aChangeWritesOnlyTheRecordsItTouches() {
+        const QString file = path(QStringLiteral("rows.sqlite3"));
+        auto store = openStore(QStringLiteral("rows.sqlite3"));
+        Collections collections(*store, firstStart);
+        collections.openAll();
+        QJsonArray guests;
+        for (int i = 0; i < 50; ++i)
+            guests.append(record(QStringLiteral("g%1").arg(i), QStringLiteral("Client %1").arg(i)));
+        QVERIFY(collections.replaceAll(CollectionId::Guests, guests));
+        const QMap<QString, QByteArray> before = itemRows(file);
+
+        QVERIFY(collections.apply(Change()
+                                      .replace(CollectionId::Guests, record("g10", "Rabe"))
+                                      .remove(CollectionId::Guests, "g20")
+                                      .insert(CollectionId::Guests, record("g50", "Rasoa"))));
+        const QMap<QString, QByteArray> after = itemRows(file);
+        QStringList differing;
+        for (const QString &row : before.keys() + after.keys()) {
+            if (before.value(row) != after.value(row) && !differing.contains(row))
+                differing << row;
+        }
+        QCOMPARE(differing.size(), 3);
+
+        // A whole new list that keeps most records in place writes only what differs.
+        QJsonArray changed = collections.list(CollectionId::Guests);
+        changed.replace(0, record("g0", "Ravelo"));
+        changed.prepend(record("new-first", "Premier"));
+        const QMap<QString, QByteArray> beforeWhole = itemRows(file);
+        QVERIFY(collections.replaceAll(CollectionId::Guests, changed));
+        const QMap<QString, QByteArray> afterWhole = itemRows(file);
+        int changedRows = 0;
+        for (const QString &row : afterWhole.keys())
+            changedRows += beforeWhole.value(row) != afterWhole.value(row) ? 1 : 0;
+        QCOMPARE(changedRows, 2);
+        QCOMPARE(afterWhole.size(), beforeWhole.size() + 1);
+    }
+
+    void theOrderOfRecordsIsKept_data() {
+        QTest::addColumn<QString>("steps");
+        QTest::newRow("appends") << "a";
+        QTest::newRow("inserts at the start") << "s";
+        QTest::newRow("mixed inserts and removals") << "asasr";
+        QTest::newRow("whole list with records in the middle") << "m";
+        QTest::newRow("whole list reordered") << "o";
+        QTest::newRow("crowded middle") << "mmmmmmmmmmmmmmmmmmmmmmmmm";
+    }
+    void theOrderOfRecordsIsKept() {
+        QFETCH(QString, steps);
+        auto store = openStore(QStringLiteral("order-%1.sqlite3").arg(QTest::currentDataTag()));
+        QJsonArray expected;
+        {
+            Collections collections(*store, firstStart);
+            collections.openAll();
+            int n = 0;
+            for (const QChar step : steps) {
+                const QString id = QStringLiteral("r%1").arg(++n);
+                QJsonArray list = collections.list(CollectionId::Rooms);
+                switch (step.toLatin1()) {
+                case 'a':
+                    collections.apply(Change().insert(CollectionId::Rooms, record(id, "fin")));
+                    break;
+                case 's':
+                    collections.apply(Change().insertAtStart(CollectionId::Rooms, record(id, "début")));
+                    break;
+                case 'r':
+                    collections.apply(Change().remove(CollectionId::Rooms, "2"));
+                    break;
+                case 'm':
+                    list.insert(2, record(id, "milieu"));
+                    collections.replaceAll(CollectionId::Rooms, list);
+                    break;
+                case 'o':
+                    list.insert(0, list.takeAt(list.size() - 1));
+                    list.insert(1, record(id, "ailleurs"));
+                    collections.replaceAll(CollectionId::Rooms, list);
+                    break;
+                }
+            }
+            expected = collections.list(CollectionId::Rooms);
+            QCOMPARE(expected.size(), 4 + steps.size() - 2 * steps.count(QLatin1Char('r')));
+        }
+        Collections again(*store, firstStart);
+        again.openAll();
+        QCOMPARE(again.list(CollectionId::Rooms), expected);
+        QCOMPARE(parsed(store->read(QStringLiteral("hotel_rooms"))), QJsonValue(expected));
+    }
+
+    void aStoreOfTheFirstLayoutIsConvertedAtItsFirstStart_data() {
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("marked") << true;
+        QTest::newRow("first start cut short before the mark") << false;
+    }
+    void aStoreOfTheFirstLayoutIsConvertedAtItsFirstStart() {
+        QFETCH(bool, marked);
+        const QString name = QStringLiteral("first-layout-%1.sqlite3").arg(marked);
+        const QString file = path(name);
+        writeFirstLayout(file, marked);
+
+        // A conversion cut short (here by a full disk) leaves the old layout as it was.
+        const QByteArray old = fileBytes(file);
+        QString error;
+        RecordStore::OpenFailure failure = RecordStore::OpenFailure::None;
+        QVERIFY(!RecordStore::open(file, &error, {.maxPageCount = 3}, &failure));
+        QCOMPARE(failure, RecordStore::OpenFailure::DiskFull);
+        QVERIFY(error.contains(file));
+        QCOMPARE(fileBytes(file), old);
+
+        auto store = openStore(name);
+        QVERIFY(store);
+        QCOMPARE(store->keys(), (QStringList{"hotel_rooms", "hotel_auth_session_v1", "hotel_guests",
+                                             "hotel_settings", "hotel_bookings", "restau_orders"}));
+        QCOMPARE(store->read("hotel_auth_session_v1"), QStringLiteral("u1"));
+        QCOMPARE(store->read("hotel_settings"), QStringLiteral("{\"name\":\"Hôtel\"}"));
+        QVERIFY(store->readValue("hotel_guests")->isList);
+        QCOMPARE(store->readValue("hotel_guests")->items.size(), 2);
+        QVERIFY(store->readValue("restau_orders")->isList);
+        QVERIFY(!store->readValue("hotel_bookings")->isList); // unreadable: left for the start to put aside
+
+        Collections collections(*store, firstStart);
+        collections.openAll();
+        QCOMPARE(collections.list(CollectionId::Guests).at(1).toObject().value("name").toString(),
+                 QStringLiteral("Rakoto \"fils\""));
+        QCOMPARE(collections.list(CollectionId::Rooms).size(), 1);
+        QCOMPARE(collections.settings().value("name").toString(), QStringLiteral("Hôtel"));
+        QCOMPARE(collections.setAsideKeys(), QStringList{"hotel_bookings"});
+        QVERIFY(collections.apply(Change().insert(CollectionId::Guests, record("g3", "Rasoa"))));
+        store.reset();
+        auto reopened = openStore(name);
+        QCOMPARE(parsed(reopened->read("hotel_guests")).toArray().size(), 3);
+    }
+
+    void openingAnExistingStoreWritesNothing() {
+        const QString file = path(QStringLiteral("untouched.sqlite3"));
+        {
+            auto store = openStore(QStringLiteral("untouched.sqlite3"));
+            Collections collections(*store, firstStart);
+            collections.openAll();
+            collections.apply(Change().insert(CollectionId::Guests, record("g1", "Rabe")));
+        }
+        const QByteArray before = fileBytes(file);
+        for (int run = 0; run < 2; ++run) {
+            auto store = openStore(QStringLiteral("untouched.sqlite3"));
+            Collections collections(*store, firstStart);
+            collections.openAll();
+            QCOMPARE(collections.list(CollectionId::Guests).size(), 1);
+        }
+        QCOMPARE(fileBytes(file), before);
+    }
+
+    void startFailuresLeaveTheFileAsItWas_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("one-byte text file") << "text" << int(RecordStore::OpenFailure::NotOurs);
+        QTest::newRow("damaged store of ours") << "damaged" << int(RecordStore::OpenFailure::Damaged);
+        QTest::newRow("store held by another program") << "busy" << int(RecordStore::OpenFailure::Busy);
+    }
+    void startFailuresLeaveTheFileAsItWas() {
+        QFETCH(QString, kind);
+        QFETCH(int, failure);
+        const QString name = QStringLiteral("failing-%1.sqlite3").arg(kind);
+        const QString file = path(name);
+        sqlite3 *holder = nullptr;
+        if (kind == QLatin1String("text")) {
+            QFile text(file);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("x");
+        } else {
+            {
+                auto store = openStore(name);
+                Collections collections(*store, firstStart);
+                collections.openAll();
+                QJsonArray guests;
+                for (int i = 0; i < 400; ++i)
+                    guests.append(record(QStringLiteral("g%1").arg(i), QString(200, QLatin1Char('n'))));
+                collections.replaceAll(CollectionId::Guests, guests);
+            }
+            if (kind == QLatin1String("damaged")) {
+                QFile damaged(file);
+                QVERIFY(damaged.open(QIODevice::ReadWrite));
+                damaged.seek(damaged.size() - 3000);
+                damaged.write(QByteArray(2000, '\xff'));
+            } else {
+                QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &holder), SQLITE_OK);
+                QCOMPARE(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+            }
+        }
+        const QByteArray before = fileBytes(file);
+        QString error;
+        RecordStore::OpenFailure why = RecordStore::OpenFailure::None;
+        QVERIFY(!RecordStore::open(file, &error, {}, &why));
+        sqlite3_close(holder);
+        QCOMPARE(int(why), failure);
+        QVERIFY2(error.contains(file), qPrintable(error));
+        QCOMPARE(fileBytes(file), before);
+    }
+
+    void aHalfMadeStoreIsMadeAgain() {
+        // The very first start stopped after SQLite made the file, before anything was marked.
+        const QString file = path(QStringLiteral("half.sqlite3"));
+        runSql(file, "PRAGMA journal_mode=WAL;");
+        QFile empty(path(QStringLiteral("empty.sqlite3")));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        for (const QString &name : {QStringLiteral("half.sqlite3"), QStringLiteral("empty.sqlite3")}) {
+            auto store = openStore(name);
+            QVERIFY(store);
+            Collections collections(*store, firstStart);
+            collections.openAll();
+            QCOMPARE(collections.list(CollectionId::Rooms).size(), 4);
         }
     }
 
