@@ -1,42 +1,35 @@
-// Opening, writing back and changing a collection of 100,000 booking-like records: the cost of
-// every change while each one still rewrites its whole collection key.
+// The record store with years of data beside an empty one: opening the collections (the start),
+// saving one record of each kind, taking a backup and restoring it.
+//
+// The years of data come from a backup file named by ORVALIA_BENCH_BACKUP (for instance the ten
+// years that gen_backup.py writes); without it only the empty store is measured.
+//
+//   ORVALIA_BENCH_BACKUP=/tmp/ten.json bench_store
+//   bench_store --restore BACKUP.json FILE.sqlite3          (a store made from a backup)
+//   /usr/bin/time -v bench_store --open-only FILE.sqlite3   (peak memory of one start)
 #include "domain/Clock.h"
+#include "store/Backup.h"
 #include "store/Collections.h"
 #include "store/RecordStore.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <cstdio>
+#include <cstring>
+
 using namespace orvalia;
 
 namespace {
 
-constexpr int bookingCount = 100'000;
-
-QJsonArray bookings() {
-    QJsonArray list;
-    for (int i = 0; i < bookingCount; ++i) {
-        list.append(QJsonObject{
-            {"id", QStringLiteral("b%1").arg(i, 8, 10, QLatin1Char('0'))},
-            {"roomId", QString::number(i % 40)},
-            {"guestId", QStringLiteral("g%1").arg(i % 50'000)},
-            {"clientName", QStringLiteral("Client numéro %1").arg(i)},
-            {"startDate", QStringLiteral("2026-01-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
-            {"endDate", QStringLiteral("2026-02-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
-            {"status", QStringLiteral("Confirmé")},
-            {"totalAmount", 150000.0 + i},
-            {"paymentMethod", QStringLiteral("Espèces")},
-            {"notes", QStringLiteral("Arrivée prévue en fin d’après-midi")},
-            {"createdAt", QStringLiteral("2026-01-01T08:00:00.000Z")},
-        });
-    }
-    return list;
-}
+const FixedClock benchClock{QDateTime(QDate(2026, 12, 15), QTime(9, 5), Qt::UTC)};
 
 double peakMegabytes() {
     rusage usage{};
@@ -44,48 +37,184 @@ double peakMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-struct StoreFixture {
-    QTemporaryDir dir;
-    std::unique_ptr<RecordStore> store;
-    FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(9, 5))};
+QByteArray backupFile() {
+    static const QByteArray content = [] {
+        const QByteArray path = qgetenv("ORVALIA_BENCH_BACKUP");
+        QFile file(QString::fromLocal8Bit(path));
+        return !path.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    return content;
+}
 
-    StoreFixture() {
+// One prepared store per kind, made once for the whole run: 0 empty, 1 with the years of data.
+struct PreparedStores {
+    QTemporaryDir dir;
+    QString empty;
+    QString years;
+
+    PreparedStores() {
+        empty = dir.filePath(QStringLiteral("empty.sqlite3"));
         QString error;
-        store = RecordStore::open(dir.filePath(QStringLiteral("bench.sqlite3")), &error);
-        store->write(collectionKey(CollectionId::Bookings),
-                     QString::fromUtf8(QJsonDocument(bookings()).toJson(QJsonDocument::Compact)));
+        {
+            auto store = RecordStore::open(empty, &error);
+            Collections collections(*store, benchClock);
+            collections.openAll();
+        }
+        if (backupFile().isEmpty())
+            return;
+        years = dir.filePath(QStringLiteral("years.sqlite3"));
+        auto store = RecordStore::open(years, &error);
+        restoreBackup(*store, backupFile());
+        Collections collections(*store, benchClock);
+        collections.openAll();
     }
+    static PreparedStores &instance() {
+        static PreparedStores stores;
+        return stores;
+    }
+    QString path(int kind) const { return kind == 0 ? empty : years; }
 };
 
-void openAndWriteBack(benchmark::State &state) {
-    StoreFixture fixture;
-    for (auto _ : state) {
-        Collections collections(*fixture.store, fixture.clock);
-        collections.openAll();
-        benchmark::DoNotOptimize(collections.list(CollectionId::Bookings).size());
+bool needsYears(benchmark::State &state) {
+    if (state.range(0) == 1 && PreparedStores::instance().years.isEmpty()) {
+        state.SkipWithError("set ORVALIA_BENCH_BACKUP to a backup file");
+        return true;
     }
+    return false;
+}
+
+void label(benchmark::State &state) {
+    state.SetLabel(state.range(0) == 0 ? "empty store" : "years of data");
+}
+
+// The start: the store opened (with its check) and every collection read.
+void openCollections(benchmark::State &state) {
+    if (needsYears(state))
+        return;
+    const QString path = PreparedStores::instance().path(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        QString error;
+        auto store = RecordStore::open(path, &error);
+        Collections collections(*store, benchClock);
+        collections.openAll();
+        benchmark::DoNotOptimize(collections.list(CollectionId::Orders).size());
+    }
+    label(state);
     state.counters["peak_MB"] = peakMegabytes();
 }
-BENCHMARK(openAndWriteBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(openCollections)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void replaceOneRecord(benchmark::State &state) {
-    StoreFixture fixture;
-    Collections collections(*fixture.store, fixture.clock);
+// One saved record of each kind: a guest, a booking and a room's status.
+void saveOneRecord(benchmark::State &state, CollectionId id) {
+    if (needsYears(state))
+        return;
+    QString error;
+    auto store = RecordStore::open(PreparedStores::instance().path(static_cast<int>(state.range(0))), &error);
+    Collections collections(*store, benchClock);
     collections.openAll();
+    if (collections.list(id).isEmpty())
+        collections.apply(Change().insert(id, QJsonObject{{"id", "bench"}, {"name", "Rabe"}}));
+    const qsizetype middle = collections.list(id).size() / 2;
     int round = 0;
     for (auto _ : state) {
-        QJsonObject booking = collections.list(CollectionId::Bookings).at(bookingCount / 2).toObject();
-        booking.insert(QStringLiteral("notes"), QStringLiteral("Modifié %1").arg(++round));
-        collections.apply(Change().replace(CollectionId::Bookings, booking));
+        QJsonObject record = collections.list(id).at(middle).toObject();
+        if (id == CollectionId::Rooms)
+            record.insert(QStringLiteral("status"),
+                          ++round % 2 ? QStringLiteral("Ménage") : QStringLiteral("Disponible"));
+        else
+            record.insert(QStringLiteral("notes"), QStringLiteral("Modifié %1").arg(++round));
+        if (!collections.apply(Change().replace(id, record)))
+            state.SkipWithError("write failed");
     }
+    label(state);
+}
+void saveGuest(benchmark::State &state) {
+    saveOneRecord(state, CollectionId::Guests);
+}
+void saveBooking(benchmark::State &state) {
+    saveOneRecord(state, CollectionId::Bookings);
+}
+void saveRoomStatus(benchmark::State &state) {
+    saveOneRecord(state, CollectionId::Rooms);
+}
+BENCHMARK(saveGuest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveBooking)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveRoomStatus)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void backupToFile(benchmark::State &state) {
+    if (needsYears(state))
+        return;
+    QString error;
+    auto store = RecordStore::open(PreparedStores::instance().path(static_cast<int>(state.range(0))), &error);
+    QTemporaryDir dir;
+    qint64 size = 0;
+    for (auto _ : state) {
+        QFile file(dir.filePath(QStringLiteral("backup.json")));
+        file.open(QIODevice::WriteOnly);
+        buildBackup(*store, file);
+        size = file.size();
+    }
+    label(state);
+    state.counters["MB"] = static_cast<double>(size) / (1 << 20);
     state.counters["peak_MB"] = peakMegabytes();
 }
-BENCHMARK(replaceOneRecord)->Unit(benchmark::kMillisecond);
+BENCHMARK(backupToFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void restoreFromFile(benchmark::State &state) {
+    if (needsYears(state))
+        return;
+    QString error;
+    auto source =
+        RecordStore::open(PreparedStores::instance().path(static_cast<int>(state.range(0))), &error);
+    const QByteArray file = buildBackup(*source);
+    source.reset();
+    QTemporaryDir dir;
+    auto store = RecordStore::open(dir.filePath(QStringLiteral("restored.sqlite3")), &error);
+    for (auto _ : state) {
+        if (!restoreBackup(*store, file))
+            state.SkipWithError("restore refused");
+    }
+    label(state);
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(restoreFromFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Opens one store and reads its collections, then says how long it took and the peak memory.
+int openOnly(const char *path) {
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    auto store = RecordStore::open(QString::fromLocal8Bit(path), &error);
+    if (!store) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+        return 1;
+    }
+    Collections collections(*store, benchClock);
+    collections.openAll();
+    std::printf("opened in %lld ms, peak %.0f MB\n", static_cast<long long>(timer.elapsed()),
+                peakMegabytes());
+    return 0;
+}
+
+int restoreInto(const char *backup, const char *path) {
+    QFile file(QString::fromLocal8Bit(backup));
+    QString error;
+    auto store = RecordStore::open(QString::fromLocal8Bit(path), &error);
+    if (!file.open(QIODevice::ReadOnly) || !store || !restoreBackup(*store, file.readAll())) {
+        std::fprintf(stderr, "restore failed %s\n", qUtf8Printable(error));
+        return 1;
+    }
+    return 0;
+}
 
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication application(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--open-only") == 0)
+        return openOnly(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--restore") == 0)
+        return restoreInto(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

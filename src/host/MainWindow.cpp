@@ -1,12 +1,14 @@
 #include "MainWindow.h"
 
+#include "QtFileDialogs.h"
+#include "SavePdfCommand.h"
+#include "Views.h"
+#include "shell/Shell.h"
 #include "store/Accounts.h"
 #include "widgets/OverlayDialogs.h"
 #include "widgets/PdfSave.h"
-#include "QtFileDialogs.h"
-#include "SavePdfCommand.h"
-#include "shell/Shell.h"
-#include "Views.h"
+
+#include <QCloseEvent>
 
 namespace orvalia {
 
@@ -33,6 +35,13 @@ MainWindow::MainWindow(const ApplicationContext &context, RecordStore &store, co
     installViews(environment);
     m_shell = new Shell(std::move(environment));
     setCentralWidget(m_shell);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event) {
+    if (m_shell->mayClose())
+        event->accept();
+    else
+        event->ignore();
 }
 
 MainWindow::~MainWindow() {

@@ -32,6 +32,9 @@ public:
     CommandDispatcher &commands() { return m_commands; }
     OverlayDialogs &dialogs() { return *m_dialogs; }
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     std::unique_ptr<OverlayDialogs> m_dialogs;
     std::unique_ptr<FileDialogs> m_ownFiles;

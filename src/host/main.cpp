@@ -1,9 +1,10 @@
-#include "store/Accounts.h"
-#include "domain/AppIdentity.h"
 #include "ApplicationContext.h"
+#include "MainWindow.h"
+#include "SingleInstance.h"
+#include "domain/AppIdentity.h"
 #include "domain/Clock.h"
 #include "domain/IdSource.h"
-#include "MainWindow.h"
+#include "store/Accounts.h"
 #include "store/RecordStore.h"
 #include "widgets/Style.h"
 
@@ -56,8 +57,19 @@ int main(int argc, char *argv[]) {
         QApplication::installTranslator(&qtTexts);
     orvalia::applyApplicationSetUp(application);
 
-    const std::unique_ptr<orvalia::RecordStore> store =
-        orvalia::RecordStore::open(orvalia::RecordStore::defaultPath(), &error);
+    // One program per store: a second start brings the running window to the front.
+    const QString storePath = orvalia::RecordStore::defaultPath();
+    orvalia::SingleInstance instance(storePath);
+    switch (instance.claim()) {
+    case orvalia::SingleInstance::Claim::OtherAnswered:
+        return 0;
+    case orvalia::SingleInstance::Claim::OtherSilent:
+        failStart(launchFailure(orvalia::SingleInstance::silentMessage(storePath)));
+    case orvalia::SingleInstance::Claim::First:
+        break;
+    }
+
+    const std::unique_ptr<orvalia::RecordStore> store = orvalia::RecordStore::open(storePath, &error);
     if (!store)
         failStart(launchFailure(error));
 
@@ -67,5 +79,11 @@ int main(int argc, char *argv[]) {
         orvalia::FirstRunConfig::load(orvalia::FirstRunConfig::defaultPath());
     orvalia::MainWindow window(*context, *store, clock, ids, firstRun);
     window.show();
+    QObject::connect(&instance, &orvalia::SingleInstance::raiseRequested, &window, [&window] {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
     return application.exec() == 0 ? 0 : 101;
 }

@@ -74,10 +74,30 @@ private:
 } // namespace
 
 QString storageFailureMessage() {
+    return QStringLiteral("La dernière modification n’a pas pu être enregistrée sur le disque. "
+                          "Elle reste visible et sera enregistrée dès que l’écriture redeviendra possible ; "
+                          "si vous quittez avant, elle sera perdue. Vérifiez l’espace libre disponible.");
+}
+
+QString damagedDataMessage(const QStringList &keys) {
+    return QStringLiteral("Des données endommagées n’ont pas pu être lues (%1). Elles ont été mises de côté "
+                          "dans la base de données, sans être effacées, et ces éléments repartent de leurs "
+                          "valeurs par défaut.")
+        .arg(keys.join(QStringLiteral(", ")));
+}
+
+QString unwrittenChangesQuestion(const QStringList &keys) {
     return QStringLiteral(
-        "La dernière modification n’a pas pu être enregistrée sur le disque. "
-        "Elle reste visible tant que le logiciel est ouvert, mais sera perdue à sa fermeture. "
-        "Vérifiez l’espace libre disponible puis réessayez.");
+               "Certaines modifications n’ont pas pu être enregistrées sur le disque (%1). Si vous "
+               "quittez maintenant, elles seront perdues. Voulez-vous quitter quand même ?")
+        .arg(keys.join(QStringLiteral(", ")));
+}
+
+bool Shell::mayClose() {
+    if (!m_collections || !m_collections->hasUnwrittenChanges() || m_collections->writePending())
+        return true;
+    return m_env.dialogs.askConfirm(unwrittenChangesQuestion(m_collections->unwrittenCollections()),
+                                    QStringLiteral("Quitter sans enregistrer"), QStringLiteral("Annuler"));
 }
 
 Shell::Shell(ShellEnvironment environment, QWidget *parent)
@@ -106,6 +126,8 @@ void Shell::openCollections() {
     connect(collections.get(), &Collections::writeFailed, this,
             [this](const QString &, const QString &) { m_env.dialogs.showAlert(storageFailureMessage()); });
     collections->openAll();
+    if (!collections->setAsideKeys().isEmpty())
+        m_env.dialogs.showAlert(damagedDataMessage(collections->setAsideKeys()));
     m_services = std::make_unique<AppServices>(
         AppServices{*collections, m_env.dialogs, m_env.clock, m_env.ids, m_env.files, m_env.savePdf,
                     [this](const QString &kind, const QJsonObject &record, const QString &pageFormat) {

@@ -44,6 +44,10 @@ struct ShellEnvironment {
 
 // Told to the user when a change could not be written to the disk.
 QString storageFailureMessage();
+// Told once when stored texts could not be read and were put aside.
+QString damagedDataMessage(const QStringList &keys);
+// Asked before quitting while changes are not yet on the disk.
+QString unwrittenChangesQuestion(const QStringList &keys);
 
 // Fills the main window: it owns the business collections for the whole run and shows either
 // the sign-in screen or the working screen with the sidebar, the header and the current view.
@@ -74,6 +78,9 @@ public:
     void onAuthenticated(const UserAccount &account, bool newAccount);
     // Asks for confirmation, then ends the session.
     void signOut();
+    // Whether the window may close: changes not yet on the disk are written once more, and when
+    // they still cannot be, the user is asked whether to quit and lose them.
+    bool mayClose();
 
 Q_SIGNALS:
     void viewShown(const QString &id);

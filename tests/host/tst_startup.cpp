@@ -1,15 +1,22 @@
-#include "store/Accounts.h"
-#include "host/ApplicationContext.h"
 #include "domain/Clock.h"
-#include "store/Collections.h"
 #include "domain/IdSource.h"
+#include "host/ApplicationContext.h"
 #include "host/MainWindow.h"
-#include "store/RecordStore.h"
 #include "shell/Shell.h"
+#include "store/Accounts.h"
+#include "store/Collections.h"
+#include "store/RecordStore.h"
 
+#include "host/SingleInstance.h"
+
+#include <QJsonArray>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 using namespace orvalia;
 
@@ -35,6 +42,22 @@ Run runOrvalia(const QProcessEnvironment &environment) {
 QProcessEnvironment environmentWithData(const QString &dataHome) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    return environment;
+}
+
+QString storePathIn(const QString &dataHome) {
+    return dataHome + QStringLiteral("/com.orvalia.Orvalia/records.sqlite3");
+}
+
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+QProcessEnvironment offscreenWithData(const QString &dataHome) {
+    QProcessEnvironment environment = environmentWithData(dataHome);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return environment;
 }
 
@@ -105,6 +128,112 @@ private Q_SLOTS:
                  qPrintable(run.standardError));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), content);
+    }
+
+    void startFailuresNameTheFileAndLeaveItAsItWas_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one-byte text file") << "text"
+                                            << "n’est pas une base de données d’Orvalia";
+        QTest::newRow("damaged store") << "damaged"
+                                       << "est endommagée";
+        QTest::newRow("store used by another program") << "busy"
+                                                       << "utilisée par un autre programme";
+        QTest::newRow("data folder that cannot be made") << "folder"
+                                                         << "impossible d’écrire";
+    }
+    void startFailuresNameTheFileAndLeaveItAsItWas() {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = storePathIn(dir.path());
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        sqlite3 *holder = nullptr;
+        if (kind == QLatin1String("text") || kind == QLatin1String("folder")) {
+            // For the folder, a file stands where the data folder should be.
+            const QString target = kind == QLatin1String("text") ? path : QFileInfo(path).absolutePath();
+            if (kind == QLatin1String("folder"))
+                QVERIFY(QDir(target).removeRecursively());
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+        } else {
+            {
+                QString error;
+                auto store = RecordStore::open(path, &error);
+                QVERIFY(store);
+                FixedClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 5)));
+                Collections collections(*store, clock);
+                collections.openAll();
+                QJsonArray guests;
+                for (int i = 0; i < 400; ++i)
+                    guests.append(
+                        QJsonObject{{"id", QString::number(i)}, {"name", QString(200, QLatin1Char('n'))}});
+                collections.replaceAll(CollectionId::Guests, guests);
+            }
+            if (kind == QLatin1String("damaged")) {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                file.seek(file.size() - 3000);
+                file.write(QByteArray(2000, '\xff'));
+            } else {
+                QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &holder), SQLITE_OK);
+                QCOMPARE(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+            }
+        }
+        const QString checked = kind == QLatin1String("folder") ? QFileInfo(path).absolutePath() : path;
+        const QByteArray before = fileBytes(checked);
+
+        const Run run = runOrvalia(offscreenWithData(dir.path()));
+        sqlite3_close(holder);
+        QCOMPARE(run.exitCode, 101);
+        QVERIFY2(run.standardError.contains(QStringLiteral("erreur lors du lancement de Orvalia")),
+                 qPrintable(run.standardError));
+        QVERIFY2(run.standardError.contains(message), qPrintable(run.standardError));
+        QVERIFY2(run.standardError.contains(path), qPrintable(run.standardError));
+        QCOMPARE(fileBytes(checked), before);
+    }
+
+    void aSecondStartBringsTheRunningWindowForward() {
+        QTemporaryDir dir;
+        const QString name = SingleInstance::serverName(storePathIn(dir.path()));
+        QProcess first;
+        first.setProcessEnvironment(offscreenWithData(dir.path()));
+        first.start(QStringLiteral(ORVALIA_BINARY), {});
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QLocalSocket probe;
+                probe.connectToServer(name);
+                return probe.waitForConnected(200);
+            }(),
+            20'000);
+
+        const Run second = runOrvalia(offscreenWithData(dir.path()));
+        QCOMPARE(second.exitCode, 0);
+        QCOMPARE(first.state(), QProcess::Running);
+        first.terminate();
+        if (!first.waitForFinished(10'000))
+            first.kill();
+        first.waitForFinished();
+    }
+
+    void aRunningProgramThatDoesNotAnswerIsReported() {
+        QTemporaryDir dir;
+        const QString path = storePathIn(dir.path());
+        QLocalServer silent;
+        QLocalServer::removeServer(SingleInstance::serverName(path));
+        QVERIFY(silent.listen(SingleInstance::serverName(path)));
+        QProcess process;
+        process.setProcessEnvironment(offscreenWithData(dir.path()));
+        process.start(QStringLiteral(ORVALIA_BINARY), {});
+        // The silent program accepts the connection (the event loop runs) but never answers.
+        QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 20'000);
+        QCOMPARE(process.exitCode(), 101);
+        const QString error = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(error.contains(QStringLiteral("ne répond pas")), qPrintable(error));
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QVERIFY(!QFile::exists(path)); // the store was not even opened
     }
 };
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+namespace orvalia {
+
+// Keeps one running program per record store: the first start listens on a local socket named
+// after the store's path; a later start asks it to come to the front and ends.
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Claim {
+        First,         // no other program runs on this store: this one listens from now on
+        OtherAnswered, // the running program came to the front
+        OtherSilent,   // a program listens but did not answer in time
+    };
+
+    explicit SingleInstance(const QString &storePath, QObject *parent = nullptr);
+
+    static QString serverName(const QString &storePath);
+    Claim claim(int answerTimeoutMs = 3000);
+
+    // The sentence told when the running program does not answer, naming the store.
+    static QString silentMessage(const QString &storePath);
+
+Q_SIGNALS:
+    // Another start asked this one to show its window.
+    void raiseRequested();
+
+private:
+    QString m_name;
+    QLocalServer *m_server = nullptr;
+};
+
+} // namespace orvalia
