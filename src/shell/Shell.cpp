@@ -125,6 +125,8 @@ void Shell::openCollections() {
     auto collections = std::make_unique<Collections>(m_env.store, m_env.clock);
     connect(collections.get(), &Collections::writeFailed, this,
             [this](const QString &, const QString &) { m_env.dialogs.showAlert(storageFailureMessage()); });
+    connect(collections.get(), &Collections::damagedDataSetAside, this,
+            [this](const QStringList &keys) { m_env.dialogs.showAlert(damagedDataMessage(keys)); });
     collections->openAll();
     if (!collections->setAsideKeys().isEmpty())
         m_env.dialogs.showAlert(damagedDataMessage(collections->setAsideKeys()));

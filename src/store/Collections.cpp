@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -56,10 +57,11 @@ QString recordId(const QJsonValue &record) {
 
 } // namespace
 
-Collections::Collections(RecordStore &store, const Clock &clock, QObject *parent)
+Collections::Collections(RecordStore &store, const Clock &clock, QObject *parent, int compactAbove)
     : QObject(parent)
     , m_store(store)
-    , m_clock(clock) {}
+    , m_clock(clock)
+    , m_compactAbove(compactAbove) {}
 
 void Collections::openAll() {
     m_setAsideKeys.clear();
@@ -77,6 +79,16 @@ void Collections::openAll() {
         if (!wantsObject) {
             Slot &s = slot(id);
             s = Slot{};
+            if (stored && stored->isList && stored->items.size() > m_compactAbove) {
+                s.isCompact = true;
+                s.compact.reserve(static_cast<std::size_t>(stored->items.size()));
+                s.positions.reserve(static_cast<std::size_t>(stored->items.size()));
+                for (const StoredItem &item : stored->items) {
+                    s.compact.push_back(item.json);
+                    s.positions.push_back(item.position);
+                }
+                continue;
+            }
             if (stored && stored->isList) {
                 s.positions.reserve(static_cast<std::size_t>(stored->items.size()));
                 for (const StoredItem &item : stored->items) {
@@ -142,7 +154,46 @@ void Collections::openAll() {
 }
 
 const QJsonArray &Collections::list(CollectionId id) const {
+    expand(id);
     return m_slots[static_cast<std::size_t>(id)].list;
+}
+
+void Collections::expand(CollectionId id) const {
+    Slot &s = m_slots[static_cast<std::size_t>(id)];
+    if (!s.isCompact)
+        return;
+    const QString key = collectionKey(id);
+    std::vector<qint64> positions;
+    positions.reserve(s.positions.size());
+    QJsonArray list;
+    bool damaged = false;
+    for (std::size_t i = 0; i < s.compact.size(); ++i) {
+        if (const std::optional<QJsonValue> record = parseRecord(s.compact[i])) {
+            list.append(*record);
+            positions.push_back(s.positions[i]);
+        } else {
+            logLine(QStringLiteral("A stored record of %1 is not valid JSON; put aside").arg(key));
+            // Put aside with the next write; the row stays until then.
+            m_pendingAside.append({key, s.compact[i]});
+            m_pendingDamagedItems.append({key, s.positions[i]});
+            damaged = true;
+        }
+        s.compact[i] = QByteArray();
+    }
+    s.list = std::move(list);
+    s.positions = std::move(positions);
+    s.compact = {};
+    s.isCompact = false;
+    if (!damaged)
+        return;
+    auto *self = const_cast<Collections *>(this);
+    // Written once the current change is done, so that it stays one transaction.
+    QTimer::singleShot(0, self, [self] { self->writePending(); });
+    Q_EMIT self->damagedDataSetAside({key});
+}
+
+QByteArray Collections::recordText(const Slot &s, std::size_t index) const {
+    return s.isCompact ? s.compact[index] : toJsonText(s.list.at(static_cast<qsizetype>(index)));
 }
 
 void Collections::renumber(CollectionId id) {
@@ -156,7 +207,10 @@ void Collections::renumber(CollectionId id) {
 
 bool Collections::applyToList(CollectionId id, const Change::Operation &operation) {
     Slot &s = slot(id);
-    if (const auto *insert = std::get_if<Change::Insert>(&operation)) {
+    const auto *insert = std::get_if<Change::Insert>(&operation);
+    if (!insert)
+        expand(id);
+    if (insert) {
         qint64 position = 0;
         if (s.positions.empty())
             position = positionStep;
@@ -164,13 +218,22 @@ bool Collections::applyToList(CollectionId id, const Change::Operation &operatio
             position = s.positions.front() - positionStep;
         else
             position = s.positions.back() + positionStep;
-        if (insert->atStart) {
+        if (s.isCompact) {
+            // A long history takes new records without being read.
+            const QByteArray text = toJsonText(insert->record);
+            if (insert->atStart)
+                s.compact.insert(s.compact.begin(), text);
+            else
+                s.compact.push_back(text);
+        } else if (insert->atStart) {
             s.list.prepend(insert->record);
-            s.positions.insert(s.positions.begin(), position);
         } else {
             s.list.append(insert->record);
-            s.positions.push_back(position);
         }
+        if (insert->atStart)
+            s.positions.insert(s.positions.begin(), position);
+        else
+            s.positions.push_back(position);
         s.pendingPositions.insert(position);
         return true;
     }
@@ -380,9 +443,8 @@ bool Collections::persist(const QList<CollectionId> &touched, QString *error) {
                 if (s.pendingWhole) {
                     if (!writer.makeList(key, true))
                         return false;
-                    for (qsizetype i = 0; i < s.list.size(); ++i) {
-                        if (!writer.putItem(key, s.positions[static_cast<std::size_t>(i)],
-                                            toJsonText(s.list.at(i))))
+                    for (std::size_t i = 0; i < s.positions.size(); ++i) {
+                        if (!writer.putItem(key, s.positions[i], recordText(s, i)))
                             return false;
                     }
                     continue;
@@ -393,9 +455,10 @@ bool Collections::persist(const QList<CollectionId> &touched, QString *error) {
                     const auto at = std::lower_bound(s.positions.begin(), s.positions.end(), position);
                     const bool present = at != s.positions.end() && *at == position;
                     const bool done =
-                        present
-                            ? writer.putItem(key, position, toJsonText(s.list.at(at - s.positions.begin())))
-                            : writer.removeItem(key, position);
+                        present ? writer.putItem(
+                                      key, position,
+                                      recordText(s, static_cast<std::size_t>(at - s.positions.begin())))
+                                : writer.removeItem(key, position);
                     if (!done)
                         return false;
                 }

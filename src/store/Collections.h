@@ -28,7 +28,9 @@ class Collections final : public QObject, public Records {
     Q_OBJECT
 
 public:
-    Collections(RecordStore &store, const Clock &clock, QObject *parent = nullptr);
+    // A list of more than `compactAbove` records is kept as its stored texts after openAll and read
+    // into JSON values only when first asked for (long histories cost little at start).
+    Collections(RecordStore &store, const Clock &clock, QObject *parent = nullptr, int compactAbove = 2000);
 
     // Opens the twelve collections in order. Only a missing, empty, broken or wrongly shaped
     // value is written: it falls back to its default, and a text that could not be read is put
@@ -68,6 +70,8 @@ Q_SIGNALS:
     void changed(orvalia::CollectionId id);
     // A key could not be written (full disk, read-only file); emitted when a key starts failing.
     void writeFailed(const QString &key, const QString &error);
+    // Records that could not be read were found (and put aside) when a long list was first read.
+    void damagedDataSetAside(const QStringList &keys);
 
 private:
     struct Slot {
@@ -78,16 +82,23 @@ private:
         QSet<qint64> pendingPositions;
         // The whole collection must be written again (its positions were renumbered).
         bool pendingWhole = false;
+        // Until the list is first read: the stored text of each record, in order.
+        std::vector<QByteArray> compact;
+        bool isCompact = false;
     };
     Slot &slot(CollectionId id) { return m_slots[static_cast<std::size_t>(id)]; }
     bool applyToList(CollectionId id, const Change::Operation &operation);
+    // Reads a compact list into JSON values; records that cannot be read go aside.
+    void expand(CollectionId id) const;
+    QByteArray recordText(const Slot &s, std::size_t index) const;
     void replaceList(CollectionId id, const QJsonArray &value);
     void renumber(CollectionId id);
     bool persist(const QList<CollectionId> &touched, QString *error);
 
     RecordStore &m_store;
     const Clock &m_clock;
-    std::array<Slot, collectionCount> m_slots;
+    mutable std::array<Slot, collectionCount> m_slots;
+    int m_compactAbove;
     QJsonObject m_settings;
     bool m_settingsPending = false;
     QSet<QString> m_failingKeys;
@@ -95,8 +106,8 @@ private:
     // Lists read as one text: their first write turns them into records.
     std::array<bool, collectionCount> m_wholeOnNextWrite{};
     // Damaged texts to put aside (and damaged records to drop) with the next write.
-    QList<std::pair<QString, QByteArray>> m_pendingAside;
-    QList<std::pair<QString, qint64>> m_pendingDamagedItems;
+    mutable QList<std::pair<QString, QByteArray>> m_pendingAside;
+    mutable QList<std::pair<QString, qint64>> m_pendingDamagedItems;
 };
 
 } // namespace orvalia

@@ -510,6 +510,43 @@ private Q_SLOTS:
         }
     }
 
+    void longListsAreReadWhenFirstAskedFor() {
+        const QString name = QStringLiteral("compact.sqlite3");
+        {
+            auto store = openStore(name);
+            Collections collections(*store, firstStart);
+            collections.openAll();
+            QJsonArray guests;
+            for (int i = 1; i <= 5; ++i)
+                guests.append(record(QStringLiteral("g%1").arg(i), QStringLiteral("Client %1").arg(i)));
+            QVERIFY(collections.replaceAll(CollectionId::Guests, guests));
+        }
+        // A damaged row between the second and the third guest.
+        runSql(path(name), "INSERT INTO items VALUES ('hotel_guests', 2500000, '{\"id\":\"broken');");
+        auto store = openStore(name);
+        Collections collections(*store, firstStart, nullptr, 3);
+        collections.openAll();
+        QVERIFY(collections.setAsideKeys().isEmpty());
+        QSignalSpy damaged(&collections, &Collections::damagedDataSetAside);
+
+        // Added to, then read, then changed.
+        QVERIFY(collections.apply(Change().insert(CollectionId::Guests, record("g6", "Rasoa"))));
+        QVERIFY(collections.apply(Change().insertAtStart(CollectionId::Guests, record("g0", "Rivo"))));
+        QCOMPARE(collections.list(CollectionId::Guests).size(), 7);
+        QCOMPARE(damaged.size(), 1);
+        QCOMPARE(collections.list(CollectionId::Guests).at(0).toObject().value("id").toString(),
+                 QStringLiteral("g0"));
+        QCOMPARE(collections.list(CollectionId::Guests).at(6).toObject().value("id").toString(),
+                 QStringLiteral("g6"));
+        QVERIFY(collections.apply(Change().replace(CollectionId::Guests, record("g3", "Rabe"))));
+        QTRY_COMPARE(store->setAsideEntries().size(), 1);
+        QCOMPARE(store->setAsideEntries().at(0).second, QStringLiteral("{\"id\":\"broken"));
+
+        Collections again(*store, firstStart);
+        again.openAll();
+        QCOMPARE(again.list(CollectionId::Guests), collections.list(CollectionId::Guests));
+    }
+
     void removingTheLastRecordStoresAnEmptyList() {
         auto store = openStore(QStringLiteral("empty-list.sqlite3"));
         {
