@@ -277,7 +277,8 @@ void SettingsView::downloadBackup() {
     if (!path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
         path += QStringLiteral(".json");
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(m_services.collections.backup()) >= 0 && file.commit())
+    // Written piece by piece: years of records are never held twice in memory.
+    if (file.open(QIODevice::WriteOnly) && m_services.collections.backupTo(file) && file.commit())
         return;
     qCWarning(logShell).noquote() << "Backup write error:" << file.errorString();
     m_services.dialogs.showAlert(QStringLiteral("Impossible d’écrire la sauvegarde à cet endroit. Vérifiez "

@@ -345,6 +345,46 @@ private Q_SLOTS:
         QVERIFY(m_shell->collections().list(CollectionId::Guests).isEmpty());
         QCOMPARE(m_shell->collections().list(CollectionId::Rooms).size(), 4);
     }
+
+    void damagedDataIsToldOnceAtStart() {
+        m_shell.reset();
+        QVERIFY(m_store->write(QStringLiteral("hotel_bookings"), QStringLiteral("pas du json")));
+        m_dialogs = ScriptedDialogs();
+        startShell();
+        QCOMPARE(m_dialogs.alerts, QStringList{damagedDataMessage({QStringLiteral("hotel_bookings")})});
+        QVERIFY(m_dialogs.alerts.first().startsWith(QStringLiteral("Des données endommagées")));
+        QCOMPARE(m_store->setAsideEntries().size(), 1);
+
+        m_shell.reset();
+        m_dialogs = ScriptedDialogs();
+        startShell();
+        QVERIFY(m_dialogs.alerts.isEmpty());
+    }
+
+    void quittingWithChangesNotOnTheDiskAsksFirst() {
+        m_shell.reset();
+        QString error;
+        m_store = RecordStore::open(m_dir.filePath(QStringLiteral("full-%1.sqlite3").arg(m_run)), &error,
+                                    {.maxPageCount = 40});
+        QVERIFY(m_store);
+        startShell();
+        QVERIFY(m_shell->mayClose());
+        QVERIFY(m_dialogs.questions.isEmpty());
+
+        const QJsonObject huge{{"id", "g1"}, {"fullName", QString(400'000, QLatin1Char('x'))}};
+        QVERIFY(!m_shell->collections().apply(Change().insert(CollectionId::Guests, huge)));
+        QCOMPARE(m_dialogs.alerts.last(), storageFailureMessage());
+        m_dialogs.confirmAnswers = {false};
+        QVERIFY(!m_shell->mayClose());
+        QCOMPARE(m_dialogs.questions.last(), unwrittenChangesQuestion({QStringLiteral("hotel_guests")}));
+
+        // Once the change no longer needs the room, the next write takes what was pending.
+        QVERIFY(m_shell->collections().apply(Change().remove(CollectionId::Guests, QStringLiteral("g1"))));
+        QVERIFY(!m_shell->collections().hasUnwrittenChanges());
+        m_dialogs.questions.clear();
+        QVERIFY(m_shell->mayClose());
+        QVERIFY(m_dialogs.questions.isEmpty());
+    }
 };
 
 QTEST_MAIN(TestShell)
