@@ -7,6 +7,7 @@
 //   ORVALIA_BENCH_BACKUP=/tmp/ten.json bench_store
 //   bench_store --restore BACKUP.json FILE.sqlite3          (a store made from a backup)
 //   /usr/bin/time -v bench_store --open-only FILE.sqlite3   (peak memory of one start)
+//   /usr/bin/time -v bench_store --backup FILE.sqlite3 OUT.json
 #include "domain/Clock.h"
 #include "store/Backup.h"
 #include "store/Collections.h"
@@ -97,7 +98,8 @@ void openCollections(benchmark::State &state) {
         auto store = RecordStore::open(path, &error);
         Collections collections(*store, benchClock);
         collections.openAll();
-        benchmark::DoNotOptimize(collections.list(CollectionId::Orders).size());
+        // The long histories are read by the views that show them, not at start.
+        benchmark::DoNotOptimize(collections.list(CollectionId::Rooms).size());
     }
     label(state);
     state.counters["peak_MB"] = peakMegabytes();
@@ -207,12 +209,25 @@ int restoreInto(const char *backup, const char *path) {
     return 0;
 }
 
+int backupInto(const char *path, const char *out) {
+    QString error;
+    auto store = RecordStore::open(QString::fromLocal8Bit(path), &error);
+    QFile file(QString::fromLocal8Bit(out));
+    if (!store || !file.open(QIODevice::WriteOnly) || !buildBackup(*store, file)) {
+        std::fprintf(stderr, "backup failed %s\n", qUtf8Printable(error));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication application(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--open-only") == 0)
         return openOnly(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--backup") == 0)
+        return backupInto(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "--restore") == 0)
         return restoreInto(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
