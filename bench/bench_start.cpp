@@ -1,0 +1,85 @@
+// The start of the window with years of data beside an empty store: the store opened and
+// checked, the collections read, and the working screen (a user signed in, the dashboard) shown.
+//
+//   ORVALIA_BENCH_BACKUP=/tmp/ten.json bench_start
+#include "domain/Clock.h"
+#include "domain/IdSource.h"
+#include "host/ApplicationContext.h"
+#include "host/MainWindow.h"
+#include "shell/Shell.h"
+#include "store/Accounts.h"
+#include "store/Backup.h"
+#include "store/RecordStore.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace orvalia;
+
+namespace {
+
+const FixedClock benchClock{QDateTime(QDate(2026, 12, 15), QTime(9, 5), Qt::UTC)};
+
+// A store holding a signed-in user, so that the start goes to the working screen.
+QString makeStore(const QTemporaryDir &dir, const QString &name, const QByteArray &backup) {
+    const QString path = dir.filePath(name);
+    QString error;
+    auto store = RecordStore::open(path, &error);
+    if (!backup.isEmpty())
+        restoreBackup(*store, backup);
+    store->write(usersKey,
+                 QStringLiteral("[{\"id\":\"u1\",\"username\":\"hery\",\"fullName\":\"Hery Rakoto\","
+                                "\"role\":\"Administrateur\"}]"));
+    store->write(sessionKey, QStringLiteral("u1"));
+    return path;
+}
+
+struct Stores {
+    QTemporaryDir dir;
+    QString empty;
+    QString years;
+    Stores() {
+        empty = makeStore(dir, QStringLiteral("empty.sqlite3"), {});
+        QFile file(QString::fromLocal8Bit(qgetenv("ORVALIA_BENCH_BACKUP")));
+        if (file.open(QIODevice::ReadOnly))
+            years = makeStore(dir, QStringLiteral("years.sqlite3"), file.readAll());
+    }
+    static Stores &instance() {
+        static Stores stores;
+        return stores;
+    }
+};
+
+void startToWorkingScreen(benchmark::State &state) {
+    const QString path = state.range(0) == 0 ? Stores::instance().empty : Stores::instance().years;
+    if (path.isEmpty()) {
+        state.SkipWithError("set ORVALIA_BENCH_BACKUP to a backup file");
+        return;
+    }
+    for (auto _ : state) {
+        QString error;
+        auto store = RecordStore::open(path, &error);
+        SequentialIdSource ids;
+        MainWindow window(buildApplicationContext(), *store, benchClock, ids, FirstRunConfig{});
+        window.show();
+        QCoreApplication::processEvents();
+        if (!window.shell().currentUser())
+            state.SkipWithError("not on the working screen");
+    }
+    state.SetLabel(state.range(0) == 0 ? "empty store" : "years of data");
+}
+BENCHMARK(startToWorkingScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
