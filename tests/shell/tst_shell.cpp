@@ -1,13 +1,13 @@
-#include "store/Accounts.h"
 #include "domain/Clock.h"
-#include "store/Collections.h"
-#include "support/AppFixture.h"
-#include "support/FakeServices.h"
 #include "domain/IdSource.h"
-#include "store/RecordStore.h"
 #include "shell/SettingsView.h"
 #include "shell/Shell.h"
 #include "shell/SignInScreen.h"
+#include "store/Accounts.h"
+#include "store/Collections.h"
+#include "store/RecordStore.h"
+#include "support/AppFixture.h"
+#include "support/FakeServices.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -349,14 +349,14 @@ private Q_SLOTS:
     void damagedDataIsToldOnceAtStart() {
         m_shell.reset();
         QVERIFY(m_store->write(QStringLiteral("hotel_bookings"), QStringLiteral("pas du json")));
-        m_dialogs = ScriptedDialogs();
+        m_dialogs = test::FakeDialogs();
         startShell();
         QCOMPARE(m_dialogs.alerts, QStringList{damagedDataMessage({QStringLiteral("hotel_bookings")})});
         QVERIFY(m_dialogs.alerts.first().startsWith(QStringLiteral("Des données endommagées")));
         QCOMPARE(m_store->setAsideEntries().size(), 1);
 
         m_shell.reset();
-        m_dialogs = ScriptedDialogs();
+        m_dialogs = test::FakeDialogs();
         startShell();
         QVERIFY(m_dialogs.alerts.isEmpty());
     }
@@ -376,7 +376,8 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.alerts.last(), storageFailureMessage());
         m_dialogs.confirmAnswers = {false};
         QVERIFY(!m_shell->mayClose());
-        QCOMPARE(m_dialogs.questions.last(), unwrittenChangesQuestion({QStringLiteral("hotel_guests")}));
+        QCOMPARE(m_dialogs.questions.last(), unwrittenChangesQuestion({QStringLiteral("hotel_guests")}) +
+                                                 QStringLiteral(" [Quitter sans enregistrer]"));
 
         // Once the change no longer needs the room, the next write takes what was pending.
         QVERIFY(m_shell->collections().apply(Change().remove(CollectionId::Guests, QStringLiteral("g1"))));
