@@ -5,7 +5,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
-#include <cstdio>
+#include "domain/Log.h"
 
 namespace orvalia {
 
@@ -51,7 +51,7 @@ SingleInstance::Claim SingleInstance::claim(int answerTimeoutMs) {
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_name)) {
-        std::fprintf(stderr, "Cannot listen for other starts: %s\n", qUtf8Printable(m_server->errorString()));
+        qCWarning(logShell).noquote() << "Cannot listen for other starts:" << m_server->errorString();
         return Claim::First;
     }
     connect(m_server, &QLocalServer::newConnection, this, [this] {

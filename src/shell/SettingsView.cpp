@@ -296,7 +296,7 @@ void SettingsView::restoreFromBackup() {
             QStringLiteral("Restaurer"), QStringLiteral("Annuler")))
         return;
     QFile file(paths.first());
-    if (!file.open(QIODevice::ReadOnly) || !m_services.collections.restore(file.readAll())) {
+    if (!file.open(QIODevice::ReadOnly) || !m_services.collections.restoreFrom(file)) {
         m_services.dialogs.showAlert(
             QStringLiteral("Erreur lors de la restauration. Le fichier est peut-être corrompu."));
         return;

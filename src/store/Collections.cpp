@@ -7,6 +7,7 @@
 #include "domain/Seeds.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -377,6 +378,17 @@ bool Collections::backupTo(QIODevice &device) const {
 
 bool Collections::restore(const QByteArray &fileContent) {
     return restoreBackup(m_store, fileContent);
+}
+
+bool Collections::restoreFrom(QFile &file) {
+    const qint64 size = file.size();
+    if (uchar *data = size > 0 ? file.map(0, size) : nullptr) {
+        const bool restored =
+            restoreBackup(m_store, QByteArray::fromRawData(reinterpret_cast<const char *>(data), size));
+        file.unmap(data);
+        return restored;
+    }
+    return restoreBackup(m_store, file.readAll());
 }
 
 bool Collections::eraseAll(QString *error) {

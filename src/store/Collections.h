@@ -13,6 +13,7 @@
 #include <array>
 #include <vector>
 
+class QFile;
 class QIODevice;
 
 namespace orvalia {
@@ -57,6 +58,8 @@ public:
     // Replaces the business keys with a backup's members, all of them or none; false (nothing
     // written) for a file that is not a backup. The collections are read again at the restart.
     bool restore(const QByteArray &fileContent);
+    // The same from an open backup file, read through a mapping of the file rather than a copy.
+    bool restoreFrom(QFile &file);
 
     // Whether changes made in this run are not yet on the disk, and the collections they touch.
     bool hasUnwrittenChanges() const;

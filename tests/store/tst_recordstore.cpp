@@ -547,6 +547,28 @@ private Q_SLOTS:
         QCOMPARE(again.list(CollectionId::Guests), collections.list(CollectionId::Guests));
     }
 
+    void restoreReadsTheBackupFileInPlace_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("backup") << QByteArray("{\"hotel_guests\": \"[{\\\"id\\\":\\\"g1\\\"}]\"}") << true;
+        QTest::newRow("empty file") << QByteArray() << false;
+    }
+    void restoreReadsTheBackupFileInPlace() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, restored);
+        auto store = openStore(QStringLiteral("restore-from-%1.sqlite3").arg(QTest::currentDataTag()));
+        Collections collections(*store, firstStart);
+        collections.openAll();
+        QFile file(path(QStringLiteral("backup-%1.json").arg(QTest::currentDataTag())));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(collections.restoreFrom(file), restored);
+        QCOMPARE(store->read(QStringLiteral("hotel_guests")),
+                 restored ? QStringLiteral("[{\"id\":\"g1\"}]") : QStringLiteral("[]"));
+    }
+
     void removingTheLastRecordStoresAnEmptyList() {
         auto store = openStore(QStringLiteral("empty-list.sqlite3"));
         {
