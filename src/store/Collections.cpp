@@ -68,44 +68,23 @@ void Collections::openAll() {
     m_setAsideKeys.clear();
     // Texts to put aside, then the values to write: only defaults for missing or unreadable values.
     QList<std::pair<QString, QByteArray>> setAside;
-    QList<std::pair<QString, qint64>> damagedItems;
     QList<CollectionId> defaulted;
 
     for (CollectionId id : allCollections) {
         const QString key = collectionKey(id);
         const bool wantsObject = id == CollectionId::Settings;
         forgetDerived(id);
-        const std::optional<StoredValue> stored = m_store.readValue(key);
-
         if (!wantsObject) {
             Slot &s = slot(id);
             s = Slot{};
-            if (stored && stored->isList && stored->items.size() > m_compactAbove) {
-                s.isCompact = true;
-                s.compact.reserve(static_cast<std::size_t>(stored->items.size()));
-                s.positions.reserve(static_cast<std::size_t>(stored->items.size()));
-                for (const StoredItem &item : stored->items) {
-                    s.compact.push_back(item.json);
-                    s.positions.push_back(item.position);
-                }
-                continue;
-            }
-            if (stored && stored->isList) {
-                s.positions.reserve(static_cast<std::size_t>(stored->items.size()));
-                for (const StoredItem &item : stored->items) {
-                    if (const std::optional<QJsonValue> record = parseRecord(item.json)) {
-                        s.list.append(*record);
-                        s.positions.push_back(item.position);
-                    } else {
-                        logLine(
-                            QStringLiteral("A stored record of %1 is not valid JSON; put aside").arg(key));
-                        setAside.append({key, item.json});
-                        damagedItems.append({key, item.position});
-                    }
-                }
+            // A list of records is read when first needed: the start reads no history.
+            const std::optional<bool> isList = m_store.holdsList(key);
+            if (isList && *isList) {
+                s.unread = true;
                 continue;
             }
         }
+        const std::optional<StoredValue> stored = m_store.readValue(key);
 
         std::optional<QJsonValue> value;
         if (stored && !stored->text.isEmpty()) {
@@ -150,7 +129,7 @@ void Collections::openAll() {
     }
     // The damaged texts go aside in the same transaction as the defaults that replace them.
     m_pendingAside = std::move(setAside);
-    m_pendingDamagedItems = std::move(damagedItems);
+    m_pendingDamagedItems.clear();
     persist(defaulted, nullptr);
 }
 
@@ -159,7 +138,56 @@ const QJsonArray &Collections::list(CollectionId id) const {
     return m_slots[static_cast<std::size_t>(id)].list;
 }
 
+void Collections::load(CollectionId id) const {
+    Slot &s = m_slots[static_cast<std::size_t>(id)];
+    if (!s.unread)
+        return;
+    s.unread = false;
+    const QString key = collectionKey(id);
+    const std::optional<StoredValue> stored = m_store.readValue(key);
+    if (!stored || !stored->isList)
+        return; // gone since the start: an empty list
+    const auto count = static_cast<std::size_t>(stored->items.size());
+    s.positions.reserve(count);
+    if (stored->items.size() > m_compactAbove) {
+        s.isCompact = true;
+        s.compact.reserve(count);
+        for (const StoredItem &item : stored->items) {
+            s.compact.push_back(item.json);
+            s.positions.push_back(item.position);
+        }
+        return;
+    }
+    bool damaged = false;
+    for (const StoredItem &item : stored->items) {
+        if (const std::optional<QJsonValue> record = parseRecord(item.json)) {
+            s.list.append(*record);
+            s.positions.push_back(item.position);
+        } else {
+            setAsideLater(key, item);
+            damaged = true;
+        }
+    }
+    if (damaged)
+        notifyDamaged(key);
+}
+
+void Collections::setAsideLater(const QString &key, const StoredItem &item) const {
+    logLine(QStringLiteral("A stored record of %1 is not valid JSON; put aside").arg(key));
+    // Put aside with the next write; the row stays until then.
+    m_pendingAside.append({key, item.json});
+    m_pendingDamagedItems.append({key, item.position});
+}
+
+void Collections::notifyDamaged(const QString &key) const {
+    auto *self = const_cast<Collections *>(this);
+    // Written once the current change is done, so that it stays one transaction.
+    QTimer::singleShot(0, self, [self] { self->writePending(); });
+    Q_EMIT self->damagedDataSetAside({key});
+}
+
 void Collections::expand(CollectionId id) const {
+    load(id);
     Slot &s = m_slots[static_cast<std::size_t>(id)];
     if (!s.isCompact)
         return;
@@ -173,10 +201,7 @@ void Collections::expand(CollectionId id) const {
             list.append(*record);
             positions.push_back(s.positions[i]);
         } else {
-            logLine(QStringLiteral("A stored record of %1 is not valid JSON; put aside").arg(key));
-            // Put aside with the next write; the row stays until then.
-            m_pendingAside.append({key, s.compact[i]});
-            m_pendingDamagedItems.append({key, s.positions[i]});
+            setAsideLater(key, {s.positions[i], s.compact[i]});
             damaged = true;
         }
         s.compact[i] = QByteArray();
@@ -185,12 +210,8 @@ void Collections::expand(CollectionId id) const {
     s.positions = std::move(positions);
     s.compact = {};
     s.isCompact = false;
-    if (!damaged)
-        return;
-    auto *self = const_cast<Collections *>(this);
-    // Written once the current change is done, so that it stays one transaction.
-    QTimer::singleShot(0, self, [self] { self->writePending(); });
-    Q_EMIT self->damagedDataSetAside({key});
+    if (damaged)
+        notifyDamaged(key);
 }
 
 QByteArray Collections::recordText(const Slot &s, std::size_t index) const {
@@ -207,6 +228,7 @@ void Collections::renumber(CollectionId id) {
 }
 
 bool Collections::applyToList(CollectionId id, const Change::Operation &operation) {
+    load(id);
     Slot &s = slot(id);
     const auto *insert = std::get_if<Change::Insert>(&operation);
     if (!insert)

@@ -18,19 +18,22 @@ class QIODevice;
 
 namespace orvalia {
 
+struct StoredItem;
+
 class Clock;
 class RecordStore;
 
-// The one gateway through which the business data is read and changed. It keeps every
-// collection in memory for the whole run, writes each change to the record store at once (only
-// the records it touches, in one transaction) and tells the views what changed. A change that
+// The one gateway through which the business data is read and changed. It keeps each
+// collection in memory from its first use to the end of the run, writes each change to the record store at
+// once (only the records it touches, in one transaction) and tells the views what changed. A change that
 // could not be written stays pending and goes with the next write that succeeds.
 class Collections final : public QObject, public Records {
     Q_OBJECT
 
 public:
-    // A list of more than `compactAbove` records is kept as its stored texts after openAll and read
-    // into JSON values only when first asked for (long histories cost little at start).
+    // The records of a list are read from the store when the list is first needed, not at start;
+    // a list of more than `compactAbove` records is then kept as its stored texts and read into
+    // JSON values only when first asked for (long histories cost little until a view shows them).
     Collections(RecordStore &store, const Clock &clock, QObject *parent = nullptr, int compactAbove = 2000);
 
     // Opens the twelve collections in order. Only a missing, empty, broken or wrongly shaped
@@ -88,11 +91,17 @@ private:
         // Until the list is first read: the stored text of each record, in order.
         std::vector<QByteArray> compact;
         bool isCompact = false;
+        // Not read from the store yet.
+        bool unread = false;
     };
     Slot &slot(CollectionId id) { return m_slots[static_cast<std::size_t>(id)]; }
     bool applyToList(CollectionId id, const Change::Operation &operation);
+    // Reads a list from the store; a long one stays compact, the records of a short one are read.
+    void load(CollectionId id) const;
     // Reads a compact list into JSON values; records that cannot be read go aside.
     void expand(CollectionId id) const;
+    void setAsideLater(const QString &key, const StoredItem &item) const;
+    void notifyDamaged(const QString &key) const;
     QByteArray recordText(const Slot &s, std::size_t index) const;
     void replaceList(CollectionId id, const QJsonArray &value);
     void renumber(CollectionId id);

@@ -491,6 +491,14 @@ std::optional<StoredValue> RecordStore::readValue(const QString &key) const {
     return value;
 }
 
+std::optional<bool> RecordStore::holdsList(const QString &key) const {
+    Statement statement(m_db, "SELECT value IS NULL FROM records WHERE key = ?1");
+    statement.bind(1, key);
+    if (statement.step() != SQLITE_ROW)
+        return std::nullopt;
+    return statement.columnInt(0) != 0;
+}
+
 bool RecordStore::forEachItem(const QString &key,
                               const std::function<void(qint64, QByteArrayView)> &each) const {
     Statement kind(m_db, "SELECT value IS NULL FROM records WHERE key = ?1");

@@ -78,6 +78,8 @@ public:
     // The key's text; a list is given as the JSON array of its records.
     std::optional<QString> read(const QString &key) const;
     std::optional<StoredValue> readValue(const QString &key) const;
+    // Whether the key holds a list of records (false: one text); nothing when it is missing.
+    std::optional<bool> holdsList(const QString &key) const;
     // Hands each record of a list key to `each`, in order, without holding them all; false when
     // the key is not a list.
     bool forEachItem(const QString &key, const std::function<void(qint64, QByteArrayView)> &each) const;
