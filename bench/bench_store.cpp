@@ -7,6 +7,7 @@
 //   ORVALIA_BENCH_BACKUP=/tmp/ten.json bench_store
 //   bench_store --restore BACKUP.json FILE.sqlite3          (a store made from a backup)
 //   /usr/bin/time -v bench_store --open-only FILE.sqlite3   (peak memory of one start)
+//   /usr/bin/time -v bench_store --read-all FILE.sqlite3    (the same with every list read)
 //   /usr/bin/time -v bench_store --backup FILE.sqlite3 OUT.json
 #include "domain/Clock.h"
 #include "store/Backup.h"
@@ -106,6 +107,26 @@ void openCollections(benchmark::State &state) {
 }
 BENCHMARK(openCollections)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Every view opened once: each list read into JSON values (the cost a long history has when it is
+// first shown).
+void readEveryList(benchmark::State &state) {
+    if (needsYears(state))
+        return;
+    const QString path = PreparedStores::instance().path(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        QString error;
+        auto store = RecordStore::open(path, &error);
+        Collections collections(*store, benchClock);
+        collections.openAll();
+        qsizetype records = 0;
+        for (CollectionId id : allCollections)
+            records += id == CollectionId::Settings ? 1 : collections.list(id).size();
+        benchmark::DoNotOptimize(records);
+    }
+    label(state);
+}
+BENCHMARK(readEveryList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // One saved record of each kind: a guest, a booking and a room's status.
 void saveOneRecord(benchmark::State &state, CollectionId id) {
     if (needsYears(state))
@@ -182,7 +203,7 @@ void restoreFromFile(benchmark::State &state) {
 BENCHMARK(restoreFromFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Opens one store and reads its collections, then says how long it took and the peak memory.
-int openOnly(const char *path) {
+int openOnly(const char *path, bool readAll) {
     QElapsedTimer timer;
     timer.start();
     QString error;
@@ -193,6 +214,10 @@ int openOnly(const char *path) {
     }
     Collections collections(*store, benchClock);
     collections.openAll();
+    if (readAll) {
+        for (CollectionId id : allCollections)
+            benchmark::DoNotOptimize(collections.list(id).size());
+    }
     std::printf("opened in %lld ms, peak %.0f MB\n", static_cast<long long>(timer.elapsed()),
                 peakMegabytes());
     return 0;
@@ -225,7 +250,9 @@ int backupInto(const char *path, const char *out) {
 int main(int argc, char **argv) {
     QCoreApplication application(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--open-only") == 0)
-        return openOnly(argv[2]);
+        return openOnly(argv[2], false);
+    if (argc == 3 && std::strcmp(argv[1], "--read-all") == 0)
+        return openOnly(argv[2], true);
     if (argc == 4 && std::strcmp(argv[1], "--backup") == 0)
         return backupInto(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "--restore") == 0)
