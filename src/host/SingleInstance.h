@@ -22,7 +22,8 @@ public:
     explicit SingleInstance(const QString &storePath, QObject *parent = nullptr);
 
     static QString serverName(const QString &storePath);
-    Claim claim(int answerTimeoutMs = 3000);
+    // A program busy reading years of records may take a few seconds to answer.
+    Claim claim(int answerTimeoutMs = 8000);
 
     // The sentence told when the running program does not answer, naming the store.
     static QString silentMessage(const QString &storePath);

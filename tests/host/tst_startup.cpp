@@ -201,13 +201,17 @@ private Q_SLOTS:
         first.setProcessEnvironment(offscreenWithData(dir.path()));
         first.start(QStringLiteral(ORVALIA_BINARY), {});
         QVERIFY(first.waitForStarted());
+        // Ready once its window runs: it answers a request to come forward.
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 QLocalSocket probe;
                 probe.connectToServer(name);
-                return probe.waitForConnected(200);
+                if (!probe.waitForConnected(200))
+                    return false;
+                probe.write("raise\n");
+                return probe.waitForReadyRead(2000) && probe.readAll() == "ok\n";
             }(),
-            20'000);
+            30'000);
 
         const Run second = runOrvalia(offscreenWithData(dir.path()));
         QCOMPARE(second.exitCode, 0);
