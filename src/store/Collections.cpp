@@ -66,6 +66,7 @@ Collections::Collections(RecordStore &store, const Clock &clock, QObject *parent
 
 void Collections::openAll() {
     m_setAsideKeys.clear();
+    m_wholeOnNextWrite.fill(false);
     // Texts to put aside, then the values to write: only defaults for missing or unreadable values.
     QList<std::pair<QString, QByteArray>> setAside;
     QList<CollectionId> defaulted;
