@@ -79,18 +79,74 @@ QString storageFailureMessage() {
                           "si vous quittez avant, elle sera perdue. Vérifiez l’espace libre disponible.");
 }
 
+namespace {
+
+// The collections named as the user knows them ("les clients, les réservations").
+QString collectionNames(const QStringList &keys) {
+    QStringList names;
+    for (const QString &key : keys) {
+        QString name = key;
+        for (CollectionId id : allCollections) {
+            if (collectionKey(id) != key)
+                continue;
+            switch (id) {
+            case CollectionId::Rooms:
+                name = QStringLiteral("les chambres");
+                break;
+            case CollectionId::Guests:
+                name = QStringLiteral("les clients");
+                break;
+            case CollectionId::Bookings:
+                name = QStringLiteral("les réservations");
+                break;
+            case CollectionId::Menu:
+                name = QStringLiteral("le menu");
+                break;
+            case CollectionId::Orders:
+                name = QStringLiteral("les commandes");
+                break;
+            case CollectionId::Tables:
+                name = QStringLiteral("les tables");
+                break;
+            case CollectionId::Inventory:
+                name = QStringLiteral("le stock");
+                break;
+            case CollectionId::StockMovements:
+                name = QStringLiteral("les mouvements de stock");
+                break;
+            case CollectionId::Settings:
+                name = QStringLiteral("la configuration");
+                break;
+            case CollectionId::Transactions:
+                name = QStringLiteral("la comptabilité");
+                break;
+            case CollectionId::Employees:
+                name = QStringLiteral("le personnel");
+                break;
+            case CollectionId::PayrollRecords:
+                name = QStringLiteral("les fiches de paie");
+                break;
+            }
+        }
+        names << name;
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
 QString damagedDataMessage(const QStringList &keys) {
     return QStringLiteral("Des données endommagées n’ont pas pu être lues (%1). Elles ont été mises de côté "
                           "dans la base de données, sans être effacées, et ces éléments repartent de leurs "
                           "valeurs par défaut.")
-        .arg(keys.join(QStringLiteral(", ")));
+        .arg(collectionNames(keys));
 }
 
 QString unwrittenChangesQuestion(const QStringList &keys) {
     return QStringLiteral(
                "Certaines modifications n’ont pas pu être enregistrées sur le disque (%1). Si vous "
                "quittez maintenant, elles seront perdues. Voulez-vous quitter quand même ?")
-        .arg(keys.join(QStringLiteral(", ")));
+        .arg(collectionNames(keys));
 }
 
 bool Shell::mayClose() {
@@ -264,7 +320,8 @@ QWidget *Shell::buildWorkingScreen() {
     auto *entries = new QButtonGroup(m_sidebar);
     entries->setExclusive(true);
     for (const ShellView &view : shellViews()) {
-        QToolButton *button = sidebarButton(appIcon(iconNamed(view.icon).value_or(Icon::Dashboard), palette::sidebarInk), view.name);
+        QToolButton *button = sidebarButton(
+            appIcon(iconNamed(view.icon).value_or(Icon::Dashboard), palette::sidebarInk), view.name);
         button->setCheckable(true);
         button->setObjectName(QStringLiteral("nav-") + view.id);
         entries->addButton(button);

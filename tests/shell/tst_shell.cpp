@@ -352,7 +352,8 @@ private Q_SLOTS:
         m_dialogs = test::FakeDialogs();
         startShell();
         QCOMPARE(m_dialogs.alerts, QStringList{damagedDataMessage({QStringLiteral("hotel_bookings")})});
-        QVERIFY(m_dialogs.alerts.first().startsWith(QStringLiteral("Des données endommagées")));
+        QVERIFY(m_dialogs.alerts.first().startsWith(
+            QStringLiteral("Des données endommagées n’ont pas pu être lues (les réservations).")));
         QCOMPARE(m_store->setAsideEntries().size(), 1);
 
         m_shell.reset();
