@@ -50,6 +50,8 @@ FormWindow *EditorHost::run(const QString &title, Editor *editor, int maximumWid
 void carryOutDecision(const Decision &decision, Editor *editor, FormWindow *window, AppServices &services) {
     if (decision.isIgnored()) {
         editor->showMissingFields();
+        if (window)
+            window->reveal(editor->focusWidget());
         return;
     }
     if (decision.isRefused()) {

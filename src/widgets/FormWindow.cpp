@@ -44,6 +44,8 @@ FormWindow::FormWindow(QWidget *host, const QString &title, int maximumWidth)
     pageLayout->addLayout(row);
     pageLayout->addStretch();
     m_scroll->setWidget(page);
+    // A field that takes the keyboard, by Tab or because it was left empty, is scrolled into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { reveal(now); });
 
     auto *titleBar = new QWidget(m_box);
     titleBar->setObjectName(QStringLiteral("formTitleBar"));
@@ -120,6 +122,11 @@ void FormWindow::open() {
         else
             m_content->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void FormWindow::reveal(QWidget *field) {
+    if (field && isVisible() && m_box->isAncestorOf(field))
+        m_scroll->ensureWidgetVisible(field, 16, 48);
 }
 
 void FormWindow::dismiss() {

@@ -37,6 +37,8 @@ public:
     // Hides the form window; the view that owns it decides when to delete it.
     void dismiss();
     bool isOpen() const { return isVisible(); }
+    // Scrolls the form so that this field of it is in view.
+    void reveal(QWidget *field);
 
 Q_SIGNALS:
     void dismissed();

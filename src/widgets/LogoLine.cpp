@@ -85,7 +85,7 @@ LogoImport importLogo(const QByteArray &fileContent) {
         return {
             {},
             QStringLiteral("Ce fichier n’est pas une image lisible. Choisissez un fichier PNG, JPEG, GIF, "
-                           "BMP ou SVG.")};
+                           "BMP, WEBP ou SVG.")};
     QByteArray mediaType = "image/" + format;
     if (format == "jpg")
         mediaType = "image/jpeg";

@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -401,6 +403,24 @@ private Q_SLOTS:
         QCOMPARE(fixture.dialogs.questions.last(),
                  "Supprimer définitivement le client \"RABE Paul\" ? [Supprimer]");
         QCOMPARE(fixture.list(CollectionId::Guests).size(), 0);
+    }
+
+    void aMissingFieldIsScrolledIntoView() {
+        AppFixture fixture;
+        fixture.host->resize(1080, 420);
+        fixture.host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fixture.host.get()));
+        auto view = std::make_unique<GuestsView>(*fixture.services);
+        view->openNewGuest();
+        GuestDialog *dialog = view->guestDialog();
+        auto *scroll = view->openForm()->findChild<QScrollArea *>("formScroll");
+        QVERIFY(scroll);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+        dialog->saveButton()->click();
+        QVERIFY(dialog->nameEdit()->hasFocus());
+        const QPoint top = dialog->nameEdit()->mapTo(scroll->viewport(), QPoint(0, 0));
+        QVERIFY2(top.y() >= 0 && top.y() < scroll->viewport()->height(), qPrintable(QString::number(top.y())));
     }
 
     void storedGuestKeepsAnEmptyDocumentType() {
