@@ -2,6 +2,7 @@
 
 #include "Formatting.h"
 
+#include <QHash>
 #include <QJsonArray>
 
 #include <cmath>
@@ -101,6 +102,32 @@ RecordSet::RecordSet(std::initializer_list<std::pair<CollectionId, QJsonArray>> 
         set(id, list);
 }
 
+quint64 recordKey(const QString &id) {
+    return static_cast<quint64>(qHash(id, 0x5bd1e995u)) ^ (static_cast<quint64>(qHash(id, 0x27d4eb2fu)) << 1);
+}
+
+void Records::forgetDerived(CollectionId id, const QList<Change::Operation> *applied) const {
+    const auto index = static_cast<std::size_t>(id);
+    auto &stale = m_stale[index];
+    if (!applied) {
+        stale.clear();
+        m_derived[index].clear();
+        return;
+    }
+    // A value not asked for since many changes is dropped rather than followed.
+    constexpr qsizetype longestJournal = 256;
+    for (auto it = stale.begin(); it != stale.end();) {
+        it->second.operations.append(*applied);
+        if (it->second.operations.size() > longestJournal)
+            it = stale.erase(it);
+        else
+            ++it;
+    }
+    for (auto &[type, value] : m_derived[index])
+        stale[type] = Stale{std::move(value), *applied};
+    m_derived[index].clear();
+}
+
 RecordSet &RecordSet::set(CollectionId id, QJsonArray list) {
     m_lists[static_cast<std::size_t>(id)] = std::move(list);
     forgetDerived(id);
@@ -119,8 +146,12 @@ bool RecordSet::apply(const Change &change) {
             m_settings = std::get<Change::ReplaceAll>(operation).value.toObject();
             continue;
         }
-        complete = applyOperation(m_lists[static_cast<std::size_t>(id)], operation) && complete;
-        forgetDerived(id);
+        const bool applied = applyOperation(m_lists[static_cast<std::size_t>(id)], operation);
+        complete = applied && complete;
+        if (applied) {
+            const QList<Change::Operation> done{operation};
+            forgetDerived(id, &done);
+        }
     }
     return complete;
 }

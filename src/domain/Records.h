@@ -32,6 +32,10 @@ double toAmount(const QString &text);
 // text is not an amount.
 double parseFormAmount(const QString &text);
 
+// A 64-bit key of a record id, for indexes that keep a number per record instead of its text; two
+// ids may share a key, so a match is confirmed on the record itself.
+quint64 recordKey(const QString &id);
+
 // The index of the record with this `id` in a list, or -1.
 qsizetype indexOfRecord(const QJsonArray &list, const QString &id);
 
@@ -59,13 +63,43 @@ public:
         return std::static_pointer_cast<const T>(slot);
     }
 
+    // The same for a value that can follow the operations applied to the collection since it was
+    // last built: `follow(T &value, const QJsonArray &list, const QList<Change::Operation> &done)`
+    // brings a copy of the previous value in line with the list, or returns false when it cannot
+    // (the value is then built afresh). Long lists changed one record at a time are not read again.
+    template <typename T, typename Build, typename Follow>
+    std::shared_ptr<const T> derived(CollectionId id, Build build, Follow follow) const {
+        const auto index = static_cast<std::size_t>(id);
+        std::shared_ptr<const void> &slot = m_derived[index][std::type_index(typeid(T))];
+        if (slot)
+            return std::static_pointer_cast<const T>(slot);
+        const auto stale = m_stale[index].find(std::type_index(typeid(T)));
+        if (stale != m_stale[index].end() && stale->second.value) {
+            T value = *std::static_pointer_cast<const T>(stale->second.value);
+            const bool followed = follow(value, list(id), stale->second.operations);
+            m_stale[index].erase(stale);
+            if (followed) {
+                slot = std::make_shared<const T>(std::move(value));
+                return std::static_pointer_cast<const T>(slot);
+            }
+        }
+        slot = std::make_shared<const T>(build(list(id)));
+        return std::static_pointer_cast<const T>(slot);
+    }
+
 protected:
-    // Called by the owner whenever a collection's value changes.
-    void forgetDerived(CollectionId id) const { m_derived[static_cast<std::size_t>(id)].clear(); }
+    // Called by the owner whenever a collection's value changes, with the operations applied when
+    // it knows them (values that can follow them are then kept until next asked for).
+    void forgetDerived(CollectionId id, const QList<Change::Operation> *applied = nullptr) const;
 
 private:
+    struct Stale {
+        std::shared_ptr<const void> value;
+        QList<Change::Operation> operations; // applied since the value was built
+    };
     mutable std::array<std::unordered_map<std::type_index, std::shared_ptr<const void>>, collectionCount>
         m_derived;
+    mutable std::array<std::unordered_map<std::type_index, Stale>, collectionCount> m_stale;
 };
 
 // Collections held as plain values: empty lists and settings until set.

@@ -36,6 +36,14 @@ double taxRateFromText(const QString &text) {
     return std::clamp(rate, 0.0, 100.0);
 }
 
+double settingsTaxRate(const QJsonObject &settings) {
+    const QJsonValue value = settings.value(QLatin1StringView("taxRate"));
+    if (value.isUndefined() || value.isNull())
+        return 20.0;
+    const double rate = toAmount(value);
+    return std::isfinite(rate) ? rate : 20.0;
+}
+
 QJsonObject applySettingsForm(QJsonObject settings, const SettingsForm &edited) {
     const SettingsForm shown = SettingsForm::fromSettings(settings);
     auto write = [&](const char *field, const QString &before, const QString &after) {

@@ -27,6 +27,10 @@ struct SettingsForm {
 // is kept within 0–100; what is not a number is 0.
 double taxRateFromText(const QString &text);
 
+// The tax rate applied when an order is cashed in or a bill settled: the stored `taxRate`, or 20
+// when none is stored (a stored 0 stays 0).
+double settingsTaxRate(const QJsonObject &settings);
+
 // The stored settings with the fields that the user changed in the form written over them: only
 // what differs from the form as the stored settings show it is written, so that a field never
 // touched stays absent (a rate never typed keeps meaning the default).

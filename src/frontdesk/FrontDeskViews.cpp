@@ -1,12 +1,17 @@
 #include "FrontDeskViews.h"
 
 #include "AccommodationView.h"
+#include "BillingView.h"
 #include "GuestsView.h"
 
 namespace orvalia {
 
 QWidget *createAccommodationView(AppServices &services, QWidget *parent) {
     return new AccommodationView(services, parent);
+}
+
+QWidget *createBillingView(AppServices &services, QWidget *parent) {
+    return new BillingView(services, parent);
 }
 
 QWidget *createGuestsView(AppServices &services, QWidget *parent) {

@@ -10,5 +10,7 @@ struct AppServices;
 QWidget *createAccommodationView(AppServices &services, QWidget *parent);
 // "Clients": the guest register and the blank client form.
 QWidget *createGuestsView(AppServices &services, QWidget *parent);
+// "Facturation Client": a guest's open stays and orders put on the bill, printed and settled.
+QWidget *createBillingView(AppServices &services, QWidget *parent);
 
 } // namespace orvalia

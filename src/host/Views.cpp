@@ -1,6 +1,7 @@
 #include "Views.h"
 
 #include "accounting/AccountingView.h"
+#include "dashboard/DashboardView.h"
 #include "frontdesk/FrontDeskViews.h"
 #include "personnel/PersonnelViews.h"
 #include "shell/Shell.h"
@@ -9,7 +10,9 @@ namespace orvalia {
 
 void installViews(ShellEnvironment &environment) {
     environment.views.insert(QStringLiteral("hotel"), createAccommodationView);
+    environment.views.insert(QStringLiteral("dashboard"), createDashboardView);
     environment.views.insert(QStringLiteral("guests"), createGuestsView);
+    environment.views.insert(QStringLiteral("billing"), createBillingView);
     environment.views.insert(QStringLiteral("accounting"), createAccountingView);
     environment.views.insert(QStringLiteral("personnel"), createPersonnelView);
 }

@@ -358,6 +358,7 @@ void Collections::replaceList(CollectionId id, const QJsonArray &value) {
 
 bool Collections::apply(const Change &change, QString *error) {
     QList<CollectionId> touched;
+    std::array<QList<Change::Operation>, collectionCount> applied;
     for (const auto &[id, operation] : change.operations()) {
         if (id == CollectionId::Settings) {
             m_settings = std::get<Change::ReplaceAll>(operation).value.toObject();
@@ -367,13 +368,14 @@ bool Collections::apply(const Change &change, QString *error) {
                         .arg(collectionKey(id)));
             continue;
         }
+        applied[static_cast<std::size_t>(id)].append(operation);
         if (!touched.contains(id))
             touched.append(id);
     }
     if (touched.isEmpty())
         return true;
     for (CollectionId id : touched)
-        forgetDerived(id);
+        forgetDerived(id, &applied[static_cast<std::size_t>(id)]);
     const bool written = persist(touched, error);
     for (CollectionId id : touched)
         Q_EMIT changed(id);

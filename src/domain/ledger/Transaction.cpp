@@ -5,6 +5,8 @@
 #include "domain/IdSource.h"
 #include "domain/Records.h"
 
+#include <vector>
+
 namespace orvalia {
 
 namespace {
@@ -70,11 +72,51 @@ Transaction salaryExpense(IdSource &ids, const Clock &clock, const QString &payS
                    paySlipId);
 }
 
+namespace {
+
+// The record each transaction refers to, as a key per transaction in ledger order, so that the
+// test made at every cash-in walks small numbers instead of every stored transaction.
+struct TransactionReferences {
+    std::vector<quint64> keys; // 0 for a transaction without reference
+
+    static quint64 keyOf(const QJsonObject &record) {
+        const QString reference = record.value(QLatin1StringView("referenceId")).toString();
+        return reference.isEmpty() ? 0 : recordKey(reference) | 1;
+    }
+    static TransactionReferences read(const QJsonArray &transactions) {
+        TransactionReferences references;
+        references.keys.reserve(static_cast<std::size_t>(transactions.size()));
+        for (const QJsonValue &value : transactions)
+            references.keys.push_back(keyOf(value.toObject()));
+        return references;
+    }
+    bool follow(const QJsonArray &transactions, const QList<Change::Operation> &operations) {
+        for (const Change::Operation &operation : operations) {
+            const auto *insert = std::get_if<Change::Insert>(&operation);
+            if (!insert || insert->atStart)
+                return false;
+            keys.push_back(keyOf(insert->record));
+        }
+        return static_cast<qsizetype>(keys.size()) == transactions.size();
+    }
+};
+
+} // namespace
+
 bool hasTransactionFor(const Records &records, const QString &referenceId) {
     if (referenceId.isEmpty())
         return false;
-    for (const QJsonValue &value : records.list(CollectionId::Transactions)) {
-        if (value.toObject().value(QLatin1StringView("referenceId")).toString() == referenceId)
+    const auto references = records.derived<TransactionReferences>(
+        CollectionId::Transactions, TransactionReferences::read,
+        [](TransactionReferences &value, const QJsonArray &list, const QList<Change::Operation> &done) {
+            return value.follow(list, done);
+        });
+    const QJsonArray &transactions = records.list(CollectionId::Transactions);
+    const quint64 key = recordKey(referenceId) | 1;
+    for (std::size_t i = 0; i < references->keys.size(); ++i) {
+        if (references->keys[i] == key &&
+            transactions.at(static_cast<qsizetype>(i)).toObject().value(QLatin1StringView("referenceId")).toString() ==
+                referenceId)
             return true;
     }
     return false;

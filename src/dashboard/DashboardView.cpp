@@ -1,0 +1,249 @@
+#include "DashboardView.h"
+
+#include "domain/Dashboard.h"
+#include "domain/Formatting.h"
+#include "store/Collections.h"
+#include "widgets/AppServices.h"
+#include "widgets/Card.h"
+#include "widgets/Style.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace orvalia {
+
+namespace {
+
+constexpr int chartHeight = 300;
+constexpr int chartMinimumWidth = 520;
+constexpr int valueBand = 26; // above the bars: their values
+constexpr int dayBand = 24;   // under the bars: the days
+
+QLabel *figureLabel() {
+    auto *label = new QLabel;
+    label->setObjectName(QStringLiteral("figureValue"));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+Card *figureCard(const QString &title, QLabel *value, QWidget *under = nullptr) {
+    auto *card = new Card;
+    auto *heading = new QLabel(title);
+    heading->setObjectName(QStringLiteral("figureTitle"));
+    card->body()->addWidget(heading);
+    card->body()->addWidget(value);
+    if (under)
+        card->body()->addWidget(under);
+    card->body()->addStretch();
+    return card;
+}
+
+} // namespace
+
+DashboardView::DashboardView(AppServices &services, QWidget *parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_revenue(figureLabel())
+    , m_occupancy(figureLabel())
+    , m_occupancyBar(new QProgressBar)
+    , m_guests(figureLabel())
+    , m_orders(figureLabel())
+    , m_chart(new WeeklyChart)
+    , m_feed(new QVBoxLayout) {
+    setObjectName(QStringLiteral("dashboardView"));
+    auto *heading = new QLabel(QStringLiteral("Tableau de bord"));
+    heading->setObjectName(QStringLiteral("viewTitle"));
+
+    m_occupancyBar->setObjectName(QStringLiteral("occupancyBar"));
+    m_occupancyBar->setRange(0, 1000);
+    m_occupancyBar->setTextVisible(false);
+    m_occupancyBar->setFixedHeight(8);
+    m_occupancyBar->setAccessibleName(QStringLiteral("Taux d'Occupation"));
+
+    auto *cards = new QGridLayout;
+    cards->setSpacing(16);
+    cards->addWidget(figureCard(QStringLiteral("Chiffre d'Affaires"), m_revenue), 0, 0);
+    cards->addWidget(figureCard(QStringLiteral("Taux d'Occupation"), m_occupancy, m_occupancyBar), 0, 1);
+    cards->addWidget(figureCard(QStringLiteral("Clients Actifs"), m_guests), 0, 2);
+    cards->addWidget(figureCard(QStringLiteral("Commandes Resto"), m_orders), 0, 3);
+    for (int column = 0; column < 4; ++column)
+        cards->setColumnStretch(column, 1);
+
+    auto *chartScroll = new QScrollArea;
+    chartScroll->setObjectName(QStringLiteral("chartScroll"));
+    chartScroll->setWidget(m_chart);
+    chartScroll->setWidgetResizable(true);
+    chartScroll->setFrameShape(QFrame::NoFrame);
+    chartScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chartScroll->setFixedHeight(chartHeight + 18);
+    auto *chartCard = new Card(QStringLiteral("Aperçu Hebdomadaire"));
+    chartCard->body()->addWidget(chartScroll);
+
+    auto *feedCard = new Card(QStringLiteral("Flux d'activités"));
+    m_feed->setSpacing(10);
+    feedCard->body()->addLayout(m_feed);
+    feedCard->body()->addStretch();
+
+    auto *lower = new QHBoxLayout;
+    lower->setSpacing(16);
+    lower->addWidget(chartCard, 2);
+    lower->addWidget(feedCard, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(heading);
+    layout->addLayout(cards);
+    layout->addLayout(lower, 1);
+
+    connect(&services.collections, &Collections::changed, this, &DashboardView::refresh);
+    rebuild();
+}
+
+void DashboardView::refresh(CollectionId id) {
+    if (id == CollectionId::Rooms || id == CollectionId::Bookings || id == CollectionId::Orders ||
+        id == CollectionId::Guests || id == CollectionId::Settings)
+        rebuild();
+}
+
+void DashboardView::rebuild() {
+    const Collections &records = m_services.collections;
+    const QString currency = records.currency();
+    const DashboardFigures figures = dashboardFigures(records);
+    m_revenue->setText(formatMoney(figures.revenue, currency));
+    m_occupancy->setText(figures.occupancyText());
+    m_occupancyBar->setValue(static_cast<int>(std::lround(figures.occupancy * 10)));
+    m_guests->setText(QString::number(figures.guests));
+    m_orders->setText(QString::number(figures.orders));
+    m_chart->setCurrency(currency);
+
+    for (QLabel *label : std::as_const(m_feedLabels))
+        delete label;
+    m_feedLabels.clear();
+    const QList<ActivityEntry> feed = activityFeed(records);
+    if (feed.isEmpty()) {
+        auto *empty = new QLabel(QStringLiteral("Aucun flux récent."));
+        empty->setObjectName(QStringLiteral("emptyText"));
+        m_feed->addWidget(empty);
+        m_feedLabels.append(empty);
+        return;
+    }
+    for (const ActivityEntry &entry : feed) {
+        auto *title = new QLabel(entry.title);
+        title->setObjectName(QStringLiteral("feedTitle"));
+        auto *detail = new QLabel(entry.detail);
+        detail->setObjectName(QStringLiteral("feedDetail"));
+        m_feed->addWidget(title);
+        m_feed->addWidget(detail);
+        m_feedLabels << title << detail;
+    }
+}
+
+QStringList DashboardView::feedTexts() const {
+    QStringList texts;
+    for (const QLabel *label : m_feedLabels)
+        texts.append(label->text());
+    return texts;
+}
+
+WeeklyChart::WeeklyChart(QWidget *parent)
+    : QWidget(parent)
+    , m_currency(defaultCurrencyCode()) {
+    setObjectName(QStringLiteral("weeklyChart"));
+    setMouseTracking(true);
+    setAccessibleName(QStringLiteral("Aperçu Hebdomadaire"));
+}
+
+void WeeklyChart::setCurrency(const QString &currency) {
+    m_currency = currency;
+    update();
+}
+
+QSize WeeklyChart::sizeHint() const {
+    return {chartMinimumWidth, chartHeight};
+}
+
+QSize WeeklyChart::minimumSizeHint() const {
+    return {chartMinimumWidth, chartHeight};
+}
+
+QRect WeeklyChart::plotArea() const {
+    return QRect(0, valueBand, width(), chartHeight - valueBand - dayBand);
+}
+
+QRect WeeklyChart::barRect(int index) const {
+    const QList<WeeklyBar> &series = weeklyOverviewSeries();
+    if (index < 0 || index >= series.size())
+        return {};
+    const QRect area = plotArea();
+    const double slot = static_cast<double>(area.width()) / static_cast<double>(series.size());
+    const int barWidth = static_cast<int>(slot * 0.56);
+    const int height = static_cast<int>(std::lround(area.height() * weeklyBarShare(series.at(index).value)));
+    const int left = static_cast<int>(slot * index + (slot - barWidth) / 2.0);
+    return QRect(left, area.bottom() - height + 1, barWidth, height);
+}
+
+int WeeklyChart::barAt(const QPoint &point) const {
+    const QList<WeeklyBar> &series = weeklyOverviewSeries();
+    for (int i = 0; i < series.size(); ++i) {
+        if (barRect(i).contains(point))
+            return i;
+    }
+    return -1;
+}
+
+void WeeklyChart::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QList<WeeklyBar> &series = weeklyOverviewSeries();
+    const QRect area = plotArea();
+    painter.setPen(QPen(palette::slate200, 1));
+    painter.drawLine(area.bottomLeft() + QPoint(0, 1), area.bottomRight() + QPoint(0, 1));
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    for (int i = 0; i < series.size(); ++i) {
+        const QRect bar = barRect(i);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(i == series.size() - 2 ? palette::violet : palette::violetLine);
+        painter.drawRoundedRect(bar, 6, 6);
+        const double slot = static_cast<double>(area.width()) / static_cast<double>(series.size());
+        const QRect column(static_cast<int>(slot * i), 0, static_cast<int>(slot), chartHeight);
+        painter.setFont(small);
+        painter.setPen(palette::slate500);
+        painter.drawText(QRect(column.left(), bar.top() - valueBand, column.width(), valueBand - 4),
+                         Qt::AlignHCenter | Qt::AlignBottom, formatMoney(series.at(i).value, m_currency));
+        painter.setFont(font());
+        painter.setPen(palette::slate700);
+        painter.drawText(QRect(column.left(), area.bottom() + 4, column.width(), dayBand - 4), Qt::AlignCenter,
+                         series.at(i).day);
+    }
+}
+
+bool WeeklyChart::event(QEvent *event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const int bar = barAt(help->pos());
+        if (bar >= 0)
+            QToolTip::showText(help->globalPos(), formatMoney(weeklyOverviewSeries().at(bar).value, m_currency), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+QWidget *createDashboardView(AppServices &services, QWidget *parent) {
+    return new DashboardView(services, parent);
+}
+
+} // namespace orvalia

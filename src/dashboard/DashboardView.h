@@ -1,0 +1,74 @@
+#pragma once
+
+#include "domain/Change.h"
+
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QVBoxLayout;
+
+namespace orvalia {
+
+struct AppServices;
+class WeeklyChart;
+
+// "Tableau de bord": the four key figures, the weekly overview and the latest bookings and
+// orders. It only reads.
+class DashboardView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DashboardView(AppServices &services, QWidget *parent = nullptr);
+
+    QLabel *revenueLabel() const { return m_revenue; }
+    QLabel *occupancyLabel() const { return m_occupancy; }
+    QLabel *guestsLabel() const { return m_guests; }
+    QLabel *ordersLabel() const { return m_orders; }
+    QProgressBar *occupancyBar() const { return m_occupancyBar; }
+    WeeklyChart *chart() const { return m_chart; }
+    // The feed's entries as shown: title, then the line under it.
+    QStringList feedTexts() const;
+
+private:
+    void refresh(CollectionId id);
+    void rebuild();
+
+    AppServices &m_services;
+    QLabel *m_revenue;
+    QLabel *m_occupancy;
+    QProgressBar *m_occupancyBar;
+    QLabel *m_guests;
+    QLabel *m_orders;
+    WeeklyChart *m_chart;
+    QVBoxLayout *m_feed;
+    QList<QLabel *> m_feedLabels;
+};
+
+// The weekly overview: one bar per day with its value above and its day below, drawn in a
+// 300-pixel-high space at least 520 pixels wide.
+class WeeklyChart : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit WeeklyChart(QWidget *parent = nullptr);
+    void setCurrency(const QString &currency);
+    // The bar under a point of the widget, or -1.
+    int barAt(const QPoint &point) const;
+    QRect barRect(int index) const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    QRect plotArea() const;
+    QString m_currency;
+};
+
+QWidget *createDashboardView(AppServices &services, QWidget *parent);
+
+} // namespace orvalia

@@ -1,0 +1,125 @@
+#include "Dashboard.h"
+
+#include "Formatting.h"
+#include "Records.h"
+#include "frontdesk/Room.h"
+#include "restaurant/Orders.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace orvalia {
+
+namespace {
+
+// What the dashboard reads from the bookings: their totals and creation moments, once per change.
+struct BookingTotals {
+    double sum = 0;
+    std::vector<std::pair<qint64, qsizetype>> created; // moment, position
+
+    static BookingTotals read(const QJsonArray &bookings) {
+        BookingTotals totals;
+        totals.created.reserve(static_cast<std::size_t>(bookings.size()));
+        for (qsizetype i = 0; i < bookings.size(); ++i) {
+            const QJsonObject booking = bookings.at(i).toObject();
+            const double total = toAmount(booking.value(QLatin1StringView("totalPrice")));
+            if (std::isfinite(total))
+                totals.sum += total;
+            const QDateTime moment =
+                QDateTime::fromString(booking.value(QLatin1StringView("createdAt")).toString(), Qt::ISODateWithMs);
+            totals.created.emplace_back(moment.isValid() ? moment.toMSecsSinceEpoch() : 0, i);
+        }
+        return totals;
+    }
+};
+
+// The positions of the `count` newest, newest first; among equal moments the earlier in the list.
+std::vector<qsizetype> newest(std::vector<std::pair<qint64, qsizetype>> moments, std::size_t count) {
+    const auto newerFirst = [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    };
+    count = std::min(count, moments.size());
+    std::partial_sort(moments.begin(), moments.begin() + static_cast<std::ptrdiff_t>(count), moments.end(),
+                      newerFirst);
+    std::vector<qsizetype> positions;
+    for (std::size_t i = 0; i < count; ++i)
+        positions.push_back(moments[i].second);
+    return positions;
+}
+
+QString nameOf(const QJsonArray &list, const QString &id, QLatin1StringView field) {
+    if (id.isEmpty())
+        return {};
+    const qsizetype index = indexOfRecord(list, id);
+    return index < 0 ? QString() : textField(list.at(index).toObject(), field);
+}
+
+} // namespace
+
+QString DashboardFigures::occupancyText() const {
+    return QString::number(occupancy, 'f', 1) + QLatin1Char('%');
+}
+
+DashboardFigures dashboardFigures(const Records &records) {
+    DashboardFigures figures;
+    const auto bookings = records.derived<BookingTotals>(CollectionId::Bookings, BookingTotals::read);
+    figures.revenue = bookings->sum + orderDigest(records)->totalSum;
+    const QJsonArray &rooms = records.list(CollectionId::Rooms);
+    qsizetype occupied = 0;
+    for (const QJsonValue &value : rooms) {
+        if (value.toObject().value(QLatin1StringView("status")).toString() == roomStatus::occupied)
+            ++occupied;
+    }
+    figures.occupancy = rooms.isEmpty() ? 0.0 : 100.0 * static_cast<double>(occupied) / static_cast<double>(rooms.size());
+    figures.guests = records.list(CollectionId::Guests).size();
+    figures.orders = records.list(CollectionId::Orders).size();
+    return figures;
+}
+
+const QList<WeeklyBar> &weeklyOverviewSeries() {
+    static const QList<WeeklyBar> series = {
+        {QStringLiteral("Lun"), 400000}, {QStringLiteral("Mar"), 300000}, {QStringLiteral("Mer"), 600000},
+        {QStringLiteral("Jeu"), 800000}, {QStringLiteral("Ven"), 500000}, {QStringLiteral("Sam"), 900000},
+        {QStringLiteral("Dim"), 750000},
+    };
+    return series;
+}
+
+double weeklyBarShare(double value) {
+    return std::clamp(value / 10000.0, 8.0, 100.0) / 100.0;
+}
+
+QList<ActivityEntry> activityFeed(const Records &records) {
+    QList<ActivityEntry> feed;
+    const QString currency = records.currency();
+    const QJsonArray &bookings = records.list(CollectionId::Bookings);
+    const QJsonArray &rooms = records.list(CollectionId::Rooms);
+    const QJsonArray &guests = records.list(CollectionId::Guests);
+    const auto totals = records.derived<BookingTotals>(CollectionId::Bookings, BookingTotals::read);
+    for (qsizetype position : newest(totals->created, 5)) {
+        const QJsonObject booking = bookings.at(position).toObject();
+        feed.append({QStringLiteral("Réservation CH ") +
+                         nameOf(rooms, textField(booking, QLatin1StringView("roomId")), QLatin1StringView("number")),
+                     QStringLiteral("Client: ") + nameOf(guests, textField(booking, QLatin1StringView("guestId")),
+                                                         QLatin1StringView("name"))});
+    }
+    const auto digest = orderDigest(records);
+    std::vector<std::pair<qint64, qsizetype>> created;
+    created.reserve(digest->entries.size());
+    for (std::size_t i = 0; i < digest->entries.size(); ++i)
+        created.emplace_back(digest->entries[i].createdMs, static_cast<qsizetype>(i));
+    const QJsonArray &orders = records.list(CollectionId::Orders);
+    for (qsizetype position : newest(std::move(created), 5)) {
+        const QJsonObject order = orders.at(position).toObject();
+        feed.append({QStringLiteral("Commande Table ") + textField(order, QLatin1StringView("tableNumber")),
+                     formatMoney(order.value(QLatin1StringView("totalPrice")), currency)});
+    }
+    return feed;
+}
+
+} // namespace orvalia

@@ -1,0 +1,300 @@
+#include "Billing.h"
+
+#include "Booking.h"
+
+#include "domain/Clock.h"
+#include "domain/Formatting.h"
+#include "domain/IdSource.h"
+#include "domain/Records.h"
+#include "domain/Settings.h"
+#include "domain/ledger/Transaction.h"
+#include "domain/restaurant/Orders.h"
+
+#include <QJsonArray>
+#include <QSet>
+
+#include <cmath>
+#include <vector>
+
+namespace orvalia {
+
+namespace {
+
+// What billing needs from every booking, kept beside the bookings: its id's key and whether it is
+// open, so that years of settled stays are walked as small entries.
+struct BookingDigest {
+    struct Entry {
+        quint64 idKey = 0;
+        bool open = false;
+    };
+    std::vector<Entry> entries;
+
+    static Entry readEntry(const QJsonObject &booking) {
+        return {recordKey(textField(booking, QLatin1StringView("id"))), isOpenBooking(booking)};
+    }
+    static BookingDigest read(const QJsonArray &bookings) {
+        BookingDigest digest;
+        digest.entries.reserve(static_cast<std::size_t>(bookings.size()));
+        for (const QJsonValue &value : bookings)
+            digest.entries.push_back(readEntry(value.toObject()));
+        return digest;
+    }
+    bool follow(const QJsonArray &bookings, const QList<Change::Operation> &operations) {
+        const auto find = [this](const QString &id) {
+            const quint64 key = recordKey(id);
+            return std::find_if(entries.begin(), entries.end(), [key](const Entry &e) { return e.idKey == key; });
+        };
+        for (const Change::Operation &operation : operations) {
+            if (const auto *insert = std::get_if<Change::Insert>(&operation)) {
+                if (insert->atStart)
+                    entries.insert(entries.begin(), readEntry(insert->record));
+                else
+                    entries.push_back(readEntry(insert->record));
+            } else if (const auto *replace = std::get_if<Change::Replace>(&operation)) {
+                const auto it = find(textField(replace->record, QLatin1StringView("id")));
+                if (it == entries.end())
+                    return false;
+                *it = readEntry(replace->record);
+            } else if (const auto *remove = std::get_if<Change::Remove>(&operation)) {
+                const auto it = find(remove->id);
+                if (it == entries.end())
+                    return false;
+                entries.erase(it);
+            } else {
+                return false;
+            }
+        }
+        return static_cast<qsizetype>(entries.size()) == bookings.size();
+    }
+};
+
+std::shared_ptr<const BookingDigest> bookingDigest(const Records &records) {
+    return records.derived<BookingDigest>(
+        CollectionId::Bookings, BookingDigest::read,
+        [](BookingDigest &digest, const QJsonArray &list, const QList<Change::Operation> &done) {
+            return digest.follow(list, done);
+        });
+}
+
+QList<QJsonObject> openBookings(const Records &records) {
+    const auto digest = bookingDigest(records);
+    const QJsonArray &bookings = records.list(CollectionId::Bookings);
+    QList<QJsonObject> open;
+    for (std::size_t i = 0; i < digest->entries.size(); ++i) {
+        if (digest->entries[i].open)
+            open.append(bookings.at(static_cast<qsizetype>(i)).toObject());
+    }
+    return open;
+}
+
+QJsonObject bookingById(const Records &records, const QString &id) {
+    if (id.isEmpty())
+        return {};
+    const auto digest = bookingDigest(records);
+    const QJsonArray &bookings = records.list(CollectionId::Bookings);
+    const quint64 key = recordKey(id);
+    for (std::size_t i = 0; i < digest->entries.size(); ++i) {
+        if (digest->entries[i].idKey != key)
+            continue;
+        const QJsonObject booking = bookings.at(static_cast<qsizetype>(i)).toObject();
+        if (textField(booking, QLatin1StringView("id")) == id)
+            return booking;
+    }
+    return {};
+}
+
+QJsonObject recordById(const QJsonArray &list, const QString &id) {
+    if (id.isEmpty())
+        return {};
+    const qsizetype index = indexOfRecord(list, id);
+    return index < 0 ? QJsonObject() : list.at(index).toObject();
+}
+
+QString roomNumberOrQuestionMark(const Records &records, const QString &roomId) {
+    const QString number =
+        textField(recordById(records.list(CollectionId::Rooms), roomId), QLatin1StringView("number"));
+    return number.isEmpty() ? QStringLiteral("?") : number;
+}
+
+double amountOrZero(const QJsonValue &value) {
+    const double amount = toAmount(value);
+    return std::isfinite(amount) ? amount : 0.0;
+}
+
+} // namespace
+
+bool isOpenBooking(const QJsonObject &booking) {
+    return !closedBookingStatuses().contains(textField(booking, QLatin1StringView("status")));
+}
+
+QList<QJsonObject> openBookingsOfRoom(const Records &records, const QString &roomId) {
+    QList<QJsonObject> result;
+    for (const QJsonObject &booking : openBookings(records)) {
+        if (textField(booking, QLatin1StringView("roomId")) == roomId)
+            result.append(booking);
+    }
+    return result;
+}
+
+QList<QJsonObject> openBookingsOfGuest(const Records &records, const QString &guestId) {
+    QList<QJsonObject> result;
+    if (guestId.isEmpty())
+        return result;
+    for (const QJsonObject &booking : openBookings(records)) {
+        if (textField(booking, QLatin1StringView("guestId")) == guestId)
+            result.append(booking);
+    }
+    return result;
+}
+
+QString guestOfRoom(const Records &records, const QString &roomId) {
+    if (roomId.isEmpty())
+        return {};
+    const QList<QJsonObject> open = openBookingsOfRoom(records, roomId);
+    if (open.isEmpty())
+        return {};
+    const QString guestId = textField(open.constFirst(), QLatin1StringView("guestId"));
+    return recordById(records.list(CollectionId::Guests), guestId).isEmpty() ? QString() : guestId;
+}
+
+QList<QJsonObject> billableOrdersOfGuest(const Records &records, const QString &guestId) {
+    QList<QJsonObject> result;
+    if (guestId.isEmpty())
+        return result;
+    const auto digest = orderDigest(records);
+    const QJsonArray &orders = records.list(CollectionId::Orders);
+    for (std::size_t i = 0; i < digest->entries.size(); ++i) {
+        if (!digest->entries[i].billCandidate)
+            continue;
+        const QJsonObject order = orders.at(static_cast<qsizetype>(i)).toObject();
+        const QString ownGuest = textField(order, QLatin1StringView("guestId"));
+        const QString linked = textField(order, QLatin1StringView("linkedBookingId"));
+        const QString roomId = textField(order, QLatin1StringView("roomId"));
+        bool belongs = false;
+        if (!ownGuest.isEmpty()) {
+            belongs = ownGuest == guestId;
+        } else if (!linked.isEmpty()) {
+            belongs = textField(bookingById(records, linked), QLatin1StringView("guestId")) == guestId;
+        } else if (!roomId.isEmpty()) {
+            QSet<QString> guests;
+            for (const QJsonObject &booking : openBookingsOfRoom(records, roomId))
+                guests.insert(textField(booking, QLatin1StringView("guestId")));
+            belongs = guests.size() == 1 && *guests.cbegin() == guestId;
+        }
+        if (belongs)
+            result.append(order);
+    }
+    return result;
+}
+
+ClientBill clientBill(const Records &records, const QString &guestId, const QString &roomId) {
+    ClientBill bill;
+    bill.rate = settingsTaxRate(records.settings());
+    if (!roomId.isEmpty()) {
+        bill.roomNumber =
+            textField(recordById(records.list(CollectionId::Rooms), roomId), QLatin1StringView("number"));
+        bill.guestId = guestOfRoom(records, roomId);
+    } else {
+        bill.guestId = guestId;
+    }
+    if (!bill.guestId.isEmpty()) {
+        for (const QJsonObject &booking : openBookingsOfGuest(records, bill.guestId)) {
+            const QString id = textField(booking, QLatin1StringView("id"));
+            bill.lines.append(
+                {QStringLiteral("booking-") + id, id, QStringLiteral("Hébergement"),
+                 QStringLiteral("Chambre %1 — %2 au %3")
+                     .arg(roomNumberOrQuestionMark(records, textField(booking, QLatin1StringView("roomId"))),
+                          formatDate(textField(booking, QLatin1StringView("startDate"))),
+                          formatDate(textField(booking, QLatin1StringView("endDate")))),
+                 amountOrZero(booking.value(QLatin1StringView("totalPrice")))});
+        }
+        for (const QJsonObject &order : billableOrdersOfGuest(records, bill.guestId)) {
+            const QString id = textField(order, QLatin1StringView("id"));
+            const QString roomOfOrder = textField(order, QLatin1StringView("roomId"));
+            QString place;
+            if (!roomOfOrder.isEmpty()) {
+                place = QStringLiteral("Chambre ") + roomNumberOrQuestionMark(records, roomOfOrder);
+            } else {
+                const QString table = textField(order, QLatin1StringView("tableNumber"));
+                place = QStringLiteral("Table ") + (table.isEmpty() ? QStringLiteral("-") : table);
+            }
+            const qsizetype count = order.value(QLatin1StringView("items")).toArray().size();
+            bill.lines.append({QStringLiteral("order-") + id, id, QStringLiteral("Restauration"),
+                               QStringLiteral("%1 — restauration — %2 article(s)").arg(place).arg(count),
+                               amountOrZero(order.value(QLatin1StringView("totalPrice")))});
+        }
+    }
+    double subtotal = 0;
+    for (const BillLine &line : bill.lines)
+        subtotal += line.amount;
+    bill.subtotal = roundMoney(subtotal);
+    bill.tax = roundMoney(bill.subtotal * bill.rate / 100.0);
+    bill.total = roundMoney(bill.subtotal + bill.tax);
+    return bill;
+}
+
+QJsonObject clientBillDocument(const Records &records, const ClientBill &bill, IdSource &ids) {
+    const QJsonObject guest = recordById(records.list(CollectionId::Guests), bill.guestId);
+    const QString name = textField(guest, QLatin1StringView("name"));
+    QJsonObject document{{QStringLiteral("id"), ids.newId()},
+                         {QStringLiteral("guestName"), name.isEmpty() ? QStringLiteral("Client") : name},
+                         {QStringLiteral("guestPhone"), textField(guest, QLatin1StringView("phone"))},
+                         {QStringLiteral("guestAddress"), textField(guest, QLatin1StringView("address"))}};
+    if (!bill.roomNumber.isEmpty())
+        document.insert(QStringLiteral("roomNumber"), bill.roomNumber);
+    QJsonArray lines;
+    for (const BillLine &line : bill.lines) {
+        lines.append(QJsonObject{{QStringLiteral("id"), line.id},
+                                 {QStringLiteral("refId"), line.refId},
+                                 {QStringLiteral("kind"), line.kind},
+                                 {QStringLiteral("description"), line.description},
+                                 {QStringLiteral("amount"), line.amount}});
+    }
+    document.insert(QStringLiteral("lines"), lines);
+    document.insert(QStringLiteral("subtotal"), bill.subtotal);
+    document.insert(QStringLiteral("taxRate"), bill.rate);
+    document.insert(QStringLiteral("taxAmount"), bill.tax);
+    document.insert(QStringLiteral("totalPrice"), bill.total);
+    return document;
+}
+
+Decision settleClientBill(const Records &records, const ClientBill &bill, const Clock &clock, IdSource &ids) {
+    if (bill.lines.isEmpty())
+        return Decision::ignored();
+    const QString now = isoMoment(clock.now());
+    Change change;
+    for (const BillLine &line : bill.lines) {
+        if (line.isStay()) {
+            QJsonObject booking = bookingById(records, line.refId);
+            if (booking.isEmpty())
+                continue;
+            booking.insert(QStringLiteral("status"), bookingStatus::paid);
+            change.replace(CollectionId::Bookings, booking);
+        } else {
+            const qsizetype position = orderPosition(records, line.refId);
+            if (position < 0)
+                continue;
+            QJsonObject order = records.list(CollectionId::Orders).at(position).toObject();
+            order.insert(QStringLiteral("status"), orderStatus::paid);
+            order.insert(QStringLiteral("paidAt"), now);
+            change.replace(CollectionId::Orders, order);
+        }
+    }
+    // Each line at its amount with tax, the last one taking what is left of the bill's total, so
+    // that the entries add up to the total printed.
+    double entered = 0;
+    for (qsizetype i = 0; i < bill.lines.size(); ++i) {
+        const BillLine &line = bill.lines.at(i);
+        if (hasTransactionFor(records, line.refId))
+            continue;
+        const bool last = i == bill.lines.size() - 1;
+        const double amount =
+            last ? roundMoney(bill.total - entered) : roundMoney(line.amount * (1 + bill.rate / 100.0));
+        entered = roundMoney(entered + amount);
+        change.insert(CollectionId::Transactions,
+                      billLineRevenue(ids, clock, line.refId, line.isStay(), line.description, amount).toJson());
+    }
+    return Decision::accepted(change);
+}
+
+} // namespace orvalia

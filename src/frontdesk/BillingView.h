@@ -1,0 +1,97 @@
+#pragma once
+
+#include "domain/Change.h"
+#include "domain/frontdesk/Billing.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QWidget>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace orvalia {
+
+struct AppServices;
+class Button;
+class RecordTable;
+
+// The lines of a bill with, when there are some, the closing rows of its figures.
+class BillLinesModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column { KindColumn, DescriptionColumn, AmountColumn, ColumnCount };
+
+    using QAbstractTableModel::QAbstractTableModel;
+    void setBill(const ClientBill &bill, const QString &currency);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    ClientBill m_bill;
+    QString m_currency;
+};
+
+// "Facturation Client": a guest's open stays and the restaurant orders put on the guest's bill,
+// printed and settled in one place.
+class BillingView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit BillingView(AppServices &services, QWidget *parent = nullptr);
+
+    QComboBox *guestChoice() const { return m_guestChoice; }
+    QLineEdit *roomSearch() const { return m_roomSearch; }
+    QList<QPushButton *> roomButtons() const { return m_roomButtons; }
+    QLabel *heading() const { return m_heading; }
+    QLabel *shownGuest() const { return m_shownGuest; }
+    QLabel *totalLabel() const { return m_total; }
+    QLabel *taxLabel() const { return m_tax; }
+    RecordTable *table() const { return m_table; }
+    Button *printA4() const { return m_printA4; }
+    Button *print58() const { return m_print58; }
+    Button *print80() const { return m_print80; }
+    Button *settleButton() const { return m_settle; }
+    const ClientBill &bill() const { return m_bill; }
+
+    // The selection: a guest from the list, or a room (whose first open booking gives the guest).
+    void chooseGuest(const QString &guestId);
+    void chooseRoom(const QString &roomId);
+
+private:
+    void refresh(CollectionId id);
+    void rebuildGuests();
+    void rebuildRooms();
+    void rebuildBill();
+    void print(const QString &pageFormat, bool settle);
+
+    AppServices &m_services;
+    QString m_guestId;
+    QString m_roomId;
+    ClientBill m_bill;
+    QComboBox *m_guestChoice;
+    QLabel *m_shownGuest;
+    QLabel *m_shownContact;
+    QLineEdit *m_roomSearch;
+    QWidget *m_roomPanel;
+    QGridLayout *m_roomGrid;
+    QList<QPushButton *> m_roomButtons;
+    QLabel *m_heading;
+    QLabel *m_total;
+    QLabel *m_tax;
+    BillLinesModel *m_model;
+    RecordTable *m_table;
+    Button *m_printA4;
+    Button *m_print58;
+    Button *m_print80;
+    Button *m_settle;
+};
+
+} // namespace orvalia
