@@ -5,7 +5,6 @@
 #include "frontdesk/Room.h"
 #include "restaurant/Orders.h"
 
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -30,9 +29,7 @@ struct BookingTotals {
             const double total = toAmount(booking.value(QLatin1StringView("totalPrice")));
             if (std::isfinite(total))
                 totals.sum += total;
-            const QDateTime moment =
-                QDateTime::fromString(booking.value(QLatin1StringView("createdAt")).toString(), Qt::ISODateWithMs);
-            totals.created.emplace_back(moment.isValid() ? moment.toMSecsSinceEpoch() : 0, i);
+            totals.created.emplace_back(momentMillis(booking.value(QLatin1StringView("createdAt")).toString()), i);
         }
         return totals;
     }

@@ -347,6 +347,55 @@ QCheckBox { spacing: 8px; color: @slate700; }
     min-width: 28px; min-height: 28px; border-radius: 8px; border: 1px solid @violetLine; background: @violetTint;
     color: @violet; font-weight: 900; font-size: 16px;
 }
+
+/* Texts shared by the restaurant, billing and dashboard views */
+#mutedText { color: @slate500; font-size: 12px; }
+#emptyText { color: @slate400; font-size: 13px; font-style: italic; }
+#sectionHeading { font-size: 16px; font-weight: 800; color: @indigoNight; }
+#noticeText {
+    background: @violetTint; border: 1px solid @violetLine; border-radius: 8px; padding: 6px 10px; color: @violetDeep;
+}
+#linkButton { border: none; background: transparent; color: @violet; font-weight: 700; padding: 4px 8px; }
+#linkButton:hover { text-decoration: underline; }
+
+/* Dashboard */
+#occupancyBar { border: none; border-radius: 4px; background: @slate100; }
+#occupancyBar::chunk { border-radius: 4px; background: @violet; }
+#feedTitle { font-weight: 800; color: @slate900; }
+#feedDetail { color: @slate500; font-size: 12px; }
+#chartScroll, #chartScroll > QWidget > QWidget { background: transparent; }
+
+/* Restaurant: orders */
+#orderBadge { border-radius: 8px; padding: 2px 8px; font-size: 11px; font-weight: 800; }
+#orderBadge[tone="violet"] { background: @violetSoft; color: @violetDeep; }
+#orderBadge[tone="amber"] { background: @amberSoft; color: @amberDark; }
+#cardAmount { font-size: 16px; font-weight: 900; color: @violet; }
+#orderOffer {
+    text-align: left; padding: 8px 12px; border: 1px solid @slate200; border-radius: 10px; background: @white;
+    color: @slate900;
+}
+#orderOffer:hover { border-color: @violet; background: @violetTint; }
+#orderOffer:disabled { color: @slate400; background: @slate50; }
+#cartPanel { background: @slate50; border: 1px solid @slate200; border-radius: 12px; }
+#cartLine { background: @white; border: 1px solid @slate200; border-radius: 10px; }
+#cartLineName { font-weight: 800; color: @slate900; }
+#cartLineTotal { font-weight: 800; color: @violet; }
+#cartTotal { font-size: 20px; font-weight: 900; color: @indigoNight; }
+#stepButton {
+    min-width: 28px; min-height: 28px; border-radius: 8px; border: 1px solid @violetLine; background: @violetTint;
+    color: @violet; font-weight: 900; font-size: 16px;
+}
+#iconButton { border: none; background: transparent; padding: 4px; }
+#iconButton:hover { background: @redSoft; border-radius: 6px; }
+
+/* Client billing */
+#billedGuest { font-size: 16px; font-weight: 800; color: @slate900; }
+#roomBillButton {
+    text-align: left; padding: 8px 12px; border: 1px solid @slate200; border-radius: 10px; background: @white;
+    color: @slate700; font-weight: 600;
+}
+#roomBillButton:hover { border-color: @violet; }
+#roomBillButton:checked { background: @violet; border-color: @violet; color: @white; }
 )css";
 
 } // namespace

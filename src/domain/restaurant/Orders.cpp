@@ -7,6 +7,8 @@
 #include "domain/Settings.h"
 #include "domain/frontdesk/Booking.h"
 #include "domain/ledger/Transaction.h"
+#include "domain/restaurant/Menu.h"
+#include "domain/restaurant/Stock.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -45,14 +47,39 @@ void insertIfNotEmpty(QJsonObject &record, const QString &key, const QString &va
         record.insert(key, value);
 }
 
-qint64 momentMs(const QString &text) {
+
+
+} // namespace
+
+// The stored form "YYYY-MM-DDTHH:MM:SS.mmmZ" is read by hand (years of orders are read at once),
+// any other by Qt.
+qint64 momentMillis(const QString &text) {
     if (text.isEmpty())
         return 0;
+    if (text.size() == 24 && text.at(4) == u'-' && text.at(7) == u'-' && text.at(10) == u'T' &&
+        text.at(13) == u':' && text.at(16) == u':' && text.at(19) == u'.' && text.at(23) == u'Z') {
+        const auto number = [&text](int from, int length) {
+            int value = 0;
+            for (int i = from; i < from + length; ++i) {
+                const char16_t c = text.at(i).unicode();
+                if (c < u'0' || c > u'9')
+                    return -1;
+                value = value * 10 + (c - u'0');
+            }
+            return value;
+        };
+        const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+        const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2), ms = number(20, 3);
+        const QDate date(year, month, day);
+        if (date.isValid() && hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 &&
+            second < 60 && ms >= 0) {
+            return (date.toJulianDay() - 2440588) * 86'400'000LL + hour * 3'600'000LL + minute * 60'000LL +
+                   second * 1000LL + ms;
+        }
+    }
     const QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
     return moment.isValid() ? moment.toMSecsSinceEpoch() : 0;
 }
-
-} // namespace
 
 OrderLine OrderLine::fromJson(const QJsonObject &line) {
     OrderLine result;
@@ -153,7 +180,7 @@ QString orderPlace(const Records &records, const QJsonObject &order) {
 OrderDigest::Entry OrderDigest::readEntry(const QJsonObject &order) {
     Entry entry;
     entry.idKey = recordKey(textField(order, QLatin1StringView("id")));
-    entry.createdMs = momentMs(order.value(QLatin1StringView("createdAt")).toString());
+    entry.createdMs = momentMillis(order.value(QLatin1StringView("createdAt")).toString());
     const double total = toAmount(order.value(QLatin1StringView("totalPrice")));
     entry.total = std::isfinite(total) ? total : 0.0;
     const QString status = order.value(QLatin1StringView("status")).toString();
@@ -277,45 +304,19 @@ std::optional<StockOffer> stockOffer(const Records &records, const QString &prod
     const qsizetype index = indexOfRecord(inventory, productId);
     if (index < 0)
         return std::nullopt;
-    const QJsonObject item = inventory.at(index).toObject();
-    StockOffer offer;
-    offer.id = productId;
-    offer.name = textField(item, QLatin1StringView("name"));
-    offer.quantity = amountOrZero(item.value(QLatin1StringView("quantity")));
-    offer.unit = textField(item, QLatin1StringView("saleUnit"));
-    if (offer.unit.isEmpty())
-        offer.unit = textField(item, QLatin1StringView("unit"));
-    offer.sellPrice = amountOrZero(item.value(QLatin1StringView("sellPrice")));
-    offer.buyPrice = amountOrZero(item.value(QLatin1StringView("buyPrice")));
-    return offer;
-}
-
-QList<MenuOffer> todaysMenu(const Records &records, const QString &today) {
-    QList<MenuOffer> menu;
-    for (const QJsonValue &value : records.list(CollectionId::Menu)) {
-        const QJsonObject item = value.toObject();
-        const QJsonValue available = item.value(QLatin1StringView("available"));
-        if (!(available.isUndefined() || flagField(item, QLatin1StringView("available"))))
-            continue;
-        const QString date = textField(item, QLatin1StringView("date"));
-        if (!date.isEmpty() && date != today)
-            continue;
-        menu.append({textField(item, QLatin1StringView("id")), textField(item, QLatin1StringView("name")),
-                     textField(item, QLatin1StringView("details")),
-                     amountOrZero(item.value(QLatin1StringView("price")))});
-    }
-    return menu;
+    const InventoryItem item = InventoryItem::fromJson(inventory.at(index).toObject());
+    return StockOffer{productId, item.name, item.quantity, item.saleUnit, item.sellPrice.value_or(0),
+                      item.buyPrice.value_or(0), item.sendToRestaurant};
 }
 
 QList<StockOffer> restaurantStockOffers(const Records &records) {
     QList<StockOffer> offers;
     for (const QJsonValue &value : records.list(CollectionId::Inventory)) {
-        const QJsonObject item = value.toObject();
-        if (!flagField(item, QLatin1StringView("sendToRestaurant")))
-            continue;
-        const std::optional<StockOffer> offer = stockOffer(records, textField(item, QLatin1StringView("id")));
-        if (offer && offer->sellPrice > 0)
-            offers.append(*offer);
+        const InventoryItem item = InventoryItem::fromJson(value.toObject());
+        if (item.sendToRestaurant && item.sellPrice.value_or(0) > 0) {
+            offers.append({item.id, item.name, item.quantity, item.saleUnit, item.sellPrice.value_or(0),
+                           item.buyPrice.value_or(0), true});
+        }
     }
     return offers;
 }
@@ -344,11 +345,11 @@ std::optional<QString> addToCart(QList<CartLine> &cart, const Records &records, 
         ++existing->quantity;
         return std::nullopt;
     }
-    const QJsonObject item = recordById(records.list(CollectionId::Menu), itemId);
-    if (item.isEmpty())
+    const QJsonObject record = recordById(records.list(CollectionId::Menu), itemId);
+    if (record.isEmpty())
         return std::nullopt;
-    cart.append({itemId, orderSource::menu, textField(item, QLatin1StringView("name")),
-                 amountOrZero(item.value(QLatin1StringView("price"))), 1});
+    const MenuItem item = MenuItem::fromJson(record);
+    cart.append({itemId, orderSource::menu, item.name, item.price, 1});
     return std::nullopt;
 }
 
@@ -482,21 +483,11 @@ Decision confirmOrder(const Records &records, const OrderForm &form, const Clock
     for (const CartLine &line : form.cart) {
         if (line.source != orderSource::stock)
             continue;
-        const std::optional<StockOffer> offer = stockOffer(records, line.itemId);
-        const double before = offer ? offer->quantity : 0.0;
-        change.insert(CollectionId::StockMovements,
-                      QJsonObject{{QStringLiteral("id"), ids.newId()},
-                                  {QStringLiteral("productId"), line.itemId},
-                                  {QStringLiteral("date"), now},
-                                  {QStringLiteral("quantityAdded"), line.quantity},
-                                  {QStringLiteral("type"), QStringLiteral("OUT")},
-                                  {QStringLiteral("previousStock"), before},
-                                  {QStringLiteral("newStock"), std::max(0.0, before - line.quantity)},
-                                  {QStringLiteral("costPriceAtTime"), offer ? offer->buyPrice : 0.0},
-                                  {QStringLiteral("sellPriceAtTime"), offer ? offer->sellPrice : 0.0},
-                                  {QStringLiteral("comment"),
-                                   QStringLiteral("Sortie automatique depuis restauration — commande %1")
-                                       .arg(orderId)}});
+        const qsizetype index = indexOfRecord(inventory, line.itemId);
+        if (index >= 0) {
+            change.insert(CollectionId::StockMovements,
+                          restaurantExitMovement(ids, now, inventory.at(index).toObject(), line.quantity, orderId));
+        }
     }
     return Decision::accepted(change);
 }

@@ -33,6 +33,9 @@ inline const QString menu = QStringLiteral("menu");
 inline const QString stock = QStringLiteral("stock");
 } // namespace orderSource
 
+// Milliseconds since the epoch of an ISO-8601 moment; 0 when the text is not one.
+qint64 momentMillis(const QString &text);
+
 // One line of an order as stored in its `items`.
 struct OrderLine {
     QString itemId;
@@ -114,17 +117,11 @@ struct StockOffer {
     QString unit; // `saleUnit`, else `unit`
     double sellPrice = 0;
     double buyPrice = 0;
+    bool sendToRestaurant = false;
 };
 std::optional<StockOffer> stockOffer(const Records &records, const QString &productId);
 
-// What can be put in the cart: today's menu and the stock products offered to the restaurant.
-struct MenuOffer {
-    QString id;
-    QString name;
-    QString details;
-    double price = 0;
-};
-QList<MenuOffer> todaysMenu(const Records &records, const QString &today);
+// The stock products offered to the restaurant: sent to it, with a sale price above 0.
 QList<StockOffer> restaurantStockOffers(const Records &records);
 
 // Cart operations; each returns the refusal to show, the cart then being unchanged.

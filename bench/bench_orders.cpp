@@ -1,0 +1,290 @@
+// The restaurant's orders, client billing and the dashboard, on an empty store beside ten years
+// of data (216,000 orders). Opening the "Commandes" tab, its history, the billing view and the
+// dashboard must stay under 50 ms; confirming an order, cashing it in and settling a bill may cost
+// at most 16 ms more than on an empty store.
+//
+//   python3 gen_backup.py 10 /tmp/ten.json
+//   ORVALIA_BENCH_BACKUP=/tmp/ten.json bench_orders
+//
+// The long lists are read from the store into memory when a view first needs them (a cost of
+// every view of a long history, measured by bench_store); here they are in memory, as after the
+// first view that read them. "First" measures forget what was derived from the lists (the orders'
+// digest, the bookings' index), "again" keep it, as when a view is shown a second time.
+#include "dashboard/DashboardView.h"
+#include "domain/Clock.h"
+#include "domain/IdSource.h"
+#include "domain/frontdesk/Billing.h"
+#include "domain/restaurant/Orders.h"
+#include "frontdesk/BillingView.h"
+#include "restaurant/OrdersPanel.h"
+#include "store/Backup.h"
+#include "store/Collections.h"
+#include "store/RecordStore.h"
+#include "widgets/AppServices.h"
+#include "widgets/DialogService.h"
+#include "widgets/FileDialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace orvalia;
+
+namespace {
+
+class SilentDialogs final : public DialogService {
+public:
+    void showAlert(const QString &) override {}
+    void showAlertAndWait(const QString &) override {}
+    bool askConfirm(const QString &, const QString &, const QString &) override { return true; }
+    std::optional<QString> askText(const QString &, const TextPromptOptions &) override { return std::nullopt; }
+};
+
+class NoFiles final : public FileDialogs {
+public:
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QStringList openFileNames(const QString &, bool) override { return {}; }
+};
+
+QByteArray backupFile() {
+    static const QByteArray content = [] {
+        const QByteArray path = qgetenv("ORVALIA_BENCH_BACKUP");
+        QFile file(QString::fromLocal8Bit(path));
+        return !path.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    return content;
+}
+
+// One establishment: a store (empty, or restored from the backup), its collections with every list
+// read, a menu item, a product, a table and a guest staying in a room, and the services.
+struct Establishment {
+    QTemporaryDir dir;
+    FixedClock clock{QDateTime(QDate(2026, 12, 15), QTime(12, 0))};
+    SequentialIdSource ids;
+    SilentDialogs dialogs;
+    NoFiles files;
+    std::unique_ptr<RecordStore> store;
+    std::unique_ptr<Collections> collections;
+    std::unique_ptr<QWidget> host;
+    std::unique_ptr<AppServices> services;
+
+    explicit Establishment(bool years) {
+        QString error;
+        store = RecordStore::open(dir.filePath(QStringLiteral("bench.sqlite3")), &error);
+        if (years)
+            restoreBackup(*store, backupFile());
+        collections = std::make_unique<Collections>(*store, clock);
+        collections->openAll();
+        for (CollectionId id : allCollections) {
+            if (id != CollectionId::Settings)
+                collections->list(id);
+        }
+        collections->apply(
+            Change()
+                .insert(CollectionId::Menu, {{"id", "bench-dish"}, {"name", "Zébu"}, {"price", 25000}, {"date", ""}})
+                .insert(CollectionId::Inventory, {{"id", "bench-water"},
+                                                  {"name", "Eau"},
+                                                  {"quantity", 1e9},
+                                                  {"sellPrice", 2500},
+                                                  {"buyPrice", 1200},
+                                                  {"sendToRestaurant", true}})
+                .insert(CollectionId::Tables, {{"id", "bench-table"}, {"name", "B1"}})
+                .insert(CollectionId::Rooms, {{"id", "bench-room"}, {"number", "B01"}, {"status", "Occupé"}})
+                .insert(CollectionId::Guests, {{"id", "bench-guest"}, {"name", "Rasoa"}}));
+        host = std::make_unique<QWidget>();
+        host->resize(1280, 820);
+        host->show();
+        services = std::make_unique<AppServices>(
+            AppServices{*collections, dialogs, clock, ids, files, {}, [](auto &&...) {}, host.get()});
+    }
+
+    // Forgets what was derived from the long lists, as at the first show after the start.
+    void forgetDerived() {
+        for (CollectionId id : {CollectionId::Orders, CollectionId::Bookings, CollectionId::Transactions})
+            collections->replaceAll(id, QJsonArray(collections->list(id)));
+    }
+
+    // A stay of the bench guest and an order put on the bill, ready to be settled.
+    void openBill() {
+        const QString booking = ids.newShortId();
+        collections->apply(Change()
+                               .insert(CollectionId::Bookings, {{"id", booking},
+                                                                {"roomId", "bench-room"},
+                                                                {"guestId", "bench-guest"},
+                                                                {"status", "Confirmé"},
+                                                                {"startDate", "2026-12-14"},
+                                                                {"endDate", "2026-12-18"},
+                                                                {"totalPrice", 180000}})
+                               .insertAtStart(CollectionId::Orders, {{"id", ids.newId()},
+                                                                     {"roomId", "bench-room"},
+                                                                     {"guestId", "bench-guest"},
+                                                                     {"linkedBookingId", booking},
+                                                                     {"billingMode", "client-bill"},
+                                                                     {"status", "Ajouté facture"},
+                                                                     {"totalPrice", 25000}}));
+    }
+
+    OrderForm tableOrder() {
+        OrderForm form;
+        form.tableId = QStringLiteral("bench-table");
+        addToCart(form.cart, *collections, QStringLiteral("bench-dish"), orderSource::menu);
+        addToCart(form.cart, *collections, QStringLiteral("bench-water"), orderSource::stock);
+        return form;
+    }
+};
+
+std::unique_ptr<Establishment> &instance(int kind) {
+    static std::unique_ptr<Establishment> establishments[2];
+    return establishments[kind];
+}
+
+Establishment *establishment(benchmark::State &state) {
+    const int kind = static_cast<int>(state.range(0));
+    if (kind == 1 && backupFile().isEmpty()) {
+        state.SkipWithError("set ORVALIA_BENCH_BACKUP to a backup file");
+        return nullptr;
+    }
+    if (!instance(kind))
+        instance(kind) = std::make_unique<Establishment>(kind == 1);
+    state.SetLabel(kind == 0 ? "empty store" : "years of data");
+    return instance(kind).get();
+}
+
+template <typename View>
+void showView(benchmark::State &state, bool first) {
+    Establishment *place = establishment(state);
+    if (!place)
+        return;
+    for (auto _ : state) {
+        if (first) {
+            state.PauseTiming();
+            place->forgetDerived();
+            state.ResumeTiming();
+        }
+        auto view = std::make_unique<View>(*place->services, place->host.get());
+        view->setGeometry(place->host->rect());
+        view->show();
+        QCoreApplication::processEvents();
+        view->repaint();
+    }
+}
+
+void OpenOrdersTabFirst(benchmark::State &state) { showView<OrdersPanel>(state, true); }
+void OpenOrdersTabAgain(benchmark::State &state) { showView<OrdersPanel>(state, false); }
+void OpenBillingViewFirst(benchmark::State &state) { showView<BillingView>(state, true); }
+void OpenBillingViewAgain(benchmark::State &state) { showView<BillingView>(state, false); }
+void OpenDashboardFirst(benchmark::State &state) { showView<DashboardView>(state, true); }
+void OpenDashboardAgain(benchmark::State &state) { showView<DashboardView>(state, false); }
+BENCHMARK(OpenOrdersTabFirst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OpenOrdersTabAgain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenBillingViewFirst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OpenBillingViewAgain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenDashboardFirst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OpenDashboardAgain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// "Historique restauration" opened on the tab: the table of every settled order painted.
+void ShowHistory(benchmark::State &state) {
+    Establishment *place = establishment(state);
+    if (!place)
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto panel = std::make_unique<OrdersPanel>(*place->services, place->host.get());
+        panel->setGeometry(place->host->rect());
+        panel->show();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        panel->historyToggle()->click();
+        QCoreApplication::processEvents();
+        panel->repaint();
+    }
+}
+BENCHMARK(ShowHistory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// "Confirmer la commande" with the tab shown: the rule, the change written and the tab redrawn.
+void ConfirmOrder(benchmark::State &state) {
+    Establishment *place = establishment(state);
+    if (!place)
+        return;
+    OrdersPanel panel(*place->services, place->host.get());
+    panel.show();
+    const OrderForm form = place->tableOrder();
+    for (auto _ : state) {
+        const Decision decision = confirmOrder(*place->collections, form, place->clock, place->ids);
+        place->collections->apply(decision.change);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        // The order is cashed in so that the open orders stay few.
+        const QString id = place->collections->list(CollectionId::Orders).first().toObject().value("id").toString();
+        place->collections->apply(cashInOrder(*place->collections, id, {}, false, place->clock, place->ids).decision.change);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ConfirmOrder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// "Encaisser + Générer la facture" with the tab shown: the rule, the order and its revenue written,
+// the tab redrawn (the invoice's PDF is measured by bench_documents).
+void CashInOrder(benchmark::State &state) {
+    Establishment *place = establishment(state);
+    if (!place)
+        return;
+    OrdersPanel panel(*place->services, place->host.get());
+    panel.show();
+    const OrderForm form = place->tableOrder();
+    for (auto _ : state) {
+        state.PauseTiming();
+        place->collections->apply(confirmOrder(*place->collections, form, place->clock, place->ids).change);
+        QCoreApplication::processEvents();
+        const QString id = place->collections->list(CollectionId::Orders).first().toObject().value("id").toString();
+        state.ResumeTiming();
+        const CashIn cashed = cashInOrder(*place->collections, id, {QStringLiteral("Rakoto"), {}, {}, {}}, true,
+                                          place->clock, place->ids);
+        place->collections->apply(cashed.decision.change);
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(CashInOrder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// "Encaisser + PDF A4" in the billing view: the bill settled, written, and the view redrawn.
+void SettleBill(benchmark::State &state) {
+    Establishment *place = establishment(state);
+    if (!place)
+        return;
+    BillingView view(*place->services, place->host.get());
+    view.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        place->openBill();
+        view.chooseGuest(QStringLiteral("bench-guest"));
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        const ClientBill bill = clientBill(*place->collections, QStringLiteral("bench-guest"), {});
+        place->collections->apply(settleClientBill(*place->collections, bill, place->clock, place->ids).change);
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(SettleBill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    instance(0).reset();
+    instance(1).reset();
+    return 0;
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "domain/restaurant/Orders.h"
+#include "widgets/Editor.h"
+
+#include <QList>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QVBoxLayout;
+
+namespace orvalia {
+
+class Button;
+
+// "Prendre une Commande": the target (a table or an occupied room), the guest and the billing
+// choice, today's menu and the stock products offered to the restaurant, and the cart.
+class OrderEditor : public Editor {
+    Q_OBJECT
+
+public:
+    OrderEditor(AppServices &services, QWidget *parent = nullptr);
+
+    OrderForm form() const;
+    void showMissingFields() override;
+
+    QRadioButton *tableTarget() const { return m_tableTarget; }
+    QRadioButton *roomTarget() const { return m_roomTarget; }
+    QComboBox *tableChoice() const { return m_tableChoice; }
+    QComboBox *guestChoice() const { return m_guestChoice; }
+    QComboBox *roomChoice() const { return m_roomChoice; }
+    QCheckBox *payNow() const { return m_payNow; }
+    QCheckBox *addToBill() const { return m_addToBill; }
+    QLabel *notice() const { return m_notice; }
+    Button *confirmButton() const { return m_confirm; }
+    // The entries of the two lists, in order: today's menu, then the stock products.
+    QList<QPushButton *> menuEntries() const { return m_menuEntries; }
+    QList<QPushButton *> stockEntries() const { return m_stockEntries; }
+    // The quantity field of a cart line, and its −, + and remove buttons.
+    QLineEdit *quantityField(int line) const;
+    QPushButton *stepButton(int line, int step) const;
+    QPushButton *removeButton(int line) const;
+    const QList<CartLine> &cart() const { return m_cart; }
+
+private:
+    void setTarget(OrderForm::Target target);
+    void guestPicked();
+    void roomPicked();
+    void setBilling(const QString &mode);
+    void updateTargetFields();
+    void rebuildOffers();
+    void rebuildCart();
+    void refuse(const std::optional<QString> &message);
+    QString today() const;
+
+    AppServices &m_services;
+    OrderForm::Target m_target = OrderForm::Target::Table;
+    QString m_billing = billingMode::immediate;
+    QList<CartLine> m_cart;
+
+    QRadioButton *m_tableTarget;
+    QRadioButton *m_roomTarget;
+    QWidget *m_tableFields;
+    QComboBox *m_tableChoice;
+    QComboBox *m_guestChoice;
+    QWidget *m_billingBoxes;
+    QCheckBox *m_payNow;
+    QCheckBox *m_addToBill;
+    QWidget *m_roomFields;
+    QComboBox *m_roomChoice;
+    QLabel *m_notice;
+    QVBoxLayout *m_menuList;
+    QVBoxLayout *m_stockList;
+    QList<QPushButton *> m_menuEntries;
+    QList<QPushButton *> m_stockEntries;
+    QList<QWidget *> m_offerExtras;
+    QVBoxLayout *m_cartList;
+    QList<QWidget *> m_cartRows;
+    QLabel *m_total;
+    Button *m_confirm;
+};
+
+// "Encaisser la commande de table": the amount before tax, the rate, and the customer fields
+// printed on the invoice.
+class CashInEditor : public Editor {
+    Q_OBJECT
+
+public:
+    CashInEditor(AppServices &services, const QJsonObject &order, QWidget *parent = nullptr);
+
+    CashInForm form() const;
+    void showMissingFields() override;
+    QString orderId() const { return m_orderId; }
+
+    QLineEdit *nameField() const { return m_name; }
+    QLineEdit *phoneField() const { return m_phone; }
+    QLineEdit *idCardField() const { return m_idCard; }
+    QLineEdit *addressField() const { return m_address; }
+    Button *withoutInvoiceButton() const { return m_withoutInvoice; }
+    Button *withInvoiceButton() const { return m_withInvoice; }
+
+Q_SIGNALS:
+    void settle(bool withInvoice);
+
+private:
+    QString m_orderId;
+    QLineEdit *m_name;
+    QLineEdit *m_phone;
+    QLineEdit *m_idCard;
+    QLineEdit *m_address;
+    Button *m_withoutInvoice;
+    Button *m_withInvoice;
+};
+
+} // namespace orvalia

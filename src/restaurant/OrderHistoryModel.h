@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <vector>
+
+namespace orvalia {
+
+class Records;
+
+// The restaurant's history: the paid orders and those added to a client's bill, newest first.
+// Rows are positions in the orders; a record is read only when its row is shown.
+class OrderHistoryModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column { SelectColumn, DateColumn, ReferenceColumn, ClientColumn, AmountColumn, StatusColumn, ColumnCount };
+
+    explicit OrderHistoryModel(const Records &records, QObject *parent = nullptr);
+    // Reads the history again; the selection keeps the orders still there.
+    void reload();
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    QString orderIdAt(int row) const;
+    QStringList selectedIds() const;
+    bool allSelected() const;
+    void selectAll(bool selected);
+    void clearSelection();
+
+Q_SIGNALS:
+    void selectionChanged();
+
+private:
+    const Records &m_records;
+    std::vector<qsizetype> m_positions;
+    QSet<QString> m_selected;
+    QHash<QString, QString> m_roomNumbers;
+};
+
+} // namespace orvalia

@@ -1,0 +1,269 @@
+#include "OrdersPanel.h"
+
+#include "OrderDialogs.h"
+#include "OrderHistoryModel.h"
+#include "domain/Formatting.h"
+#include "domain/Records.h"
+#include "domain/frontdesk/RecordIndexes.h"
+#include "domain/restaurant/Orders.h"
+#include "store/Collections.h"
+#include "widgets/AppServices.h"
+#include "widgets/Button.h"
+#include "widgets/Card.h"
+#include "widgets/CardGrid.h"
+#include "widgets/DialogService.h"
+#include "widgets/FormWindow.h"
+#include "widgets/Icons.h"
+#include "widgets/RecordTable.h"
+#include "widgets/Style.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace orvalia {
+
+namespace {
+
+constexpr int orderDialogWidth = 1040;
+constexpr int cashInDialogWidth = 640;
+
+} // namespace
+
+OrdersPanel::OrdersPanel(AppServices &services, QWidget *parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_editors(this, services)
+    , m_grid(new CardGrid(280, QStringLiteral("Aucune commande active.")))
+    , m_historyTitle(new QLabel)
+    , m_historyToggle(new QPushButton(QStringLiteral("Afficher")))
+    , m_historyBody(new QWidget)
+    , m_selectAll(new QCheckBox(QStringLiteral("Tout sélectionner")))
+    , m_delete(new Button(QStringLiteral("Supprimer les historiques sélectionnés"), Button::Kind::Danger,
+                          Button::Size::Small))
+    , m_historyModel(new OrderHistoryModel(services.collections, this))
+    , m_history(new RecordTable(QStringLiteral("Aucun historique de restauration."))) {
+    setObjectName(QStringLiteral("ordersPanel"));
+
+    auto *openCard = new Card(QStringLiteral("Commandes actives"));
+    openCard->body()->addWidget(m_grid);
+
+    m_historyTitle->setObjectName(QStringLiteral("sectionHeading"));
+    m_historyToggle->setObjectName(QStringLiteral("linkButton"));
+    m_historyToggle->setCursor(Qt::PointingHandCursor);
+    auto *historyTop = new QHBoxLayout;
+    historyTop->addWidget(m_historyTitle, 1);
+    historyTop->addWidget(m_historyToggle);
+
+    m_history->setModel(m_historyModel, 44, OrderHistoryModel::ClientColumn, {44, 170, 130, 0, 150, 140});
+    // The selection boxes are drawn and ticked by the standard delegate.
+    m_history->view()->setItemDelegateForColumn(OrderHistoryModel::SelectColumn,
+                                                new QStyledItemDelegate(m_history->view()));
+    m_history->view()->setMinimumHeight(320);
+    m_selectAll->setAccessibleName(QStringLiteral("Sélectionner tout l'historique"));
+    auto *selectionRow = new QHBoxLayout;
+    selectionRow->addWidget(m_selectAll);
+    selectionRow->addStretch();
+    selectionRow->addWidget(m_delete);
+    auto *historyLayout = new QVBoxLayout(m_historyBody);
+    historyLayout->setContentsMargins(0, 0, 0, 0);
+    historyLayout->addLayout(selectionRow);
+    historyLayout->addWidget(m_history, 1);
+    m_historyBody->hide();
+
+    auto *historyCard = new Card;
+    historyCard->body()->addLayout(historyTop);
+    historyCard->body()->addWidget(m_historyBody, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(openCard);
+    layout->addWidget(historyCard, 1);
+
+    connect(m_historyToggle, &QPushButton::clicked, this, [this] {
+        m_historyBody->setVisible(!m_historyBody->isVisible());
+        m_historyToggle->setText(m_historyBody->isVisible() ? QStringLiteral("Cacher") : QStringLiteral("Afficher"));
+    });
+    connect(m_selectAll, &QCheckBox::clicked, this, [this](bool checked) { m_historyModel->selectAll(checked); });
+    connect(m_historyModel, &OrderHistoryModel::selectionChanged, this, &OrdersPanel::updateSelectionControls);
+    connect(m_delete, &QPushButton::clicked, this, &OrdersPanel::deleteSelected);
+    connect(&services.collections, &Collections::changed, this, &OrdersPanel::refresh);
+
+    rebuildCards();
+    rebuildHistory();
+}
+
+OrderEditor *OrdersPanel::orderEditor() const {
+    return m_editors.content<OrderEditor>();
+}
+
+CashInEditor *OrdersPanel::cashInEditor() const {
+    return m_editors.content<CashInEditor>();
+}
+
+void OrdersPanel::refresh(CollectionId id) {
+    switch (id) {
+    case CollectionId::Orders:
+        rebuildCards();
+        rebuildHistory();
+        break;
+    case CollectionId::Rooms:
+    case CollectionId::Guests:
+    case CollectionId::Settings:
+        rebuildCards();
+        m_historyModel->reload();
+        break;
+    default:
+        break;
+    }
+}
+
+void OrdersPanel::rebuildCards() {
+    const Collections &records = m_services.collections;
+    const QString currency = records.currency();
+    const QJsonArray &orders = records.list(CollectionId::Orders);
+    const auto names = records.derived<GuestNames>(CollectionId::Guests, GuestNames::build);
+    QList<QWidget *> cards;
+    for (qsizetype position : openOrderPositions(records)) {
+        const QJsonObject order = orders.at(position).toObject();
+        const QString id = textField(order, QLatin1StringView("id"));
+        const bool toBill = goesToClientBill(order);
+        auto *card = new Card;
+        auto *top = new QHBoxLayout;
+        auto *place = new QLabel(orderPlace(records, order));
+        place->setObjectName(QStringLiteral("cardTitle"));
+        auto *badge = new QLabel(toBill ? QStringLiteral("À ajouter facture") : QStringLiteral("À encaisser"));
+        badge->setObjectName(QStringLiteral("orderBadge"));
+        badge->setProperty("tone", toBill ? QStringLiteral("amber") : QStringLiteral("violet"));
+        top->addWidget(place, 1);
+        top->addWidget(badge);
+        card->body()->addLayout(top);
+        const QString guestId = textField(order, QLatin1StringView("guestId"));
+        if (!guestId.isEmpty()) {
+            auto *guest = new QLabel(names->nameById.value(guestId));
+            guest->setObjectName(QStringLiteral("mutedText"));
+            card->body()->addWidget(guest);
+        }
+        auto *lines = new QGridLayout;
+        lines->setHorizontalSpacing(8);
+        int row = 0;
+        for (const QJsonValue &value : order.value(QLatin1StringView("items")).toArray()) {
+            const QJsonObject item = value.toObject();
+            const OrderLine line = OrderLine::fromJson(item);
+            auto *name = new QLabel(QStringLiteral("%1x %2").arg(line.quantity).arg(resolveOrderLineName(records, item)));
+            name->setWordWrap(true);
+            auto *total = new QLabel(formatMoney(line.total(), currency));
+            total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            lines->addWidget(name, row, 0);
+            lines->addWidget(total, row, 1);
+            ++row;
+        }
+        lines->setColumnStretch(0, 1);
+        card->body()->addLayout(lines);
+        auto *totalRow = new QHBoxLayout;
+        auto *totalTitle = new QLabel(QStringLiteral("Total"));
+        totalTitle->setObjectName(QStringLiteral("figureTitle"));
+        auto *total = new QLabel(formatMoney(order.value(QLatin1StringView("totalPrice")), currency));
+        total->setObjectName(QStringLiteral("cardAmount"));
+        totalRow->addWidget(totalTitle);
+        totalRow->addStretch();
+        totalRow->addWidget(total);
+        card->body()->addLayout(totalRow);
+        auto *action = new Button(toBill ? QStringLiteral("Ajouter à la facture du client") : QStringLiteral("Encaisser"),
+                                  toBill ? Button::Kind::Amber : Button::Kind::Primary, Button::Size::Small);
+        action->setObjectName(QStringLiteral("orderAction"));
+        connect(action, &QPushButton::clicked, this, [this, id] { settleOrder(id); });
+        card->body()->addWidget(action);
+        cards.append(card);
+    }
+    m_grid->setCards(cards);
+}
+
+QList<QPushButton *> OrdersPanel::cardActions() const {
+    return m_grid->findChildren<QPushButton *>(QStringLiteral("orderAction"));
+}
+
+void OrdersPanel::rebuildHistory() {
+    m_historyModel->reload();
+    m_historyTitle->setText(QStringLiteral("Historique restauration (%1)").arg(m_historyModel->rowCount()));
+}
+
+void OrdersPanel::updateSelectionControls() {
+    const bool any = !m_historyModel->selectedIds().isEmpty();
+    m_delete->setVisible(any);
+    const QSignalBlocker blocker(m_selectAll);
+    m_selectAll->setChecked(m_historyModel->allSelected());
+}
+
+void OrdersPanel::newOrder() {
+    auto *editor = new OrderEditor(m_services);
+    m_editors.run(QStringLiteral("Prendre une Commande"), editor, orderDialogWidth, [this, editor] {
+        return confirmOrder(m_services.collections, editor->form(), m_services.clock, m_services.ids);
+    });
+}
+
+void OrdersPanel::settleOrder(const QString &orderId) {
+    const Collections &records = m_services.collections;
+    const qsizetype position = orderPosition(records, orderId);
+    if (position < 0)
+        return;
+    const QJsonObject order = records.list(CollectionId::Orders).at(position).toObject();
+    if (goesToClientBill(order)) {
+        const Decision decision = addOrderToBill(records, orderId, m_services.clock);
+        if (decision.isRefused()) {
+            m_services.dialogs.showAlert(decision.message);
+            return;
+        }
+        if (decision.isAccepted() &&
+            m_services.dialogs.askConfirm(orderMessages::addToBillQuestion, orderMessages::addToBillConfirm))
+            m_services.collections.apply(decision.change);
+        return;
+    }
+    auto *editor = new CashInEditor(m_services, order);
+    connect(editor, &CashInEditor::settle, this, &OrdersPanel::cashIn);
+    m_editors.open(QStringLiteral("Encaisser la commande de table"), editor, cashInDialogWidth);
+}
+
+void OrdersPanel::cashIn(bool withInvoice) {
+    CashInEditor *editor = cashInEditor();
+    if (!editor)
+        return;
+    const CashIn result = cashInOrder(m_services.collections, editor->orderId(), editor->form(), withInvoice,
+                                      m_services.clock, m_services.ids);
+    if (result.decision.isRefused()) {
+        editor->showMissingFields();
+        m_services.dialogs.showAlert(result.decision.message);
+        return;
+    }
+    if (FormWindow *window = m_editors.window())
+        window->dismiss();
+    if (!result.decision.isAccepted())
+        return;
+    // The order is paid before its invoice is printed, whatever becomes of the printing.
+    m_services.collections.apply(result.decision.change);
+    if (withInvoice && m_services.printInvoice)
+        m_services.printInvoice(QStringLiteral("order"), result.invoice, QStringLiteral("a4"));
+}
+
+void OrdersPanel::deleteSelected() {
+    const QStringList ids = m_historyModel->selectedIds();
+    if (ids.isEmpty())
+        return;
+    const Collections &records = m_services.collections;
+    if (!m_services.dialogs.askConfirm(historyDeletionQuestion(records, ids), orderMessages::deleteConfirm))
+        return;
+    const Decision decision = deleteOrderHistory(records, ids);
+    m_historyModel->clearSelection();
+    if (decision.isAccepted())
+        m_services.collections.apply(decision.change);
+}
+
+} // namespace orvalia

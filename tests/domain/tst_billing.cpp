@@ -1,0 +1,194 @@
+#include "domain/Clock.h"
+#include "domain/IdSource.h"
+#include "domain/frontdesk/Billing.h"
+#include "support/DomainChecks.h"
+
+#include <QTest>
+
+using namespace orvalia;
+using namespace orvalia::test;
+
+namespace {
+
+const FixedClock testClock(QDateTime(QDate(2024, 5, 2), QTime(12, 0), Qt::UTC));
+
+QJsonObject booking(const QString &id, const QString &roomId, const QString &guestId, double total,
+                    const QString &status = "Confirmé") {
+    return {{"id", id},         {"roomId", roomId},         {"guestId", guestId},      {"totalPrice", total},
+            {"status", status}, {"startDate", "2024-05-01"}, {"endDate", "2024-05-04"}};
+}
+
+RecordSet hotel() {
+    return RecordSet{
+        {CollectionId::Rooms, {QJsonObject{{"id", "r1"}, {"number", "101"}}, QJsonObject{{"id", "r2"}, {"number", "102"}}}},
+        {CollectionId::Guests,
+         {QJsonObject{{"id", "gA"}, {"name", "Rasoa"}, {"phone", "034"}, {"address", "Antsirabe"}},
+          QJsonObject{{"id", "gB"}, {"name", "Rabe"}}}},
+        {CollectionId::Bookings, {booking("b1", "r1", "gA", 180000)}},
+        {CollectionId::Orders,
+         {QJsonObject{{"id", "o1"},
+                      {"tableNumber", "3"},
+                      {"guestId", "gA"},
+                      {"billingMode", "client-bill"},
+                      {"status", "Ajouté facture"},
+                      {"totalPrice", 25000},
+                      {"items", QJsonArray{QJsonObject{{"name", "Zébu"}, {"quantity", 1}}}}}}},
+    };
+}
+
+QJsonObject transactionFor(const RecordSet &records, const QString &referenceId) {
+    for (const QJsonValue &value : records.list(CollectionId::Transactions)) {
+        if (value.toObject().value("referenceId").toString() == referenceId)
+            return value.toObject();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestBilling : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A stay of 180000 and an order of 25000 at 20: 205000, 41000, 246000; settled as 216000 for
+    // the stay and what is left, 30000, for the order.
+    void workedExample() {
+        RecordSet records = hotel();
+        const ClientBill bill = clientBill(records, "gA", {});
+        QCOMPARE(bill.lines.size(), 2);
+        QCOMPARE(bill.lines.at(0).kind, QString("Hébergement"));
+        QCOMPARE(bill.lines.at(0).description, QString("Chambre 101 — 01/05/2024 au 04/05/2024"));
+        QCOMPARE(bill.lines.at(1).description, QString("Table 3 — restauration — 1 article(s)"));
+        QCOMPARE(bill.subtotal, 205000.0);
+        QCOMPARE(bill.tax, 41000.0);
+        QCOMPARE(bill.total, 246000.0);
+
+        SequentialIdSource ids;
+        const QJsonObject document = clientBillDocument(records, bill, ids);
+        QCOMPARE(document.value("guestName").toString(), QString("Rasoa"));
+        QVERIFY(!document.contains("roomNumber"));
+        QCOMPARE(document.value("lines").toArray().size(), 2);
+
+        records.apply(settleClientBill(records, bill, testClock, ids).change);
+        const QJsonObject stay = transactionFor(records, "b1");
+        const QJsonObject meal = transactionFor(records, "o1");
+        QCOMPARE(stay.value("amount").toDouble(), 216000.0);
+        QCOMPARE(stay.value("category").toString(), QString("Hebergement"));
+        QCOMPARE(stay.value("description").toString(),
+                 QString("Encaissement facture client — Chambre 101 — 01/05/2024 au 04/05/2024"));
+        QCOMPARE(meal.value("amount").toDouble(), 30000.0);
+        QCOMPARE(meal.value("category").toString(), QString("Restauration"));
+        QCOMPARE(records.list(CollectionId::Bookings).first().toObject().value("status").toString(), QString("Payé"));
+        const QJsonObject order = records.list(CollectionId::Orders).first().toObject();
+        QCOMPARE(order.value("status").toString(), QString("Payé"));
+        QVERIFY(order.contains("paidAt"));
+        // The bill is empty afterwards.
+        QVERIFY(clientBill(records, "gA", {}).lines.isEmpty());
+    }
+
+    void rounding_data() {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<double>("first");
+        QTest::addColumn<double>("last");
+        QTest::addColumn<double>("total");
+        QTest::newRow("rate 20") << 20.0 << 40000.0 << 39999.99 << 79999.99;
+        QTest::newRow("rate 0") << 0.0 << 33333.33 << 33333.33 << 66666.66;
+    }
+    void rounding() {
+        QFETCH(double, rate);
+        QFETCH(double, first);
+        QFETCH(double, last);
+        QFETCH(double, total);
+        RecordSet records = hotel();
+        records.setSettings({{"taxRate", rate}});
+        records.set(CollectionId::Bookings, {booking("b1", "r1", "gA", 33333.33), booking("b2", "r2", "gA", 33333.33)});
+        records.set(CollectionId::Orders, {});
+        const ClientBill bill = clientBill(records, "gA", {});
+        QCOMPARE(bill.total, total);
+        SequentialIdSource ids;
+        records.apply(settleClientBill(records, bill, testClock, ids).change);
+        QCOMPARE(transactionFor(records, "b1").value("amount").toDouble(), first);
+        QCOMPARE(transactionFor(records, "b2").value("amount").toDouble(), last);
+    }
+
+    // Which orders a guest's bill takes in.
+    void billableOrders_data() {
+        QTest::addColumn<QJsonObject>("order");
+        QTest::addColumn<QStringList>("extraBookings"); // "room:guest" open bookings
+        QTest::addColumn<bool>("onBill");
+        const QJsonObject roomOrder{{"id", "o"}, {"roomId", "r1"}, {"status", "En attente"}, {"totalPrice", 1}};
+        QTest::newRow("room order without billing mode") << roomOrder << QStringList() << true;
+        QJsonObject waiting = roomOrder;
+        waiting.insert("billingMode", "client-bill");
+        QTest::newRow("still waiting to be added") << waiting << QStringList() << false;
+        QTest::newRow("room shared by two guests") << roomOrder << QStringList{"r1:gB"} << false;
+        QJsonObject paid = roomOrder;
+        paid.insert("status", "Payé");
+        QTest::newRow("paid") << paid << QStringList() << false;
+        QTest::newRow("linked to a paid booking of the guest")
+            << QJsonObject{{"id", "o"}, {"linkedBookingId", "old"}, {"status", "Ajouté facture"}} << QStringList()
+            << true;
+        QTest::newRow("another guest's") << QJsonObject{{"id", "o"}, {"guestId", "gB"}, {"status", "Ajouté facture"}}
+                                         << QStringList() << false;
+        QTest::newRow("nobody's") << QJsonObject{{"id", "o"}, {"status", "Ajouté facture"}} << QStringList() << false;
+    }
+    void billableOrders() {
+        QFETCH(QJsonObject, order);
+        QFETCH(QStringList, extraBookings);
+        QFETCH(bool, onBill);
+        RecordSet records = hotel();
+        QJsonArray bookings = records.list(CollectionId::Bookings);
+        bookings.append(booking("old", "r2", "gA", 1, "Payé"));
+        for (const QString &extra : extraBookings)
+            bookings.append(booking("x", extra.section(':', 0, 0), extra.section(':', 1, 1), 1));
+        records.set(CollectionId::Bookings, bookings);
+        records.set(CollectionId::Orders, {order});
+        QCOMPARE(billableOrdersOfGuest(records, "gA").size(), onBill ? 1 : 0);
+    }
+
+    // A room chosen: its first open booking's guest is billed for all their stays, with the room.
+    void selectionByRoom() {
+        RecordSet records = hotel();
+        records.set(CollectionId::Bookings, {booking("b0", "r1", "gA", 1, "Payé"), booking("b1", "r1", "gA", 100),
+                                             booking("b2", "r2", "gA", 200), booking("b3", "r2", "gB", 1, "Annulé")});
+        const ClientBill byRoom = clientBill(records, {}, "r1");
+        QCOMPARE(byRoom.guestId, QString("gA"));
+        QCOMPARE(byRoom.roomNumber, QString("101"));
+        QCOMPARE(byRoom.lines.size(), 3); // two stays and the order
+        SequentialIdSource ids;
+        QCOMPARE(clientBillDocument(records, byRoom, ids).value("roomNumber").toString(), QString("101"));
+        records.set(CollectionId::Bookings, {booking("b3", "r2", "gB", 1, "Annulé")});
+        const ClientBill empty = clientBill(records, {}, "r2");
+        QVERIFY(empty.guestId.isEmpty());
+        QVERIFY(empty.lines.isEmpty());
+    }
+
+    // Records restored from an old backup: a deleted room, a missing price or table number.
+    void missingValues() {
+        RecordSet records = hotel();
+        records.set(CollectionId::Bookings, {booking("b1", "gone", "gA", 100)});
+        records.set(CollectionId::Orders,
+                    {QJsonObject{{"id", "o1"}, {"guestId", "gA"}, {"status", "Ajouté facture"}},
+                     QJsonObject{{"id", "o2"}, {"guestId", "gA"}, {"roomId", "gone"}, {"status", "Ajouté facture"},
+                                 {"totalPrice", "n/a"}}});
+        const ClientBill bill = clientBill(records, "gA", {});
+        QCOMPARE(bill.lines.at(0).description, QString("Chambre ? — 01/05/2024 au 04/05/2024"));
+        QCOMPARE(bill.lines.at(1).description, QString("Table - — restauration — 0 article(s)"));
+        QCOMPARE(bill.lines.at(2).description, QString("Chambre ? — restauration — 0 article(s)"));
+        QCOMPARE(bill.subtotal, 100.0);
+        QCOMPARE(bill.total, 120.0);
+    }
+
+    // A line already cashed in gets no second entry.
+    void existingTransactionKept() {
+        RecordSet records = hotel();
+        records.set(CollectionId::Transactions, {QJsonObject{{"id", "t"}, {"referenceId", "o1"}, {"amount", 5}}});
+        SequentialIdSource ids;
+        records.apply(settleClientBill(records, clientBill(records, "gA", {}), testClock, ids).change);
+        QCOMPARE(records.list(CollectionId::Transactions).size(), 2);
+        QCOMPARE(transactionFor(records, "o1").value("amount").toDouble(), 5.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBilling)
+#include "tst_billing.moc"

@@ -1,0 +1,253 @@
+#include "domain/frontdesk/Invoice.h"
+#include "restaurant/OrderDialogs.h"
+#include "restaurant/OrderHistoryModel.h"
+#include "restaurant/OrdersPanel.h"
+#include "support/AppFixture.h"
+#include "widgets/Button.h"
+#include "widgets/CardGrid.h"
+#include "widgets/FormWindow.h"
+#include "widgets/RecordTable.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace orvalia;
+using namespace orvalia::test;
+
+namespace {
+
+struct PrintedInvoice {
+    QString kind;
+    QJsonObject document;
+    QString pageFormat;
+};
+
+// The restaurant of the worked example: the dish of the day, water in stock, one table, a guest
+// staying in room 101.
+void furnish(AppFixture &fixture) {
+    fixture.set(CollectionId::Menu, {QJsonObject{{"id", "m1"},
+                                                 {"name", "Zébu aux baies roses"},
+                                                 {"price", 25000},
+                                                 {"available", true},
+                                                 {"date", "2024-05-02"}}});
+    fixture.set(CollectionId::Inventory, {QJsonObject{{"id", "p1"},
+                                                      {"name", "Bouteilles d'Eau 1.5L"},
+                                                      {"quantity", 48},
+                                                      {"saleUnit", "bouteille"},
+                                                      {"sellPrice", 2500},
+                                                      {"buyPrice", 1200},
+                                                      {"sendToRestaurant", true}}});
+    fixture.set(CollectionId::Tables, {QJsonObject{{"id", "t1"}, {"name", "3"}, {"capacity", 4}}});
+    fixture.set(CollectionId::Rooms, {QJsonObject{{"id", "r1"}, {"number", "101"}, {"status", "Occupé"}}});
+    fixture.set(CollectionId::Guests, {QJsonObject{{"id", "g1"}, {"name", "Rasoa"}, {"phone", "034 11"}}});
+    fixture.set(CollectionId::Bookings, {QJsonObject{{"id", "b1"},
+                                                     {"roomId", "r1"},
+                                                     {"guestId", "g1"},
+                                                     {"status", "Confirmé"},
+                                                     {"startDate", "2024-05-01"},
+                                                     {"endDate", "2024-05-04"},
+                                                     {"totalPrice", 180000}}});
+}
+
+void click(QAbstractButton *button) {
+    QVERIFY(button);
+    QVERIFY(button->isEnabled());
+    button->click();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class TestOrdersPanel : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // From "Nouvelle Commande" to the cash-in with its invoice.
+    void orderFromDialogToInvoice() {
+        AppFixture fixture;
+        furnish(fixture);
+        QList<PrintedInvoice> printed;
+        fixture.services->printInvoice = [&](const QString &kind, const QJsonObject &document, const QString &format) {
+            printed.append({kind, document, format});
+        };
+        OrdersPanel panel(*fixture.services, fixture.host.get());
+        panel.resize(1200, 800);
+        panel.show();
+        QCOMPARE(panel.cardActions().size(), 0);
+
+        panel.newOrder();
+        OrderEditor *editor = panel.orderEditor();
+        QVERIFY(editor);
+        QVERIFY(!editor->confirmButton()->isEnabled());
+        QCOMPARE(editor->menuEntries().size(), 1);
+        QCOMPARE(editor->stockEntries().size(), 1);
+        QVERIFY(editor->stockEntries().first()->text().startsWith("Bouteilles d'Eau 1.5L (48 bouteille)"));
+        click(editor->menuEntries().first());
+        click(editor->menuEntries().first());
+        click(editor->stockEntries().first());
+        QLineEdit *bottles = editor->quantityField(1);
+        QVERIFY(bottles);
+        bottles->setText("3");
+        Q_EMIT bottles->editingFinished();
+        QCoreApplication::processEvents();
+        QCOMPARE(editor->cart().at(1).quantity, 3);
+        QVERIFY(!editor->confirmButton()->isEnabled()); // no table yet
+        editor->tableChoice()->setCurrentIndex(1);
+        QVERIFY(editor->confirmButton()->isEnabled());
+        click(editor->confirmButton());
+
+        QCOMPARE(fixture.list(CollectionId::Orders).size(), 1);
+        const QJsonObject order = fixture.list(CollectionId::Orders).first().toObject();
+        QCOMPARE(order.value("totalPrice").toDouble(), 57500.0);
+        QCOMPARE(fixture.list(CollectionId::Inventory).first().toObject().value("quantity").toDouble(), 45.0);
+        QCOMPARE(fixture.list(CollectionId::StockMovements).size(), 1);
+        QVERIFY(!panel.orderEditor() || !panel.orderEditor()->isVisible());
+
+        const QList<QPushButton *> actions = panel.cardActions();
+        QCOMPARE(actions.size(), 1);
+        QCOMPARE(actions.first()->text().toUpper(), QString("ENCAISSER"));
+        click(actions.first());
+        CashInEditor *cashIn = panel.cashInEditor();
+        QVERIFY(cashIn);
+        click(cashIn->withInvoiceButton());
+        QCOMPARE(fixture.dialogs.alerts.value(0),
+                 QString("Renseignez au minimum le nom du client avant de générer sa facture."));
+        QCOMPARE(fixture.list(CollectionId::Transactions).size(), 0);
+        cashIn->nameField()->setText("Rakoto SARL");
+        click(cashIn->withInvoiceButton());
+
+        const QJsonObject paid = fixture.list(CollectionId::Orders).first().toObject();
+        QCOMPARE(paid.value("status").toString(), QString("Payé"));
+        QCOMPARE(fixture.list(CollectionId::Transactions).size(), 1);
+        QCOMPARE(fixture.list(CollectionId::Transactions).first().toObject().value("amount").toDouble(), 69000.0);
+        QCOMPARE(printed.size(), 1);
+        QCOMPARE(printed.first().kind, QString("order"));
+        QCOMPARE(printed.first().pageFormat, QString("a4"));
+        const InvoiceDocument document = InvoiceDocument::fromJson(printed.first().document);
+        QCOMPARE(document.clientName, QString("Rakoto SARL"));
+        QCOMPARE(document.items.size(), 2);
+        QCOMPARE(document.totalPrice.value_or(0), 69000.0);
+        QCOMPARE(panel.cardActions().size(), 0);
+        QCOMPARE(panel.historyTitle()->text(), QString("Historique restauration (1)"));
+    }
+
+    // A room order goes to the guest's bill after the question.
+    void roomOrderAddedToBill() {
+        AppFixture fixture;
+        furnish(fixture);
+        OrdersPanel panel(*fixture.services, fixture.host.get());
+        panel.show();
+        panel.newOrder();
+        OrderEditor *editor = panel.orderEditor();
+        editor->roomTarget()->setChecked(true);
+        QCOMPARE(editor->roomChoice()->count(), 2);
+        QCOMPARE(editor->roomChoice()->itemText(1), QString("Chambre 101 — Rasoa"));
+        editor->roomChoice()->setCurrentIndex(1);
+        QCOMPARE(editor->notice()->text(),
+                 QString("Client : Rasoa — la commande sera proposée pour ajout à sa facture."));
+        click(editor->menuEntries().first());
+        click(editor->confirmButton());
+        const QList<QPushButton *> actions = panel.cardActions();
+        QCOMPARE(actions.size(), 1);
+        QCOMPARE(actions.first()->text().toUpper(), QString("AJOUTER À LA FACTURE DU CLIENT"));
+        fixture.dialogs.confirmAnswers = {false, true};
+        click(actions.first());
+        QCOMPARE(fixture.list(CollectionId::Orders).first().toObject().value("status").toString(),
+                 QString("En attente"));
+        click(panel.cardActions().first());
+        QCOMPARE(fixture.dialogs.questions.last(),
+                 QString("Ajouter cette dépense de restauration à la facturation du client ? [Ajouter à la facture]"));
+        QCOMPARE(fixture.list(CollectionId::Orders).first().toObject().value("status").toString(),
+                 QString("Ajouté facture"));
+    }
+
+    // A guest staying, picked for a table, shows the notice and the two billing boxes.
+    void stayingGuestAtATable() {
+        AppFixture fixture;
+        furnish(fixture);
+        OrdersPanel panel(*fixture.services, fixture.host.get());
+        panel.show();
+        panel.newOrder();
+        OrderEditor *editor = panel.orderEditor();
+        QVERIFY(!editor->payNow()->isVisible());
+        editor->guestChoice()->setCurrentIndex(1);
+        QCOMPARE(editor->notice()->text(), QString("Ce client est actuellement hébergé — Chambre 101"));
+        QVERIFY(editor->addToBill()->isVisible());
+        QVERIFY(editor->addToBill()->isChecked());
+        QVERIFY(!editor->payNow()->isChecked());
+        click(editor->payNow());
+        QVERIFY(editor->payNow()->isChecked());
+        QVERIFY(!editor->addToBill()->isChecked());
+        QCOMPARE(editor->form().billing, QString("immediate"));
+    }
+
+    // Orders restored from an old backup: a deleted room, table, guest or dish, an item without
+    // price. The cards and the history show the missing values as such.
+    void brokenOrders() {
+        AppFixture fixture;
+        fixture.set(CollectionId::Rooms, {});
+        fixture.set(CollectionId::Orders,
+                    {QJsonObject{{"id", "o1"}, {"roomId", "gone"}, {"guestId", "nobody"}, {"status", "En attente"},
+                                 {"items", QJsonArray{QJsonObject{{"itemId", "deleted"}, {"quantity", 2}}}}},
+                     QJsonObject{{"id", "o2"}, {"status", "Payé"}, {"createdAt", "not a date"}, {"totalPrice", "x"}},
+                     QJsonObject{{"id", "o3"}, {"roomId", "gone"}, {"status", "Ajouté facture"},
+                                 {"createdAt", "2024-05-01T10:00:00.000Z"}}});
+        OrdersPanel panel(*fixture.services, fixture.host.get());
+        panel.show();
+        QCOMPARE(panel.cardActions().size(), 1);
+        QStringList texts;
+        for (QLabel *label : panel.openOrders()->findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY(texts.contains("Chambre ?"));
+        QVERIFY(texts.contains("2x Menu"));
+        QVERIFY(texts.contains("0 Ar"));
+        OrderHistoryModel *model = panel.historyModel();
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(model->index(0, OrderHistoryModel::ReferenceColumn).data().toString(), QString("CH ?"));
+        QCOMPARE(model->index(1, OrderHistoryModel::ReferenceColumn).data().toString(), QString("Table ?"));
+        QCOMPARE(model->index(1, OrderHistoryModel::DateColumn).data().toString(), QString("-"));
+        QCOMPARE(model->index(1, OrderHistoryModel::ClientColumn).data().toString(),
+                 QString("Client de table non référencé"));
+        QCOMPARE(model->index(1, OrderHistoryModel::AmountColumn).data().toString(), QString("0 Ar"));
+        // The order without guest cannot go to a bill.
+        click(panel.cardActions().first());
+        QCOMPARE(fixture.dialogs.alerts.value(0), QString("Aucun client hôtelier n’est lié à cette commande."));
+    }
+
+    // History rows ticked, then deleted after the question.
+    void historyDeletion() {
+        AppFixture fixture;
+        fixture.set(CollectionId::Orders,
+                    {QJsonObject{{"id", "o1"}, {"tableNumber", "1"}, {"status", "Payé"}, {"createdAt", "2024-05-01T10:00:00.000Z"}},
+                     QJsonObject{{"id", "o2"}, {"tableNumber", "2"}, {"status", "Payé"}, {"createdAt", "2024-05-02T10:00:00.000Z"}}});
+        fixture.set(CollectionId::Transactions, {QJsonObject{{"id", "t1"}, {"referenceId", "o1"}}});
+        OrdersPanel panel(*fixture.services, fixture.host.get());
+        panel.show();
+        QVERIFY(!panel.deleteButton()->isVisible());
+        click(panel.historyToggle());
+        QCOMPARE(panel.historyToggle()->text(), QString("Cacher"));
+        OrderHistoryModel *model = panel.historyModel();
+        QCOMPARE(model->index(0, OrderHistoryModel::ReferenceColumn).data().toString(), QString("Table 2"));
+        model->setData(model->index(1, OrderHistoryModel::SelectColumn), Qt::Checked, Qt::CheckStateRole);
+        QVERIFY(panel.deleteButton()->isVisible());
+        fixture.dialogs.confirmAnswers = {true};
+        click(panel.deleteButton());
+        QCOMPARE(fixture.dialogs.questions.value(0), QString("Supprimer 1 historique(s) de restauration ? [Supprimer]"));
+        QCOMPARE(fixture.list(CollectionId::Orders).size(), 1);
+        QCOMPARE(fixture.list(CollectionId::Transactions).size(), 1);
+        QCOMPARE(panel.historyTitle()->text(), QString("Historique restauration (1)"));
+        click(panel.selectAllBox());
+        QCOMPARE(model->selectedIds(), QStringList{"o2"});
+    }
+};
+
+QTEST_MAIN(TestOrdersPanel)
+#include "tst_orderspanel.moc"
