@@ -16,7 +16,7 @@
 #include "domain/frontdesk/Billing.h"
 #include "domain/restaurant/Orders.h"
 #include "frontdesk/BillingView.h"
-#include "restaurant/OrdersPanel.h"
+#include "restaurant/OrdersTab.h"
 #include "store/Backup.h"
 #include "store/Collections.h"
 #include "store/RecordStore.h"
@@ -176,8 +176,8 @@ void showView(benchmark::State &state, bool first) {
     }
 }
 
-void OpenOrdersTabFirst(benchmark::State &state) { showView<OrdersPanel>(state, true); }
-void OpenOrdersTabAgain(benchmark::State &state) { showView<OrdersPanel>(state, false); }
+void OpenOrdersTabFirst(benchmark::State &state) { showView<OrdersTab>(state, true); }
+void OpenOrdersTabAgain(benchmark::State &state) { showView<OrdersTab>(state, false); }
 void OpenBillingViewFirst(benchmark::State &state) { showView<BillingView>(state, true); }
 void OpenBillingViewAgain(benchmark::State &state) { showView<BillingView>(state, false); }
 void OpenDashboardFirst(benchmark::State &state) { showView<DashboardView>(state, true); }
@@ -196,7 +196,7 @@ void ShowHistory(benchmark::State &state) {
         return;
     for (auto _ : state) {
         state.PauseTiming();
-        auto panel = std::make_unique<OrdersPanel>(*place->services, place->host.get());
+        auto panel = std::make_unique<OrdersTab>(*place->services, place->host.get());
         panel->setGeometry(place->host->rect());
         panel->show();
         QCoreApplication::processEvents();
@@ -213,7 +213,7 @@ void ConfirmOrder(benchmark::State &state) {
     Establishment *place = establishment(state);
     if (!place)
         return;
-    OrdersPanel panel(*place->services, place->host.get());
+    OrdersTab panel(*place->services, place->host.get());
     panel.show();
     const OrderForm form = place->tableOrder();
     for (auto _ : state) {
@@ -236,7 +236,7 @@ void CashInOrder(benchmark::State &state) {
     Establishment *place = establishment(state);
     if (!place)
         return;
-    OrdersPanel panel(*place->services, place->host.get());
+    OrdersTab panel(*place->services, place->host.get());
     panel.show();
     const OrderForm form = place->tableOrder();
     for (auto _ : state) {

@@ -43,7 +43,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QJsonArray rooms;
         for (const QString &status : statuses)
-            rooms.append(QJsonObject{{"id", status + QString::number(rooms.size())}, {"status", status}});
+            rooms.append(QJsonObject{{"id", QString(status + QString::number(rooms.size()))}, {"status", status}});
         QCOMPARE(dashboardFigures(RecordSet{{CollectionId::Rooms, rooms}}).occupancyText(), text);
     }
 

@@ -1,7 +1,7 @@
 #include "domain/frontdesk/Invoice.h"
 #include "restaurant/OrderDialogs.h"
 #include "restaurant/OrderHistoryModel.h"
-#include "restaurant/OrdersPanel.h"
+#include "restaurant/OrdersTab.h"
 #include "support/AppFixture.h"
 #include "widgets/Button.h"
 #include "widgets/CardGrid.h"
@@ -65,7 +65,7 @@ void click(QAbstractButton *button) {
 
 } // namespace
 
-class TestOrdersPanel : public QObject {
+class TestOrdersTab : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -77,7 +77,7 @@ private Q_SLOTS:
         fixture.services->printInvoice = [&](const QString &kind, const QJsonObject &document, const QString &format) {
             printed.append({kind, document, format});
         };
-        OrdersPanel panel(*fixture.services, fixture.host.get());
+        OrdersTab panel(*fixture.services, fixture.host.get());
         panel.resize(1200, 800);
         panel.show();
         QCOMPARE(panel.cardActions().size(), 0);
@@ -142,7 +142,7 @@ private Q_SLOTS:
     void roomOrderAddedToBill() {
         AppFixture fixture;
         furnish(fixture);
-        OrdersPanel panel(*fixture.services, fixture.host.get());
+        OrdersTab panel(*fixture.services, fixture.host.get());
         panel.show();
         panel.newOrder();
         OrderEditor *editor = panel.orderEditor();
@@ -172,7 +172,7 @@ private Q_SLOTS:
     void stayingGuestAtATable() {
         AppFixture fixture;
         furnish(fixture);
-        OrdersPanel panel(*fixture.services, fixture.host.get());
+        OrdersTab panel(*fixture.services, fixture.host.get());
         panel.show();
         panel.newOrder();
         OrderEditor *editor = panel.orderEditor();
@@ -199,7 +199,7 @@ private Q_SLOTS:
                      QJsonObject{{"id", "o2"}, {"status", "Payé"}, {"createdAt", "not a date"}, {"totalPrice", "x"}},
                      QJsonObject{{"id", "o3"}, {"roomId", "gone"}, {"status", "Ajouté facture"},
                                  {"createdAt", "2024-05-01T10:00:00.000Z"}}});
-        OrdersPanel panel(*fixture.services, fixture.host.get());
+        OrdersTab panel(*fixture.services, fixture.host.get());
         panel.show();
         QCOMPARE(panel.cardActions().size(), 1);
         QStringList texts;
@@ -229,7 +229,7 @@ private Q_SLOTS:
                     {QJsonObject{{"id", "o1"}, {"tableNumber", "1"}, {"status", "Payé"}, {"createdAt", "2024-05-01T10:00:00.000Z"}},
                      QJsonObject{{"id", "o2"}, {"tableNumber", "2"}, {"status", "Payé"}, {"createdAt", "2024-05-02T10:00:00.000Z"}}});
         fixture.set(CollectionId::Transactions, {QJsonObject{{"id", "t1"}, {"referenceId", "o1"}}});
-        OrdersPanel panel(*fixture.services, fixture.host.get());
+        OrdersTab panel(*fixture.services, fixture.host.get());
         panel.show();
         QVERIFY(!panel.deleteButton()->isVisible());
         click(panel.historyToggle());
@@ -249,5 +249,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOrdersPanel)
-#include "tst_orderspanel.moc"
+QTEST_MAIN(TestOrdersTab)
+#include "tst_orderstab.moc"

@@ -21,11 +21,11 @@ class RecordTable;
 
 // The "Commandes" tab of the restaurant: the open orders as cards with their action, the order
 // dialog, the cash-in dialog and the history of settled orders.
-class OrdersPanel : public QWidget {
+class OrdersTab : public QWidget {
     Q_OBJECT
 
 public:
-    explicit OrdersPanel(AppServices &services, QWidget *parent = nullptr);
+    explicit OrdersTab(AppServices &services, QWidget *parent = nullptr);
 
     // "Nouvelle Commande": opens the order dialog on an empty form.
     void newOrder();

@@ -1,4 +1,4 @@
-#include "OrdersPanel.h"
+#include "OrdersTab.h"
 
 #include "OrderDialogs.h"
 #include "OrderHistoryModel.h"
@@ -37,7 +37,7 @@ constexpr int cashInDialogWidth = 640;
 
 } // namespace
 
-OrdersPanel::OrdersPanel(AppServices &services, QWidget *parent)
+OrdersTab::OrdersTab(AppServices &services, QWidget *parent)
     : QWidget(parent)
     , m_services(services)
     , m_editors(this, services)
@@ -50,7 +50,7 @@ OrdersPanel::OrdersPanel(AppServices &services, QWidget *parent)
                           Button::Size::Small))
     , m_historyModel(new OrderHistoryModel(services.collections, this))
     , m_history(new RecordTable(QStringLiteral("Aucun historique de restauration."))) {
-    setObjectName(QStringLiteral("ordersPanel"));
+    setObjectName(QStringLiteral("ordersTab"));
 
     auto *openCard = new Card(QStringLiteral("Commandes actives"));
     openCard->body()->addWidget(m_grid);
@@ -93,23 +93,23 @@ OrdersPanel::OrdersPanel(AppServices &services, QWidget *parent)
         m_historyToggle->setText(m_historyBody->isVisible() ? QStringLiteral("Cacher") : QStringLiteral("Afficher"));
     });
     connect(m_selectAll, &QCheckBox::clicked, this, [this](bool checked) { m_historyModel->selectAll(checked); });
-    connect(m_historyModel, &OrderHistoryModel::selectionChanged, this, &OrdersPanel::updateSelectionControls);
-    connect(m_delete, &QPushButton::clicked, this, &OrdersPanel::deleteSelected);
-    connect(&services.collections, &Collections::changed, this, &OrdersPanel::refresh);
+    connect(m_historyModel, &OrderHistoryModel::selectionChanged, this, &OrdersTab::updateSelectionControls);
+    connect(m_delete, &QPushButton::clicked, this, &OrdersTab::deleteSelected);
+    connect(&services.collections, &Collections::changed, this, &OrdersTab::refresh);
 
     rebuildCards();
     rebuildHistory();
 }
 
-OrderEditor *OrdersPanel::orderEditor() const {
+OrderEditor *OrdersTab::orderEditor() const {
     return m_editors.content<OrderEditor>();
 }
 
-CashInEditor *OrdersPanel::cashInEditor() const {
+CashInEditor *OrdersTab::cashInEditor() const {
     return m_editors.content<CashInEditor>();
 }
 
-void OrdersPanel::refresh(CollectionId id) {
+void OrdersTab::refresh(CollectionId id) {
     switch (id) {
     case CollectionId::Orders:
         rebuildCards();
@@ -126,7 +126,7 @@ void OrdersPanel::refresh(CollectionId id) {
     }
 }
 
-void OrdersPanel::rebuildCards() {
+void OrdersTab::rebuildCards() {
     const Collections &records = m_services.collections;
     const QString currency = records.currency();
     const QJsonArray &orders = records.list(CollectionId::Orders);
@@ -187,30 +187,30 @@ void OrdersPanel::rebuildCards() {
     m_grid->setCards(cards);
 }
 
-QList<QPushButton *> OrdersPanel::cardActions() const {
+QList<QPushButton *> OrdersTab::cardActions() const {
     return m_grid->findChildren<QPushButton *>(QStringLiteral("orderAction"));
 }
 
-void OrdersPanel::rebuildHistory() {
+void OrdersTab::rebuildHistory() {
     m_historyModel->reload();
     m_historyTitle->setText(QStringLiteral("Historique restauration (%1)").arg(m_historyModel->rowCount()));
 }
 
-void OrdersPanel::updateSelectionControls() {
+void OrdersTab::updateSelectionControls() {
     const bool any = !m_historyModel->selectedIds().isEmpty();
     m_delete->setVisible(any);
     const QSignalBlocker blocker(m_selectAll);
     m_selectAll->setChecked(m_historyModel->allSelected());
 }
 
-void OrdersPanel::newOrder() {
+void OrdersTab::newOrder() {
     auto *editor = new OrderEditor(m_services);
     m_editors.run(QStringLiteral("Prendre une Commande"), editor, orderDialogWidth, [this, editor] {
         return confirmOrder(m_services.collections, editor->form(), m_services.clock, m_services.ids);
     });
 }
 
-void OrdersPanel::settleOrder(const QString &orderId) {
+void OrdersTab::settleOrder(const QString &orderId) {
     const Collections &records = m_services.collections;
     const qsizetype position = orderPosition(records, orderId);
     if (position < 0)
@@ -228,11 +228,11 @@ void OrdersPanel::settleOrder(const QString &orderId) {
         return;
     }
     auto *editor = new CashInEditor(m_services, order);
-    connect(editor, &CashInEditor::settle, this, &OrdersPanel::cashIn);
+    connect(editor, &CashInEditor::settle, this, &OrdersTab::cashIn);
     m_editors.open(QStringLiteral("Encaisser la commande de table"), editor, cashInDialogWidth);
 }
 
-void OrdersPanel::cashIn(bool withInvoice) {
+void OrdersTab::cashIn(bool withInvoice) {
     CashInEditor *editor = cashInEditor();
     if (!editor)
         return;
@@ -253,7 +253,7 @@ void OrdersPanel::cashIn(bool withInvoice) {
         m_services.printInvoice(QStringLiteral("order"), result.invoice, QStringLiteral("a4"));
 }
 
-void OrdersPanel::deleteSelected() {
+void OrdersTab::deleteSelected() {
     const QStringList ids = m_historyModel->selectedIds();
     if (ids.isEmpty())
         return;
