@@ -4,6 +4,7 @@
 #include "dashboard/DashboardView.h"
 #include "frontdesk/FrontDeskViews.h"
 #include "personnel/PersonnelViews.h"
+#include "restaurant/RestaurantViews.h"
 #include "shell/Shell.h"
 
 namespace orvalia {
@@ -12,6 +13,8 @@ void installViews(ShellEnvironment &environment) {
     environment.views.insert(QStringLiteral("hotel"), createAccommodationView);
     environment.views.insert(QStringLiteral("dashboard"), createDashboardView);
     environment.views.insert(QStringLiteral("guests"), createGuestsView);
+    environment.views.insert(QStringLiteral("inventory"), createInventoryView);
+    environment.views.insert(QStringLiteral("restaurant"), createRestaurantView);
     environment.views.insert(QStringLiteral("billing"), createBillingView);
     environment.views.insert(QStringLiteral("accounting"), createAccountingView);
     environment.views.insert(QStringLiteral("personnel"), createPersonnelView);
