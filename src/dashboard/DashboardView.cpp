@@ -162,6 +162,8 @@ WeeklyChart::WeeklyChart(QWidget *parent)
     setObjectName(QStringLiteral("weeklyChart"));
     setMouseTracking(true);
     setAccessibleName(QStringLiteral("Aperçu Hebdomadaire"));
+    setMinimumWidth(chartMinimumWidth);
+    setFixedHeight(chartHeight);
 }
 
 void WeeklyChart::setCurrency(const QString &currency) {

@@ -251,9 +251,12 @@ private Q_SLOTS:
         RecordSet records = restaurant();
         records.set(CollectionId::Orders,
                     {QJsonObject{{"id", "o1"}, {"roomId", "r1"}, {"status", "En attente"}},
-                     QJsonObject{{"id", "o2"}, {"roomId", "r1"}, {"guestId", "g1"}, {"status", "En attente"}}});
-        QCOMPARE(addOrderToBill(records, "o1", testClock).message,
-                 QString("Aucun client hôtelier n’est lié à cette commande."));
+                     QJsonObject{{"id", "o2"}, {"roomId", "r1"}, {"guestId", "g1"}, {"status", "En attente"}},
+                     QJsonObject{{"id", "o3"}, {"roomId", "r1"}, {"guestId", "deleted"}, {"status", "En attente"}}});
+        for (const char *id : {"o1", "o3"}) {
+            QCOMPARE(addOrderToBill(records, id, testClock).message,
+                     QString("Aucun client hôtelier n’est lié à cette commande."));
+        }
         const Decision added = addOrderToBill(records, "o2", testClock);
         records.apply(added.change);
         const QJsonObject order = records.list(CollectionId::Orders).at(1).toObject();

@@ -61,6 +61,8 @@ void click(QAbstractButton *button) {
     QVERIFY(button->isEnabled());
     button->click();
     QCoreApplication::processEvents();
+    // The cards replaced go once control is back in the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

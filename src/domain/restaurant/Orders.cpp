@@ -499,7 +499,10 @@ Decision addOrderToBill(const Records &records, const QString &orderId, const Cl
     if (position < 0)
         return Decision::ignored();
     QJsonObject order = records.list(CollectionId::Orders).at(position).toObject();
-    if (textField(order, QLatin1StringView("guestId")).isEmpty())
+    // A guest deleted since (an order restored from an old backup) has no bill to take the order:
+    // it would stay "Ajouté facture" on nobody's bill, never to be settled.
+    const QString guestId = textField(order, QLatin1StringView("guestId"));
+    if (guestId.isEmpty() || indexOfRecord(records.list(CollectionId::Guests), guestId) < 0)
         return Decision::refused(orderMessages::noHotelGuest);
     order.insert(QStringLiteral("status"), orderStatus::addedToBill);
     order.insert(QStringLiteral("billingMode"), billingMode::clientBill);

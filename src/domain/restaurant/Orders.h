@@ -160,7 +160,8 @@ inline const QString nameRequired =
 inline const QString deleteConfirm = QStringLiteral("Supprimer");
 } // namespace orderMessages
 
-// Puts an open order on its guest's bill.
+// Puts an open order on its guest's bill; refused when the order has no guest, or one that no
+// longer exists.
 Decision addOrderToBill(const Records &records, const QString &orderId, const Clock &clock);
 
 // The customer fields of the cash-in dialog.
