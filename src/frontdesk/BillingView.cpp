@@ -2,6 +2,7 @@
 
 #include "domain/Formatting.h"
 #include "domain/Records.h"
+#include "domain/frontdesk/RecordIndexes.h"
 #include "store/Collections.h"
 #include "widgets/AppServices.h"
 #include "widgets/Button.h"
@@ -9,6 +10,7 @@
 #include "widgets/DialogService.h"
 #include "widgets/Editor.h"
 #include "widgets/Icons.h"
+#include "widgets/RecordChoiceModel.h"
 #include "widgets/RecordTable.h"
 #include "widgets/TableDelegates.h"
 
@@ -132,6 +134,13 @@ BillingView::BillingView(AppServices &services, QWidget *parent)
     : QWidget(parent)
     , m_services(services)
     , m_guestChoice(new QComboBox)
+    , m_guests(new RecordChoiceModel(services.collections, CollectionId::Guests, QStringLiteral("Sélectionner par nom"),
+                                     [](const QJsonObject &guest) {
+                                         const QString name = textField(guest, QLatin1StringView("name"));
+                                         const QString phone = textField(guest, QLatin1StringView("phone"));
+                                         return phone.isEmpty() ? name : name + QStringLiteral(" — ") + phone;
+                                     },
+                                     this))
     , m_shownGuest(new QLabel)
     , m_shownContact(new QLabel)
     , m_roomSearch(new QLineEdit)
@@ -147,6 +156,7 @@ BillingView::BillingView(AppServices &services, QWidget *parent)
     , m_print80(new Button(QStringLiteral("Ticket 80 mm"), Button::Kind::Outline))
     , m_settle(new Button(QStringLiteral("Encaisser + PDF A4"), Button::Kind::Primary)) {
     setObjectName(QStringLiteral("billingView"));
+    setChoiceModel(m_guestChoice, m_guests);
     auto *title = new QLabel(QStringLiteral("Facturation Client"));
     title->setObjectName(QStringLiteral("viewTitle"));
 
@@ -287,56 +297,60 @@ void BillingView::refresh(CollectionId id) {
 
 void BillingView::rebuildGuests() {
     const QSignalBlocker blocker(m_guestChoice);
-    m_guestChoice->clear();
-    m_guestChoice->addItem(QStringLiteral("Sélectionner par nom"));
+    if (m_guests->rowCount() != m_services.collections.list(CollectionId::Guests).size() + 1)
+        m_guests->reload();
     int current = 0;
-    for (const QJsonValue &value : m_services.collections.list(CollectionId::Guests)) {
-        const QJsonObject guest = value.toObject();
-        const QString id = textField(guest, QLatin1StringView("id"));
-        const QString phone = textField(guest, QLatin1StringView("phone"));
-        const QString name = textField(guest, QLatin1StringView("name"));
-        m_guestChoice->addItem(phone.isEmpty() ? name : name + QStringLiteral(" — ") + phone, id);
-        if (m_roomId.isEmpty() && !m_guestId.isEmpty() && id == m_guestId)
-            current = m_guestChoice->count() - 1;
+    if (m_roomId.isEmpty() && !m_guestId.isEmpty()) {
+        const auto names = m_services.collections.derived<GuestNames>(CollectionId::Guests, GuestNames::build);
+        current = static_cast<int>(names->rowById.value(m_guestId, -1)) + 1;
     }
     m_guestChoice->setCurrentIndex(current);
 }
 
 void BillingView::rebuildRooms() {
     const Collections &records = m_services.collections;
-    for (QPushButton *button : std::as_const(m_roomButtons))
-        button->deleteLater();
-    m_roomButtons.clear();
     const QString search = m_roomSearch->text().toLower();
-    const QJsonArray &guests = records.list(CollectionId::Guests);
+    // The buttons are kept from one change to the next: only their texts follow the bookings.
+    QHash<QString, QPushButton *> previous;
+    previous.swap(m_buttonByRoom);
+    m_roomButtons.clear();
     int placed = 0;
     for (const QJsonValue &value : records.list(CollectionId::Rooms)) {
         const QJsonObject room = value.toObject();
         const QString number = textField(room, QLatin1StringView("number"));
-        if (!number.toLower().contains(search))
-            continue;
         const QString id = textField(room, QLatin1StringView("id"));
+        if (!number.toLower().contains(search) || m_buttonByRoom.contains(id))
+            continue;
         const QString guestId = guestOfRoom(records, id);
-        const QString guestName = textField(recordOf(guests, guestId), QLatin1StringView("name"));
-        auto *button = new QPushButton(QStringLiteral("CH %1\n%2").arg(
-            number, guestId.isEmpty() ? QStringLiteral("Aucune facture ouverte") : guestName));
-        button->setObjectName(QStringLiteral("roomBillButton"));
-        button->setCheckable(true);
-        button->setChecked(!m_roomId.isEmpty() && id == m_roomId);
-        button->setCursor(Qt::PointingHandCursor);
+        const QString text = QStringLiteral("CH %1\n%2").arg(
+            number, guestId.isEmpty() ? QStringLiteral("Aucune facture ouverte")
+                                      : textField(guestById(records, guestId), QLatin1StringView("name")));
+        QPushButton *button = previous.take(id);
+        if (!button) {
+            button = new QPushButton;
+            button->setObjectName(QStringLiteral("roomBillButton"));
+            button->setCheckable(true);
+            button->setCursor(Qt::PointingHandCursor);
+            connect(button, &QPushButton::clicked, this, [this, id] { chooseRoom(id); });
+        }
+        button->setText(text);
         button->setAccessibleName(QStringLiteral("Chambre ") + number);
-        connect(button, &QPushButton::clicked, this, [this, id] { chooseRoom(id); });
+        button->setChecked(!m_roomId.isEmpty() && id == m_roomId);
         m_roomGrid->addWidget(button, placed / 4, placed % 4);
+        button->show();
         m_roomButtons.append(button);
+        m_buttonByRoom.insert(id, button);
         ++placed;
     }
+    for (QPushButton *button : std::as_const(previous))
+        button->deleteLater();
 }
 
 void BillingView::rebuildBill() {
     const Collections &records = m_services.collections;
     const QString currency = records.currency();
     m_bill = clientBill(records, m_guestId, m_roomId);
-    const QJsonObject guest = recordOf(records.list(CollectionId::Guests), m_bill.guestId);
+    const QJsonObject guest = guestById(records, m_bill.guestId);
     const QString name = textField(guest, QLatin1StringView("name"));
     if (!guest.isEmpty()) {
         m_shownGuest->setText(name);

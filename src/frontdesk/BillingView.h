@@ -4,6 +4,7 @@
 #include "domain/frontdesk/Billing.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -17,6 +18,7 @@ namespace orvalia {
 
 struct AppServices;
 class Button;
+class RecordChoiceModel;
 class RecordTable;
 
 // The lines of a bill with, when there are some, the closing rows of its figures.
@@ -77,12 +79,14 @@ private:
     QString m_roomId;
     ClientBill m_bill;
     QComboBox *m_guestChoice;
+    RecordChoiceModel *m_guests;
     QLabel *m_shownGuest;
     QLabel *m_shownContact;
     QLineEdit *m_roomSearch;
     QWidget *m_roomPanel;
     QGridLayout *m_roomGrid;
-    QList<QPushButton *> m_roomButtons;
+    QList<QPushButton *> m_roomButtons; // the rooms shown, in room order
+    QHash<QString, QPushButton *> m_buttonByRoom;
     QLabel *m_heading;
     QLabel *m_total;
     QLabel *m_tax;

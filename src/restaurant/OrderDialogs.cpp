@@ -4,6 +4,7 @@
 #include "domain/Formatting.h"
 #include "domain/Records.h"
 #include "domain/Settings.h"
+#include "domain/frontdesk/RecordIndexes.h"
 #include "domain/restaurant/Menu.h"
 #include "domain/restaurant/Stock.h"
 #include "store/Collections.h"
@@ -12,6 +13,7 @@
 #include "widgets/DialogService.h"
 #include "widgets/FormFields.h"
 #include "widgets/Icons.h"
+#include "widgets/RecordChoiceModel.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -89,11 +91,13 @@ OrderEditor::OrderEditor(AppServices &services, QWidget *parent)
                                               : table.name,
                                table.id);
     }
-    m_guestChoice->addItem(QStringLiteral("Client de restauration non référencé"));
-    for (const QJsonValue &value : records.list(CollectionId::Guests)) {
-        const QJsonObject guest = value.toObject();
-        m_guestChoice->addItem(textField(guest, QLatin1StringView("name")), textField(guest, QLatin1StringView("id")));
-    }
+    setChoiceModel(m_guestChoice,
+                   new RecordChoiceModel(records, CollectionId::Guests,
+                                         QStringLiteral("Client de restauration non référencé"),
+                                         [](const QJsonObject &guest) {
+                                             return textField(guest, QLatin1StringView("name"));
+                                         },
+                                         this));
     auto *boxes = new QHBoxLayout(m_billingBoxes);
     boxes->setContentsMargins(0, 0, 0, 0);
     boxes->addWidget(m_payNow);
@@ -108,12 +112,11 @@ OrderEditor::OrderEditor(AppServices &services, QWidget *parent)
 
     m_roomChoice->addItem(QStringLiteral("Sélectionner une chambre occupée actuellement"));
     const QJsonArray &rooms = records.list(CollectionId::Rooms);
-    const QJsonArray &guests = records.list(CollectionId::Guests);
+    const auto guests = records.derived<GuestNames>(CollectionId::Guests, GuestNames::build);
     for (const QJsonObject &stay : currentStays(records, today())) {
         const QString roomId = textField(stay, QLatin1StringView("roomId"));
         const QString number = textField(recordOf(rooms, roomId), QLatin1StringView("number"));
-        const QString guest =
-            textField(recordOf(guests, textField(stay, QLatin1StringView("guestId"))), QLatin1StringView("name"));
+        const QString guest = guests->nameById.value(textField(stay, QLatin1StringView("guestId")));
         m_roomChoice->addItem(QStringLiteral("Chambre %1 — %2")
                                   .arg(number.isEmpty() ? QStringLiteral("?") : number,
                                        guest.isEmpty() ? QStringLiteral("Client") : guest),
@@ -277,10 +280,8 @@ void OrderEditor::updateTargetFields() {
     } else if (m_roomChoice->currentIndex() > 0) {
         const std::optional<QJsonObject> stay =
             currentStayOfRoom(records, m_roomChoice->currentData().toString(), today());
-        const QString guest =
-            stay ? textField(recordOf(records.list(CollectionId::Guests), textField(*stay, QLatin1StringView("guestId"))),
-                             QLatin1StringView("name"))
-                 : QString();
+        const auto guests = records.derived<GuestNames>(CollectionId::Guests, GuestNames::build);
+        const QString guest = stay ? guests->nameById.value(textField(*stay, QLatin1StringView("guestId"))) : QString();
         notice = QStringLiteral("Client : %1 — la commande sera proposée pour ajout à sa facture.")
                      .arg(guest.isEmpty() ? QStringLiteral("Non trouvé") : guest);
     }

@@ -1,6 +1,7 @@
 #include "Billing.h"
 
 #include "Booking.h"
+#include "RecordIndexes.h"
 
 #include "domain/Clock.h"
 #include "domain/Formatting.h"
@@ -123,6 +124,14 @@ double amountOrZero(const QJsonValue &value) {
 
 } // namespace
 
+QJsonObject guestById(const Records &records, const QString &id) {
+    if (id.isEmpty())
+        return {};
+    const auto names = records.derived<GuestNames>(CollectionId::Guests, GuestNames::build);
+    const qsizetype row = names->rowById.value(id, -1);
+    return row < 0 ? QJsonObject() : records.list(CollectionId::Guests).at(row).toObject();
+}
+
 bool isOpenBooking(const QJsonObject &booking) {
     return !closedBookingStatuses().contains(textField(booking, QLatin1StringView("status")));
 }
@@ -154,7 +163,7 @@ QString guestOfRoom(const Records &records, const QString &roomId) {
     if (open.isEmpty())
         return {};
     const QString guestId = textField(open.constFirst(), QLatin1StringView("guestId"));
-    return recordById(records.list(CollectionId::Guests), guestId).isEmpty() ? QString() : guestId;
+    return guestById(records, guestId).isEmpty() ? QString() : guestId;
 }
 
 QList<QJsonObject> billableOrdersOfGuest(const Records &records, const QString &guestId) {
@@ -234,7 +243,7 @@ ClientBill clientBill(const Records &records, const QString &guestId, const QStr
 }
 
 QJsonObject clientBillDocument(const Records &records, const ClientBill &bill, IdSource &ids) {
-    const QJsonObject guest = recordById(records.list(CollectionId::Guests), bill.guestId);
+    const QJsonObject guest = guestById(records, bill.guestId);
     const QString name = textField(guest, QLatin1StringView("name"));
     QJsonObject document{{QStringLiteral("id"), ids.newId()},
                          {QStringLiteral("guestName"), name.isEmpty() ? QStringLiteral("Client") : name},

@@ -45,6 +45,9 @@ struct ClientBill {
     double total = 0;
 };
 
+// The guest record with this id, through the register's index; empty when there is none.
+QJsonObject guestById(const Records &records, const QString &id);
+
 // The bill of a guest chosen by name (roomId empty) or of the guest of a chosen room.
 ClientBill clientBill(const Records &records, const QString &guestId, const QString &roomId);
 

@@ -1,0 +1,61 @@
+#include "RecordChoiceModel.h"
+
+#include "domain/Records.h"
+
+#include <QComboBox>
+#include <QListView>
+#include <QJsonArray>
+
+namespace orvalia {
+
+RecordChoiceModel::RecordChoiceModel(const Records &records, CollectionId collection, QString firstEntry, Label label,
+                                     QObject *parent)
+    : QAbstractListModel(parent)
+    , m_records(records)
+    , m_collection(collection)
+    , m_firstEntry(std::move(firstEntry))
+    , m_label(std::move(label)) {
+    reload();
+}
+
+void RecordChoiceModel::reload() {
+    beginResetModel();
+    m_count = static_cast<int>(m_records.list(m_collection).size());
+    endResetModel();
+}
+
+int RecordChoiceModel::rowOf(const QString &id) const {
+    if (id.isEmpty())
+        return 0;
+    const qsizetype index = indexOfRecord(m_records.list(m_collection), id);
+    return index < 0 || index >= m_count ? 0 : static_cast<int>(index) + 1;
+}
+
+int RecordChoiceModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : m_count + 1;
+}
+
+QVariant RecordChoiceModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() > m_count || (role != Qt::DisplayRole && role != Qt::UserRole &&
+                                                      role != Qt::EditRole && role != Qt::AccessibleTextRole))
+        return {};
+    if (index.row() == 0)
+        return role == Qt::UserRole ? QVariant(QString()) : QVariant(m_firstEntry);
+    const QJsonArray &list = m_records.list(m_collection);
+    if (index.row() - 1 >= list.size())
+        return {};
+    const QJsonObject record = list.at(index.row() - 1).toObject();
+    if (role == Qt::UserRole)
+        return textField(record, QLatin1StringView("id"));
+    return m_label(record);
+}
+
+void setChoiceModel(QComboBox *box, RecordChoiceModel *model) {
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(24);
+    box->setModel(model);
+    if (auto *list = qobject_cast<QListView *>(box->view()))
+        list->setUniformItemSizes(true);
+}
+
+} // namespace orvalia

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "domain/Change.h"
+
+#include <QAbstractListModel>
+#include <QJsonObject>
+
+#include <functional>
+
+namespace orvalia {
+
+class Records;
+
+// The entries of a choice over a whole collection (thousands of guests): a first entry, then one
+// per record in collection order, each read only when shown. The record's id is the entry's
+// Qt::UserRole data. Set on a QComboBox with setChoiceModel, which keeps the box from measuring
+// every entry.
+class RecordChoiceModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    using Label = std::function<QString(const QJsonObject &record)>;
+
+    RecordChoiceModel(const Records &records, CollectionId collection, QString firstEntry, Label label,
+                      QObject *parent = nullptr);
+    // Reads the collection's size again.
+    void reload();
+    // The row of the record with this id (the first entry for none or an unknown id).
+    int rowOf(const QString &id) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    const Records &m_records;
+    CollectionId m_collection;
+    QString m_firstEntry;
+    Label m_label;
+    int m_count = 0;
+};
+
+} // namespace orvalia
+
+class QComboBox;
+
+namespace orvalia {
+// Shows the model in the box, sized on a few characters rather than on every entry.
+void setChoiceModel(QComboBox *box, RecordChoiceModel *model);
+} // namespace orvalia
