@@ -18,6 +18,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvalia {
@@ -88,6 +89,7 @@ DashboardView::DashboardView(AppServices &services, QWidget *parent)
     chartScroll->setFixedHeight(chartHeight + 18);
     auto *chartCard = new Card(QStringLiteral("Aperçu Hebdomadaire"));
     chartCard->body()->addWidget(chartScroll);
+    chartCard->body()->addStretch();
 
     auto *feedCard = new Card(QStringLiteral("Flux d'activités"));
     m_feed->setSpacing(10);
@@ -212,7 +214,10 @@ void WeeklyChart::paintEvent(QPaintEvent *) {
     painter.setPen(QPen(palette::slate200, 1));
     painter.drawLine(area.bottomLeft() + QPoint(0, 1), area.bottomRight() + QPoint(0, 1));
     QFont small = font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    if (small.pixelSize() > 0)
+        small.setPixelSize(std::max(9, small.pixelSize() * 85 / 100));
+    else
+        small.setPointSizeF(small.pointSizeF() * 0.85);
     for (int i = 0; i < series.size(); ++i) {
         const QRect bar = barRect(i);
         painter.setPen(Qt::NoPen);

@@ -352,8 +352,12 @@ void OrderEditor::refuse(const std::optional<QString> &message) {
 
 void OrderEditor::rebuildCart() {
     const QString currency = m_services.collections.currency();
-    for (QWidget *row : std::as_const(m_cartRows))
+    // The rows go at once from the layout; a row whose button led here is deleted later.
+    for (QWidget *row : std::as_const(m_cartRows)) {
+        row->hide();
+        m_cartList->removeWidget(row);
         row->deleteLater();
+    }
     m_cartRows.clear();
     if (m_cart.isEmpty()) {
         auto *empty = mutedLabel(QStringLiteral("Le panier est vide"));
@@ -364,6 +368,7 @@ void OrderEditor::rebuildCart() {
         const CartLine &line = m_cart.at(i);
         auto *row = new QFrame;
         row->setObjectName(QStringLiteral("cartLine"));
+        row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto *grid = new QGridLayout(row);
         grid->setContentsMargins(8, 6, 8, 6);
         auto *name = new QLabel(line.name);
@@ -380,7 +385,8 @@ void OrderEditor::rebuildCart() {
         auto *quantity = new QLineEdit(QString::number(line.quantity));
         quantity->setObjectName(QStringLiteral("quantityField"));
         quantity->setAccessibleName(QStringLiteral("Quantité de ") + line.name);
-        quantity->setFixedWidth(56);
+        quantity->setFixedWidth(64);
+        quantity->setMinimumHeight(30);
         quantity->setAlignment(Qt::AlignCenter);
         auto *plus = new QPushButton(QStringLiteral("+"));
         plus->setObjectName(QStringLiteral("stepButton"));
