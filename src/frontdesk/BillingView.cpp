@@ -138,7 +138,7 @@ BillingView::BillingView(AppServices &services, QWidget *parent)
                                      [](const QJsonObject &guest) {
                                          const QString name = textField(guest, QLatin1StringView("name"));
                                          const QString phone = textField(guest, QLatin1StringView("phone"));
-                                         return phone.isEmpty() ? name : name + QStringLiteral(" — ") + phone;
+                                         return QString(name + QStringLiteral(" — ") + phone);
                                      },
                                      this))
     , m_shownGuest(new QLabel)

@@ -65,6 +65,7 @@ private Q_SLOTS:
         QCOMPARE(view.shownGuest()->text(), QString("Aucun client sélectionné"));
         QVERIFY(!view.settleButton()->isEnabled());
         QCOMPARE(view.guestChoice()->itemText(1), QString("Rasoa — 034 11"));
+        QCOMPARE(view.guestChoice()->itemText(2), QString("Rabe — "));
 
         QCOMPARE(view.roomButtons().size(), 2);
         QCOMPARE(view.roomButtons().at(0)->text(), QString("CH 101\nRasoa"));
