@@ -2,6 +2,7 @@
 
 #include "Formatting.h"
 #include "Records.h"
+#include "frontdesk/RecordIndexes.h"
 #include "frontdesk/Room.h"
 #include "restaurant/Orders.h"
 
@@ -96,14 +97,13 @@ QList<ActivityEntry> activityFeed(const Records &records) {
     const QString currency = records.currency();
     const QJsonArray &bookings = records.list(CollectionId::Bookings);
     const QJsonArray &rooms = records.list(CollectionId::Rooms);
-    const QJsonArray &guests = records.list(CollectionId::Guests);
+    const auto guests = records.derived<GuestNames>(CollectionId::Guests, GuestNames::build);
     const auto totals = records.derived<BookingTotals>(CollectionId::Bookings, BookingTotals::read);
     for (qsizetype position : newest(totals->created, 5)) {
         const QJsonObject booking = bookings.at(position).toObject();
         feed.append({QStringLiteral("Réservation CH ") +
                          nameOf(rooms, textField(booking, QLatin1StringView("roomId")), QLatin1StringView("number")),
-                     QStringLiteral("Client: ") + nameOf(guests, textField(booking, QLatin1StringView("guestId")),
-                                                         QLatin1StringView("name"))});
+                     QStringLiteral("Client: ") + guests->nameById.value(textField(booking, QLatin1StringView("guestId")))});
     }
     const auto digest = orderDigest(records);
     std::vector<std::pair<qint64, qsizetype>> created;
