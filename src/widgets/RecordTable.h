@@ -22,7 +22,9 @@ public:
     explicit RecordTable(const QString &emptyText, QWidget *parent = nullptr);
 
     // Shows the model with rows of a fixed height; `stretchColumn` takes the width left over by the
-    // others, whose widths are given in order (0 leaves a column's default).
+    // others, whose widths are given in order (0 leaves a column's default). In a narrow window the
+    // other columns give up width (down to what their heading needs, the actions column none) so
+    // that the stretching column, which carries the names, keeps at least `minimumStretchWidth`.
     void setModel(QAbstractItemModel *model, int rowHeight, int stretchColumn, const QList<int> &columnWidths);
     // The buttons of the actions column; a click reports the row's record id and the action's index.
     RowActionsDelegate *setRowActions(int column, QList<RowActionsDelegate::Action> actions);
@@ -33,6 +35,8 @@ public:
     QLabel *countLabel() const { return m_count; }
     RowActionsDelegate *rowActions() const { return m_actions; }
 
+    static constexpr int minimumStretchWidth = 170;
+
 Q_SIGNALS:
     void actionTriggered(const QString &recordId, int action);
 
@@ -41,11 +45,15 @@ protected:
 
 private:
     void updatePlaceholder();
+    void fitColumns();
 
     QLabel *m_count;
     QTableView *m_view;
     QLabel *m_placeholder;
     RowActionsDelegate *m_actions = nullptr;
+    int m_actionsColumn = -1;
+    int m_stretchColumn = -1;
+    QList<int> m_widths;
 };
 
 } // namespace orvalia
