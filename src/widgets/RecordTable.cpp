@@ -77,6 +77,16 @@ void RecordTable::updatePlaceholder() {
     m_placeholder->setGeometry(0, 0, std::max(400, m_view->viewport()->width()), 80);
 }
 
+void RecordTable::setMinimumStretchWidth(int width) {
+    m_minimumStretchWidth = width;
+    fitColumns();
+}
+
+void RecordTable::keepColumnWidth(int column) {
+    m_keptColumns.append(column);
+    fitColumns();
+}
+
 void RecordTable::fitColumns() {
     if (!m_view->model())
         return;
@@ -87,17 +97,17 @@ void RecordTable::fitColumns() {
         if (column == m_stretchColumn)
             continue;
         wanted += m_widths.at(column);
-        if (column != m_actionsColumn)
+        if (column != m_actionsColumn && !m_keptColumns.contains(column))
             yielding += m_widths.at(column);
     }
     const int available = m_view->viewport()->width();
-    const int shortfall = wanted + minimumStretchWidth - available;
+    const int shortfall = wanted + m_minimumStretchWidth - available;
     const double kept = shortfall > 0 && yielding > 0 ? std::max(0.0, 1.0 - double(shortfall) / yielding) : 1.0;
     for (int column = 0; column < m_widths.size(); ++column) {
         if (column == m_stretchColumn)
             continue;
         int width = m_widths.at(column);
-        if (column != m_actionsColumn && kept < 1.0) {
+        if (column != m_actionsColumn && !m_keptColumns.contains(column) && kept < 1.0) {
             const QString title = m_view->model()->headerData(column, Qt::Horizontal).toString();
             const int heading = header->fontMetrics().horizontalAdvance(title) + 28;
             width = std::max(std::min(width, heading), static_cast<int>(width * kept));

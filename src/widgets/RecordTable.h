@@ -24,7 +24,7 @@ public:
     // Shows the model with rows of a fixed height; `stretchColumn` takes the width left over by the
     // others, whose widths are given in order (0 leaves a column's default). In a narrow window the
     // other columns give up width (down to what their heading needs, the actions column none) so
-    // that the stretching column, which carries the names, keeps at least `minimumStretchWidth`.
+    // that the stretching column, which carries the names, keeps at least its minimum width.
     void setModel(QAbstractItemModel *model, int rowHeight, int stretchColumn, const QList<int> &columnWidths);
     // The buttons of the actions column; a click reports the row's record id and the action's index.
     RowActionsDelegate *setRowActions(int column, QList<RowActionsDelegate::Action> actions);
@@ -35,7 +35,11 @@ public:
     QLabel *countLabel() const { return m_count; }
     RowActionsDelegate *rowActions() const { return m_actions; }
 
-    static constexpr int minimumStretchWidth = 170;
+    // The width the stretching column keeps in a narrow window (220 by default; more when it
+    // also holds buttons).
+    void setMinimumStretchWidth(int width);
+    // A column that keeps its width in a narrow window (amounts are never cut).
+    void keepColumnWidth(int column);
 
 Q_SIGNALS:
     void actionTriggered(const QString &recordId, int action);
@@ -53,6 +57,8 @@ private:
     RowActionsDelegate *m_actions = nullptr;
     int m_actionsColumn = -1;
     int m_stretchColumn = -1;
+    int m_minimumStretchWidth = 220;
+    QList<int> m_keptColumns;
     QList<int> m_widths;
 };
 
