@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QAbstractItemModel;
+class QIdentityProxyModel;
 class QLabel;
 class QTableView;
 
@@ -14,7 +15,9 @@ namespace orvalia {
 // A list of records as a table: a count line above, the table itself (a view over a model, so a
 // list of years of records costs no more than a screenful), a placeholder over the empty table,
 // buttons in a row's actions column and badges drawn by the rich text delegate. Rows carry their
-// record's id in RecordIdRole.
+// record's id in RecordIdRole. The keyboard reaches the row actions too: the arrows choose a row,
+// Enter runs its first action, Delete its deleting one, the menu key (or Shift+F10) lists them
+// all; screen readers read the actions column as the names of its buttons.
 class RecordTable : public QWidget {
     Q_OBJECT
 
@@ -47,12 +50,17 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+private Q_SLOTS:
+    void showActionsMenu();
+
 private:
     void updatePlaceholder();
     void fitColumns();
+    bool runKeyboardAction(int key);
 
     QLabel *m_count;
     QTableView *m_view;
+    QIdentityProxyModel *m_shown;
     QLabel *m_placeholder;
     RowActionsDelegate *m_actions = nullptr;
     int m_actionsColumn = -1;

@@ -44,6 +44,8 @@ public:
 
     RowActionsDelegate(QList<Action> actions, QObject *parent = nullptr);
 
+    const QList<Action> &actions() const { return m_actions; }
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

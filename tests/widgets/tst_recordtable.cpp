@@ -14,6 +14,7 @@ class TestRecordTable : public QObject {
 private Q_SLOTS:
     void narrowWindowKeepsNamesAndAmounts_data();
     void narrowWindowKeepsNamesAndAmounts();
+    void rowActionsFromTheKeyboard();
 };
 
 void TestRecordTable::narrowWindowKeepsNamesAndAmounts_data() {
@@ -51,6 +52,33 @@ void TestRecordTable::narrowWindowKeepsNamesAndAmounts() {
     }
     QVERIFY(header->length() <= viewport);
     QVERIFY(!table.view()->horizontalScrollBar()->isVisible());
+}
+
+void TestRecordTable::rowActionsFromTheKeyboard() {
+    QStandardItemModel model(2, 2);
+    for (int row = 0; row < 2; ++row) {
+        model.setData(model.index(row, 0), QStringLiteral("Client %1").arg(row));
+        for (int column = 0; column < 2; ++column)
+            model.setData(model.index(row, column), QStringLiteral("id-%1").arg(row), RecordIdRole);
+    }
+    RecordTable table(QStringLiteral("Aucun"));
+    table.setModel(&model, 40, 0, {0, 200});
+    table.setRowActions(1, {{QStringLiteral("Modifier")}, {QStringLiteral("Supprimer"), true, Icon::Trash, true}});
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+
+    // What a screen reader reads in the actions column.
+    QCOMPARE(table.view()->model()->index(0, 1).data(Qt::AccessibleTextRole).toString(), "Modifier, Supprimer");
+
+    QList<std::pair<QString, int>> runs;
+    connect(&table, &RecordTable::actionTriggered, this,
+            [&runs](const QString &id, int action) { runs.append({id, action}); });
+    table.view()->setFocus();
+    table.view()->setCurrentIndex(table.view()->model()->index(0, 0));
+    QTest::keyClick(table.view(), Qt::Key_Down);
+    QTest::keyClick(table.view(), Qt::Key_Return);
+    QTest::keyClick(table.view(), Qt::Key_Delete);
+    QCOMPARE(runs, (QList<std::pair<QString, int>>{{"id-1", 0}, {"id-1", 1}}));
 }
 
 QTEST_MAIN(TestRecordTable)
