@@ -14,12 +14,15 @@
 #include "widgets/Style.h"
 
 #include <QGridLayout>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvalia {
 
@@ -70,12 +73,14 @@ AccountingView::AccountingView(AppServices &services, QWidget *parent)
     m_statementA5->setIcon(appIcon(Icon::Printer));
     m_newEntry->setIcon(appIcon(Icon::Plus, palette::white));
     m_expense->setProperty("tone", QStringLiteral("negative"));
-    auto *top = new QHBoxLayout;
-    top->setSpacing(10);
-    top->addWidget(heading, 1);
-    top->addWidget(m_statementA4);
-    top->addWidget(m_statementA5);
-    top->addWidget(m_newEntry);
+    m_heading = heading;
+    m_actions = new QWidget;
+    m_actionRows = new QGridLayout(m_actions);
+    m_actionRows->setContentsMargins(0, 0, 0, 0);
+    m_actionRows->setSpacing(10);
+    m_top = new QGridLayout;
+    m_top->setHorizontalSpacing(10);
+    m_top->setVerticalSpacing(10);
 
     auto *breakdown = new QGridLayout;
     breakdown->setHorizontalSpacing(12);
@@ -91,13 +96,16 @@ AccountingView::AccountingView(AppServices &services, QWidget *parent)
     addBreakdown(1, QStringLiteral("Restauration:"), m_restaurant);
     addBreakdown(2, QStringLiteral("Autres Recettes:"), m_otherRevenue);
 
-    auto *cards = new QHBoxLayout;
-    cards->setSpacing(16);
-    cards->addWidget(figureCard(QStringLiteral("Solde Net"), m_balance), 1);
-    cards->addWidget(figureCard(QStringLiteral("Total Recettes"), m_revenue, breakdown), 1);
-    cards->addWidget(figureCard(QStringLiteral("Total Dépenses"), m_expense), 1);
+    m_cards = new QGridLayout;
+    m_cards->setSpacing(16);
+    m_figureCards = {figureCard(QStringLiteral("Solde Net"), m_balance),
+                     figureCard(QStringLiteral("Total Recettes"), m_revenue, breakdown),
+                     figureCard(QStringLiteral("Total Dépenses"), m_expense)};
 
     m_table->setModel(m_model, 44, LedgerModel::DescriptionColumn, {110, 0, 140, 150, 150});
+    m_table->keepColumnWidth(LedgerModel::DateColumn);
+    m_table->keepColumnWidth(LedgerModel::RevenueColumn);
+    m_table->keepColumnWidth(LedgerModel::ExpenseColumn);
     // Amounts stand right-aligned, revenues in green and expenses in red.
     auto *amounts = new QStyledItemDelegate(m_table->view());
     m_table->view()->setItemDelegateForColumn(LedgerModel::RevenueColumn, amounts);
@@ -109,9 +117,11 @@ AccountingView::AccountingView(AppServices &services, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    layout->addLayout(top);
-    layout->addLayout(cards);
+    layout->addLayout(m_top);
+    layout->addLayout(m_cards);
     layout->addWidget(ledgerCard, 1);
+    arrange(3, true);
+    setMinimumWidth(1);
 
     connect(m_statementA4, &QPushButton::clicked, this,
             [this] { printRestaurantStatement(QStringLiteral("a4")); });
@@ -123,6 +133,66 @@ AccountingView::AccountingView(AppServices &services, QWidget *parent)
 }
 
 AccountingView::~AccountingView() = default;
+
+void AccountingView::arrange(int columns, bool buttonsInRow) {
+    m_columns = columns;
+    m_buttonsInRow = buttonsInRow;
+    // In a narrow window the buttons go under the title (on two rows when one is too wide) and
+    // the cards take two rows or three, so that no figure is cut and nothing scrolls sideways.
+    for (Button *button : {m_statementA4, m_statementA5, m_newEntry})
+        m_actionRows->removeWidget(button);
+    m_actionRows->addWidget(m_statementA4, 0, 1);
+    m_actionRows->addWidget(m_statementA5, 0, 2);
+    m_actionRows->addWidget(m_newEntry, buttonsInRow ? 0 : 1, buttonsInRow ? 3 : 2);
+    m_actionRows->setColumnStretch(0, 1);
+
+    const bool narrow = columns < 3;
+    m_top->removeWidget(m_heading);
+    m_top->removeWidget(m_actions);
+    m_top->addWidget(m_heading, 0, 0);
+    m_top->addWidget(m_actions, narrow ? 1 : 0, narrow ? 0 : 1);
+    m_top->setColumnStretch(0, narrow ? 1 : 0);
+    m_top->setColumnStretch(1, narrow ? 0 : 1);
+
+    for (Card *card : m_figureCards)
+        m_cards->removeWidget(card);
+    for (int index = 0; index < m_figureCards.size(); ++index) {
+        const int row = index / columns;
+        const int column = index % columns;
+        // The last card of an incomplete row takes the rest of it.
+        const bool last = index == m_figureCards.size() - 1;
+        m_cards->addWidget(m_figureCards.at(index), row, column, 1, last ? columns - column : 1);
+    }
+    for (int column = 0; column < 3; ++column)
+        m_cards->setColumnStretch(column, column < columns ? 1 : 0);
+}
+
+void AccountingView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    const int cardSpacing = m_cards->spacing();
+    const int buttonSpacing = m_actionRows->spacing();
+    QList<int> cards;
+    for (const Card *card : m_figureCards)
+        cards << card->minimumSizeHint().width();
+    const int statements = m_statementA4->sizeHint().width() + m_statementA5->sizeHint().width() + buttonSpacing;
+    const int buttons = statements + m_newEntry->sizeHint().width() + buttonSpacing;
+    // One card a row is the least the view needs: the shell's scroll area may then give it no
+    // more than the window has, and the view chooses its arrangement from that.
+    const int narrowest = std::max({cards.at(0), cards.at(1), cards.at(2), m_heading->sizeHint().width(), statements});
+    if (minimumWidth() != narrowest)
+        setMinimumWidth(narrowest);
+
+    const int available = width();
+    int columns = 1;
+    if (available >= std::max(cards.at(0) + cards.at(1) + cards.at(2) + 2 * cardSpacing,
+                              m_heading->sizeHint().width() + m_top->horizontalSpacing() + buttons))
+        columns = 3;
+    else if (available >= cards.at(0) + cards.at(1) + cardSpacing)
+        columns = 2;
+    const bool buttonsInRow = available >= buttons;
+    if (columns != m_columns || buttonsInRow != m_buttonsInRow)
+        arrange(columns, buttonsInRow);
+}
 
 QWidget *createAccountingView(AppServices &services, QWidget *parent) {
     return new AccountingView(services, parent);

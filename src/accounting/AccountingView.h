@@ -7,12 +7,14 @@
 
 #include <memory>
 
+class QGridLayout;
 class QLabel;
 
 namespace orvalia {
 
 struct AppServices;
 class Button;
+class Card;
 class Ledger;
 class LedgerModel;
 class ManualEntryDialog;
@@ -46,7 +48,12 @@ public:
     FormWindow *openForm() const { return m_editors.window(); }
     ManualEntryDialog *manualEntryDialog() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void arrange(int columns, bool buttonsInRow);
+
     void refresh(CollectionId id);
     void rebuild();
 
@@ -64,6 +71,14 @@ private:
     Button *m_statementA4;
     Button *m_statementA5;
     Button *m_newEntry;
+    QLabel *m_heading = nullptr;
+    QWidget *m_actions = nullptr;
+    QGridLayout *m_top = nullptr;
+    QGridLayout *m_actionRows = nullptr;
+    QGridLayout *m_cards = nullptr;
+    QList<Card *> m_figureCards;
+    int m_columns = 0;
+    bool m_buttonsInRow = true;
 };
 
 // The view installed under "accounting".

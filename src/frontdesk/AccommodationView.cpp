@@ -114,6 +114,9 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
 
     // Booking list.
     m_bookings->setModel(m_model, 52, BookingTableModel::ClientColumn, {0, 90, 200, 130, 150, 120});
+    // The client column also holds the edit and delete buttons.
+    m_bookings->setMinimumStretchWidth(230);
+    m_bookings->keepColumnWidth(BookingTableModel::TotalColumn);
     m_bookings->setRowActions(BookingTableModel::ClientColumn,
                               {{QStringLiteral("Modifier la réservation"), true, Icon::Pencil, false},
                                {QStringLiteral("Supprimer la réservation"), true, Icon::Trash, true}});

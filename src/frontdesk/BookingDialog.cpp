@@ -217,8 +217,9 @@ void BookingDialog::refreshRooms() {
         if (!choice.selectable)
             item->setForeground(palette::slate400);
         m_roomItems->appendRow(item);
-        // A chosen room that now conflicts with the dates is unchosen.
-        if (choice.roomId == chosen && choice.selectable)
+        // A chosen room that now conflicts with the dates is unchosen, the edited booking's own
+        // room included.
+        if (choice.roomId == chosen && choice.selectable && !choice.conflict)
             keep = m_roomItems->rowCount() - 1;
     }
     m_room->setCurrentIndex(keep);

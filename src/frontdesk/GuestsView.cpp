@@ -47,8 +47,10 @@ GuestsView::GuestsView(AppServices &services, QWidget *parent)
     m_search->setPlaceholderText(QStringLiteral("Rechercher un client par nom, téléphone, nationalité..."));
     m_search->setClearButtonEnabled(true);
     m_search->setAccessibleName(QStringLiteral("Rechercher un client"));
-    m_search->addAction(appIcon(Icon::Search, palette::slate400),
-                        QLineEdit::LeadingPosition);
+    QAction *searchMark = m_search->addAction(appIcon(Icon::Search, palette::slate400), QLineEdit::LeadingPosition);
+    searchMark->setText(QStringLiteral("Rechercher"));
+    if (auto *clear = m_search->findChild<QAction *>(QStringLiteral("_q_qlineeditclearaction")))
+        clear->setText(QStringLiteral("Effacer la recherche"));
     m_search->setMinimumHeight(38);
     auto *blankForm = new Button(QStringLiteral("Formulaire Client Vide"), Button::Kind::Outline);
     blankForm->setIcon(appIcon(Icon::Printer));

@@ -6,6 +6,7 @@
 #include "domain/IdSource.h"
 #include "store/Accounts.h"
 #include "store/RecordStore.h"
+#include "widgets/Icons.h"
 #include "widgets/Style.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(context->productName);
     QApplication::setApplicationVersion(context->version);
     QApplication::setDesktopFileName(context->applicationIdentifier);
+    QApplication::setWindowIcon(orvalia::drawnIcon(QStringLiteral(":/app/orvalia.svg")));
     // Qt's own texts (the file choosers, the editing menus) in French when the translations exist.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -81,6 +81,7 @@ PersonnelView::PersonnelView(AppServices &services, QWidget *parent)
     // The register.
     m_newEmployee->setIcon(appIcon(Icon::Plus, palette::white));
     m_register->setModel(m_employees, 58, EmployeeTableModel::NameColumn, {110, 0, 180, 190, 140, 170});
+    m_register->keepColumnWidth(EmployeeTableModel::SalaryColumn);
     m_register->setRowActions(EmployeeTableModel::ActionsColumn,
                               {{QStringLiteral("Modifier"), false, Icon::Pencil, false},
                                {QStringLiteral("Supprimer"), true, Icon::Trash, true}});
@@ -97,6 +98,8 @@ PersonnelView::PersonnelView(AppServices &services, QWidget *parent)
     // The page scrolls rather than squeezing the form's rows and wrapped notes.
     formCard->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     m_history->setModel(m_slips, 48, PaySlipTableModel::EmployeeColumn, {90, 0, 140, 140, 110, 180});
+    m_history->keepColumnWidth(PaySlipTableModel::GrossColumn);
+    m_history->keepColumnWidth(PaySlipTableModel::NetColumn);
     // Whether "Payer" shows depends on the row: the history's own delegate draws the actions.
     m_history->view()->setItemDelegateForColumn(PaySlipTableModel::ActionsColumn, m_slipActions);
     m_history->setMinimumHeight(330);

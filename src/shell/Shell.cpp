@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QButtonGroup>
 #include <QPropertyAnimation>
+#include <QLayout>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -48,7 +49,8 @@ QToolButton *sidebarButton(const QIcon &icon, const QString &text) {
     return button;
 }
 
-// Keeps the current view at least as tall as the visible area, so that views can fill it.
+// Keeps the current view at least as tall as the visible area, so that views can fill it, and
+// lets it grow taller than the area when its content needs more (the area then scrolls).
 class ViewportHeightKeeper : public QObject {
 public:
     ViewportHeightKeeper(QScrollArea *area, QWidget *page)
@@ -56,12 +58,17 @@ public:
         , m_area(area)
         , m_page(page) {
         area->viewport()->installEventFilter(this);
+        page->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Resize)
-            m_page->setMinimumHeight(m_area->viewport()->height());
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
+            const int needed = m_page->layout() ? m_page->layout()->minimumSize().height() : 0;
+            const int height = std::max(m_area->viewport()->height(), needed);
+            if (m_page->minimumHeight() != height)
+                m_page->setMinimumHeight(height);
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -69,7 +76,6 @@ private:
     QScrollArea *m_area;
     QWidget *m_page;
 };
-
 
 } // namespace
 

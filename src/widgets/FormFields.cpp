@@ -2,59 +2,208 @@
 
 #include "Icons.h"
 
+#include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <optional>
+
 namespace orvalia {
 
 namespace {
 
-const QDate oldestDay(1900, 1, 1);
+const QString shownFormat = QStringLiteral("dd/MM/yyyy");
+
+// The day a complete DD/MM/YYYY text names; null while the text is incomplete, invalid when it
+// is complete but names no day.
+std::optional<QDate> typedDay(const QString &text) {
+    const QStringList parts = text.split(u'/');
+    if (parts.size() != 3 || parts.at(0).isEmpty() || parts.at(1).isEmpty() || parts.at(2).size() != 4)
+        return std::nullopt;
+    return QDate(parts.at(2).toInt(), parts.at(1).toInt(), parts.at(0).toInt());
+}
 
 } // namespace
 
 DateField::DateField(QWidget *parent)
-    : QDateEdit(parent) {
-    setCalendarPopup(true);
-    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    setSpecialValueText(QStringLiteral("jj/mm/aaaa"));
-    setMaximumDate(QDate(9999, 12, 31));
-    setMinimumDate(oldestDay.addDays(-1));
-    setDate(minimumDate());
-    calendarWidget()->setGridVisible(false);
-    calendarWidget()->setFirstDayOfWeek(Qt::Monday);
-    connect(this, &QDateEdit::dateChanged, this, [this] { Q_EMIT dateTextChanged(dateText()); });
+    : QLineEdit(parent) {
+    setPlaceholderText(QStringLiteral("jj/mm/aaaa"));
+    // Digits with their slashes, or the eight digits typed in one go.
+    setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,8}|[0-9]{1,2}/([0-9]{0,2}(/[0-9]{0,4})?)?")), this));
+    QAction *calendar = addAction(appIcon(Icon::Calendar, palette::slate500), QLineEdit::TrailingPosition);
+    calendar->setText(QStringLiteral("Ouvrir le calendrier"));
+    calendar->setToolTip(QStringLiteral("Ouvrir le calendrier (Alt+Bas)"));
+    connect(calendar, &QAction::triggered, this, &DateField::openCalendar);
+    connect(this, &QLineEdit::textEdited, this, &DateField::edited);
 }
 
 void DateField::setEarliest(const QDate &day) {
-    const bool wasEmpty = isEmpty();
-    const QDate floor = day.isValid() ? day : oldestDay;
-    // The day before the earliest one stands for "no date".
-    setMinimumDate(floor.addDays(-1));
-    if (wasEmpty && date() != minimumDate())
-        setDate(minimumDate());
+    m_earliest = day;
+}
+
+void DateField::setDate(const QDate &day) {
+    {
+        const QSignalBlocker blocker(this);
+        setText(day.isValid() ? day.toString(shownFormat) : QString());
+    }
+    m_typedLength = text().size();
+    setRejected(false);
+    setValue(day);
 }
 
 QString DateField::dateText() const {
-    return isEmpty() ? QString() : date().toString(QStringLiteral("yyyy-MM-dd"));
+    return isEmpty() ? QString() : m_date.toString(Qt::ISODate);
 }
 
 void DateField::setDateText(const QString &text) {
-    const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
-    if (!day.isValid()) {
-        setDate(minimumDate());
+    setDate(QDate::fromString(text.left(10), Qt::ISODate));
+}
+
+void DateField::edited(const QString &typed) {
+    // A slash typed after one that came by itself counts once.
+    QString text = QString(typed).replace(QStringLiteral("//"), QStringLiteral("/"));
+    const bool growing = text.size() > m_typedLength && cursorPosition() == text.size();
+    static const QRegularExpression eightDigits(QStringLiteral("^[0-9]{8}$"));
+    static const QRegularExpression partDone(QStringLiteral("^[0-9]{2}(/[0-9]{2})?$"));
+    if (eightDigits.match(text).hasMatch())
+        text = text.left(2) + u'/' + text.mid(2, 2) + u'/' + text.mid(4);
+    else if (growing && partDone.match(text).hasMatch())
+        text += u'/';
+    if (text != typed) {
+        const QSignalBlocker blocker(this);
+        setText(text);
+    }
+    m_typedLength = text.size();
+    judge(false);
+}
+
+void DateField::judge(bool leaving) {
+    const QString text = this->text().trimmed();
+    if (text.isEmpty()) {
+        setRejected(false);
+        setValue(QDate());
         return;
     }
-    if (day <= minimumDate())
-        setMinimumDate(std::min(day, oldestDay).addDays(-1));
-    setDate(day);
+    const std::optional<QDate> day = typedDay(text);
+    if (!day) {
+        setRejected(leaving, QStringLiteral("Date incomplète : jj/mm/aaaa"));
+        setValue(QDate());
+        return;
+    }
+    if (!day->isValid()) {
+        setRejected(true, QStringLiteral("Cette date n’existe pas."));
+        setValue(QDate());
+        return;
+    }
+    if (m_earliest.isValid() && *day < m_earliest) {
+        setRejected(true, QStringLiteral("Date au plus tôt le %1.").arg(m_earliest.toString(shownFormat)));
+        setValue(QDate());
+        return;
+    }
+    setRejected(false);
+    if (leaving && text != day->toString(shownFormat)) {
+        const QSignalBlocker blocker(this);
+        setText(day->toString(shownFormat));
+        m_typedLength = this->text().size();
+    }
+    setValue(*day);
+}
+
+void DateField::setValue(const QDate &day) {
+    const QDate value = day.isValid() ? day : QDate();
+    if (value == m_date)
+        return;
+    m_date = value;
+    Q_EMIT dateTextChanged(dateText());
+}
+
+void DateField::setRejected(bool rejected, const QString &reason) {
+    setToolTip(rejected ? reason : QString());
+    if (property("invalid").toBool() == rejected)
+        return;
+    setProperty("invalid", rejected);
+    style()->unpolish(this);
+    style()->polish(this);
+}
+
+void DateField::keyPressEvent(QKeyEvent *event) {
+    if ((event->key() == Qt::Key_Down && event->modifiers().testFlag(Qt::AltModifier)) ||
+        event->key() == Qt::Key_F4) {
+        openCalendar();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void DateField::focusOutEvent(QFocusEvent *event) {
+    // Opening the calendar takes the focus away for a moment; the day is judged when it closes.
+    if (!m_popup)
+        judge(true);
+    QLineEdit::focusOutEvent(event);
+}
+
+void DateField::openCalendar() {
+    if (m_popup)
+        return;
+    auto *popup = new QFrame(this, Qt::Popup);
+    popup->setObjectName(QStringLiteral("calendarPopup"));
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    auto *calendar = new QCalendarWidget(popup);
+    calendar->setGridVisible(false);
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setLocale(QLocale(QLocale::French, QLocale::France));
+    if (m_earliest.isValid())
+        calendar->setMinimumDate(m_earliest);
+    QDate shown = m_date;
+    if (!shown.isValid())
+        shown = m_home.isValid() ? m_home : QDate::currentDate();
+    if (m_earliest.isValid() && shown < m_earliest)
+        shown = m_earliest;
+    calendar->setSelectedDate(shown);
+    // Six weeks of days always in sight, whatever the style sheet adds around the cells.
+    calendar->setMinimumSize(QSize(300, 250));
+    auto *layout = new QVBoxLayout(popup);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(calendar);
+    const auto choose = [this, popup](const QDate &day) {
+        setDate(day);
+        popup->close();
+    };
+    connect(calendar, &QCalendarWidget::clicked, this, choose);
+    connect(calendar, &QCalendarWidget::activated, this, choose);
+    connect(popup, &QObject::destroyed, this, [this] {
+        setFocus(Qt::PopupFocusReason);
+        judge(true);
+    });
+    m_popup = popup;
+    // The style sheet's spacing counts in the size: polish before measuring.
+    popup->ensurePolished();
+    popup->adjustSize();
+    // Under the field, or above it when the screen ends first.
+    QPoint place = mapToGlobal(QPoint(0, height()));
+    if (const QScreen *shownOn = screen()) {
+        const QRect area = shownOn->availableGeometry();
+        if (place.y() + popup->height() > area.bottom())
+            place.setY(mapToGlobal(QPoint(0, 0)).y() - popup->height());
+        place.setX(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() - popup->width())));
+    }
+    popup->move(place);
+    popup->show();
+    calendar->setFocus(Qt::PopupFocusReason);
 }
 
 ChoiceWithOther::ChoiceWithOther(const QStringList &standard, const QString &placeholder, QWidget *parent,

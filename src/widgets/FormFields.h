@@ -1,37 +1,68 @@
 #pragma once
 
-#include <QDateEdit>
+#include <QDate>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
 
 class QComboBox;
-class QLineEdit;
 class QStackedWidget;
 class QToolButton;
 
 namespace orvalia {
 
-
-// A calendar day that may be left empty. Empty shows "jj/mm/aaaa"; days before the earliest
-// allowed one cannot be chosen.
-class DateField : public QDateEdit {
+// A calendar day typed as DD/MM/YYYY (the slashes come by themselves) or chosen in a calendar
+// (the button in the field, Alt+Down or F4). Empty shows "jj/mm/aaaa" and Delete empties it. A
+// typed day is judged once complete: a day that does not exist or comes before the earliest
+// allowed one is outlined and counts as no date.
+class DateField : public QLineEdit {
     Q_OBJECT
 
 public:
     explicit DateField(QWidget *parent = nullptr);
 
-    // The first day that may be chosen; a null date allows any day.
+    // The first day that may be typed or chosen; a null date allows any day. A date already in
+    // the field stays as it is, so that the form's rules can judge it.
     void setEarliest(const QDate &day);
+    QDate earliest() const { return m_earliest; }
+    // The month the calendar opens on while the field is empty (the current month by default).
+    void setCalendarHome(const QDate &day) { m_home = day; }
+
+    QDate date() const { return m_date; }
+    void setDate(const QDate &day);
     // YYYY-MM-DD, or empty.
     QString dateText() const;
     void setDateText(const QString &text);
-    bool isEmpty() const { return date() <= minimumDate(); }
+    bool isEmpty() const { return !m_date.isValid(); }
+    // The typed text is complete (or was left) but is not a day that may be chosen.
+    bool isRejected() const { return property("invalid").toBool(); }
+
+    // The calendar under the field, on the set date or the home month.
+    void openCalendar();
+    QWidget *calendarPopup() const { return m_popup; }
 
 Q_SIGNALS:
     void dateTextChanged(const QString &text);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void edited(const QString &text);
+    void judge(bool leaving);
+    void setValue(const QDate &day);
+    void setRejected(bool rejected, const QString &reason = QString());
+
+    QDate m_date;
+    QDate m_earliest;
+    QDate m_home;
+    qsizetype m_typedLength = 0;
+    QPointer<QWidget> m_popup;
 };
 
 // A choice among standard values with an "Autre" entry that swaps the choice for a text box,

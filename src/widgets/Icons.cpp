@@ -11,7 +11,7 @@ namespace orvalia {
 
 namespace {
 
-constexpr std::array<std::pair<Icon, const char *>, 29> iconFiles{{
+constexpr std::array<std::pair<Icon, const char *>, 30> iconFiles{{
     {Icon::Dashboard, "dashboard"},
     {Icon::Settings, "settings"},
     {Icon::Guests, "guests"},
@@ -41,6 +41,7 @@ constexpr std::array<std::pair<Icon, const char *>, 29> iconFiles{{
     {Icon::Check, "check"},
     {Icon::Warning, "warning"},
     {Icon::Close, "close"},
+    {Icon::Calendar, "calendar"},
 }};
 
 // The drawing with "currentColor" still in it, read once per icon.
@@ -109,6 +110,23 @@ QIcon appIcon(Icon icon, const QColor &color) {
     for (int size : {16, 24, 32})
         result.addPixmap(iconPixmap(icon, size, color));
     made.insert(key, result);
+    return result;
+}
+
+QIcon drawnIcon(const QString &svgFile) {
+    QSvgRenderer renderer(svgFile);
+    QIcon result;
+    if (!renderer.isValid())
+        return result;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter);
+        painter.end();
+        result.addPixmap(pixmap);
+    }
     return result;
 }
 

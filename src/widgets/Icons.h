@@ -45,6 +45,7 @@ enum class Icon {
     Check,
     Warning,
     Close,
+    Calendar,
 };
 
 // The icon's file name without its extension ("air-conditioning").
@@ -53,6 +54,8 @@ QString iconName(Icon icon);
 std::optional<Icon> iconNamed(const QString &name);
 
 QIcon appIcon(Icon icon, const QColor &color = palette::slate700);
+// A full-colour drawing (the application's own icon) at the sizes desktops ask for.
+QIcon drawnIcon(const QString &svgFile);
 QPixmap iconPixmap(Icon icon, int size, const QColor &color, qreal devicePixelRatio = 1.0);
 
 } // namespace orvalia

@@ -2,7 +2,10 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -10,10 +13,40 @@
 
 namespace orvalia {
 
+namespace {
+
+// The model as the table shows it: the records' own model, with the names of the row's buttons
+// as what a screen reader reads in the actions column.
+class ShownRecords : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    void setActions(int column, QStringList labels) {
+        m_column = column;
+        m_labels = std::move(labels);
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override {
+        if (role == Qt::AccessibleTextRole && index.column() == m_column) {
+            const QString text = QIdentityProxyModel::data(index, Qt::DisplayRole).toString();
+            const QString buttons = m_labels.join(QStringLiteral(", "));
+            return text.isEmpty() ? buttons : text + QStringLiteral(" — ") + buttons;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    int m_column = -1;
+    QStringList m_labels;
+};
+
+} // namespace
+
 RecordTable::RecordTable(const QString &emptyText, QWidget *parent)
     : QWidget(parent)
     , m_count(new QLabel)
     , m_view(new QTableView)
+    , m_shown(new ShownRecords(this))
     , m_placeholder(new QLabel(emptyText, m_view->viewport())) {
     m_count->setObjectName(QStringLiteral("resultCount"));
     m_count->hide();
@@ -21,6 +54,9 @@ RecordTable::RecordTable(const QString &emptyText, QWidget *parent)
     m_placeholder->setAlignment(Qt::AlignCenter);
     m_view->setItemDelegate(new RichTextDelegate(m_view));
     m_view->viewport()->installEventFilter(this);
+    m_view->installEventFilter(this);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &RecordTable::showActionsMenu);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -31,12 +67,21 @@ RecordTable::RecordTable(const QString &emptyText, QWidget *parent)
 
 void RecordTable::setModel(QAbstractItemModel *model, int rowHeight, int stretchColumn,
                            const QList<int> &columnWidths) {
-    m_view->setModel(model);
+    m_shown->setSourceModel(model);
+    m_view->setModel(m_shown);
     setUpRecordTable(m_view, rowHeight, stretchColumn);
-    for (int column = 0; column < columnWidths.size(); ++column) {
-        if (column != stretchColumn && columnWidths.at(column) > 0)
-            m_view->horizontalHeader()->resizeSection(column, columnWidths.at(column));
+    // Rows are chosen with the keyboard so that their actions can be run without a mouse.
+    m_view->setFocusPolicy(Qt::StrongFocus);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setTabKeyNavigation(false);
+    m_stretchColumn = stretchColumn;
+    m_widths = columnWidths;
+    for (int column = 0; column < m_widths.size(); ++column) {
+        if (column != stretchColumn && m_widths.at(column) <= 0)
+            m_widths[column] = m_view->horizontalHeader()->sectionSize(column);
     }
+    fitColumns();
     connect(model, &QAbstractItemModel::modelReset, this, &RecordTable::updatePlaceholder);
     connect(model, &QAbstractItemModel::rowsInserted, this, &RecordTable::updatePlaceholder);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &RecordTable::updatePlaceholder);
@@ -47,6 +92,12 @@ void RecordTable::setModel(QAbstractItemModel *model, int rowHeight, int stretch
 RowActionsDelegate *RecordTable::setRowActions(int column, QList<RowActionsDelegate::Action> actions) {
     m_actions = new RowActionsDelegate(std::move(actions), this);
     m_view->setItemDelegateForColumn(column, m_actions);
+    m_actionsColumn = column;
+    QStringList labels;
+    for (const RowActionsDelegate::Action &action : m_actions->actions())
+        labels << action.label;
+    static_cast<ShownRecords *>(m_shown)->setActions(column, labels);
+    fitColumns();
     connect(m_actions, &RowActionsDelegate::triggered, this, [this](const QModelIndex &index, int action) {
         Q_EMIT actionTriggered(index.data(RecordIdRole).toString(), action);
     });
@@ -59,8 +110,16 @@ void RecordTable::setCountText(const QString &text) {
 }
 
 bool RecordTable::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool menuKey = key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
+        if (runKeyboardAction(menuKey ? int(Qt::Key_Menu) : key->key()))
+            return true;
+    }
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize) {
         updatePlaceholder();
+        fitColumns();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -68,6 +127,85 @@ void RecordTable::updatePlaceholder() {
     const bool empty = !m_view->model() || m_view->model()->rowCount() == 0;
     m_placeholder->setVisible(empty);
     m_placeholder->setGeometry(0, 0, std::max(400, m_view->viewport()->width()), 80);
+}
+
+bool RecordTable::runKeyboardAction(int key) {
+    if (!m_actions || !m_view->currentIndex().isValid())
+        return false;
+    const QList<RowActionsDelegate::Action> &actions = m_actions->actions();
+    int chosen = -1;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        chosen = actions.isEmpty() ? -1 : 0;
+    } else if (key == Qt::Key_Delete) {
+        for (int i = 0; i < actions.size(); ++i) {
+            if (actions.at(i).danger)
+                chosen = i;
+        }
+    } else if (key == Qt::Key_Menu) {
+        showActionsMenu();
+        return true;
+    }
+    if (chosen < 0)
+        return false;
+    Q_EMIT actionTriggered(m_view->currentIndex().data(RecordIdRole).toString(), chosen);
+    return true;
+}
+
+void RecordTable::showActionsMenu() {
+    const QModelIndex current = m_view->currentIndex();
+    if (!m_actions || !current.isValid())
+        return;
+    const QString recordId = current.data(RecordIdRole).toString();
+    QMenu menu(this);
+    const QList<RowActionsDelegate::Action> &actions = m_actions->actions();
+    for (int i = 0; i < actions.size(); ++i) {
+        QAction *entry = menu.addAction(actions.at(i).label);
+        if (actions.at(i).hasIcon)
+            entry->setIcon(appIcon(actions.at(i).icon));
+        connect(entry, &QAction::triggered, this, [this, recordId, i] { Q_EMIT actionTriggered(recordId, i); });
+    }
+    const QRect cell = m_view->visualRect(current);
+    menu.exec(m_view->viewport()->mapToGlobal(cell.isValid() ? cell.center() : QPoint()));
+}
+
+void RecordTable::setMinimumStretchWidth(int width) {
+    m_minimumStretchWidth = width;
+    fitColumns();
+}
+
+void RecordTable::keepColumnWidth(int column) {
+    m_keptColumns.append(column);
+    fitColumns();
+}
+
+void RecordTable::fitColumns() {
+    if (!m_view->model())
+        return;
+    QHeaderView *header = m_view->horizontalHeader();
+    int wanted = 0;
+    int yielding = 0;
+    for (int column = 0; column < m_widths.size(); ++column) {
+        if (column == m_stretchColumn)
+            continue;
+        wanted += m_widths.at(column);
+        if (column != m_actionsColumn && !m_keptColumns.contains(column))
+            yielding += m_widths.at(column);
+    }
+    const int available = m_view->viewport()->width();
+    const int shortfall = wanted + m_minimumStretchWidth - available;
+    const double kept = shortfall > 0 && yielding > 0 ? std::max(0.0, 1.0 - double(shortfall) / yielding) : 1.0;
+    for (int column = 0; column < m_widths.size(); ++column) {
+        if (column == m_stretchColumn)
+            continue;
+        int width = m_widths.at(column);
+        if (column != m_actionsColumn && !m_keptColumns.contains(column) && kept < 1.0) {
+            const QString title = m_view->model()->headerData(column, Qt::Horizontal).toString();
+            const int heading = header->fontMetrics().horizontalAdvance(title) + 28;
+            width = std::max(std::min(width, heading), static_cast<int>(width * kept));
+        }
+        if (header->sectionSize(column) != width)
+            header->resizeSection(column, width);
+    }
 }
 
 } // namespace orvalia

@@ -250,7 +250,12 @@ QHeaderView::section {
 #logoPreview { border: 1px solid @slate200; border-radius: 8px; padding: 2px; background: @white; }
 
 /* Front desk: tabs, room cards, forms and tables */
-QWidget[missing="true"] { border: 1px solid @red; background: @redSoft; }
+QWidget[missing="true"], QLineEdit[invalid="true"] { border: 1px solid @red; background: @redSoft; }
+#calendarPopup { background: @white; border: 1px solid @slate200; }
+#calendarPopup #qt_calendar_navigationbar { background: @violet; }
+#calendarPopup #qt_calendar_navigationbar QToolButton { color: @white; font-weight: 700; background: transparent; }
+#calendarPopup QTableView { border: none; border-radius: 0; }
+#calendarPopup QAbstractItemView { selection-background-color: @violetBright; selection-color: @white; }
 
 /* Tabs of the accommodation view */
 #tabStrip { background: @slate200; border-radius: 12px; }

@@ -52,6 +52,28 @@ QFont scaled(QFont font, qreal factor) {
 }
 
 constexpr int padding = 10;
+
+// A text too wide for its cell split at the last space that lets the first line fit; the whole
+// text when no space does.
+QStringList inTwoLines(const QString &text, const QFontMetrics &metrics, int width) {
+    qsizetype cut = -1;
+    for (qsizetype at = text.indexOf(u' '); at > 0; at = text.indexOf(u' ', at + 1)) {
+        if (metrics.horizontalAdvance(text.left(at)) > width)
+            break;
+        cut = at;
+    }
+    if (cut < 0)
+        return {text};
+    return {text.left(cut).trimmed(), text.mid(cut + 1).trimmed()};
+}
+
+// Where the text of a cell goes once its avatar is drawn.
+QRect textArea(const QStyleOptionViewItem &option, bool withAvatar) {
+    QRect area = option.rect.adjusted(padding, 0, -padding, 0);
+    if (withAvatar)
+        area.setLeft(area.left() + 34 + 12);
+    return area;
+}
 constexpr int buttonHeight = 26;
 constexpr int buttonGap = 6;
 
@@ -108,25 +130,63 @@ void RichTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     if (!avatar.isEmpty())
         main.setBold(true);
     const QFontMetrics mainMetrics(main);
-    const QFont small = scaled(font, 0.88);
+    QFont small = scaled(font, 0.88);
+    QString first = text;
+    QString next = second;
+    QColor nextInk = palette::slate500;
+    // A long single line (two dates, a payment mode) goes on two lines when the row has room for
+    // them, rather than losing its end.
+    if (second.isEmpty() && mainMetrics.horizontalAdvance(text) > area.width() &&
+        2 * mainMetrics.height() + 2 <= option.rect.height() - 8) {
+        const QStringList lines = inTwoLines(text, mainMetrics, area.width());
+        if (lines.size() == 2) {
+            first = lines.at(0);
+            next = lines.at(1);
+            small = main;
+            nextInk = palette::slate900;
+        }
+    }
     const QFontMetrics smallMetrics(small);
-    const int total = mainMetrics.height() + (second.isEmpty() ? 0 : smallMetrics.height() + 2);
+    const int total = mainMetrics.height() + (next.isEmpty() ? 0 : smallMetrics.height() + 2);
     int top = area.center().y() - total / 2;
 
     painter->setFont(main);
     painter->setPen(palette::slate900);
     painter->drawText(QRect(area.left(), top, area.width(), mainMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter,
-                      mainMetrics.elidedText(text, Qt::ElideRight, area.width()));
-    if (!second.isEmpty()) {
+                      mainMetrics.elidedText(first, Qt::ElideRight, area.width()));
+    if (!next.isEmpty()) {
         top += mainMetrics.height() + 2;
         painter->setFont(small);
-        painter->setPen(palette::slate500);
+        painter->setPen(nextInk);
         painter->drawText(QRect(area.left(), top, area.width(), smallMetrics.height()),
                           Qt::AlignLeft | Qt::AlignVCenter,
-                          smallMetrics.elidedText(second, Qt::ElideRight, area.width()));
+                          smallMetrics.elidedText(next, Qt::ElideRight, area.width()));
     }
     painter->restore();
+}
+
+bool RichTextDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index) {
+    // A text cut short by a narrow column is shown whole under the pointer.
+    if (event->type() == QEvent::ToolTip && !index.data(Qt::ToolTipRole).isValid()) {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QString second = index.data(SecondLineRole).toString();
+        const QRect area = textArea(option, !index.data(AvatarRole).toString().isEmpty());
+        QFont font = option.font;
+        font.setBold(!index.data(AvatarRole).toString().isEmpty() || !index.data(BadgeToneRole).toString().isEmpty());
+        const QFontMetrics metrics(font);
+        const int twoLines = metrics.height() * 2 + 2;
+        const bool cut = metrics.horizontalAdvance(second) > area.width() ||
+                         (metrics.horizontalAdvance(text) > area.width() &&
+                          (!second.isEmpty() || twoLines > option.rect.height() - 8 ||
+                           inTwoLines(text, metrics, area.width()).size() < 2));
+        if (cut) {
+            QToolTip::showText(event->globalPos(), second.isEmpty() ? text : text + u'\n' + second, view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 RowActionsDelegate::RowActionsDelegate(QList<Action> actions, QObject *parent)

@@ -26,6 +26,8 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 };
 
 // Draws the cell's text followed by small buttons, and reports clicks on them.
@@ -41,6 +43,8 @@ public:
     };
 
     RowActionsDelegate(QList<Action> actions, QObject *parent = nullptr);
+
+    const QList<Action> &actions() const { return m_actions; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;

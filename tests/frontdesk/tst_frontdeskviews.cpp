@@ -258,9 +258,36 @@ private Q_SLOTS:
         dialog->departureField()->setDateText("2024-05-11");
         QCOMPARE(dialog->roomChoice()->currentIndex(), 0);
         QVERIFY(!dialog->saveButton()->isEnabled());
-        // The arrival cannot be set before today on a new booking.
-        dialog->arrivalField()->setDate(QDate(2024, 4, 1));
+        // The arrival cannot be typed before today on a new booking.
+        dialog->arrivalField()->clear();
+        QTest::keyClicks(dialog->arrivalField(), "01042024");
         QVERIFY(dialog->arrivalField()->dateText().isEmpty());
+        QVERIFY(dialog->arrivalField()->isRejected());
+    }
+
+    void editedBookingDatesAreJudgedOnSave() {
+        AppFixture fixture; // today is 2024-05-02
+        fixture.set(CollectionId::Guests, {guest("g1", "RAKOTO Jean", "034", "MALAGASY")});
+        fixture.set(CollectionId::Rooms, {room("1", "101"), room("2", "102")});
+        fixture.set(CollectionId::Bookings, {booking("b1", "1", "g1", "2024-05-10", "2024-05-12"),
+                                             booking("b2", "1", "g1", "2024-05-20", "2024-05-22")});
+        auto view = std::make_unique<AccommodationView>(*fixture.services);
+        view->openBooking("b1");
+        BookingDialog *dialog = view->bookingDialog();
+        QCOMPARE(dialog->form().roomId, "1");
+
+        // Moving the arrival past the departure keeps the departure; the save says why it refuses.
+        dialog->arrivalField()->setDateText("2024-05-15");
+        QCOMPARE(dialog->departureField()->dateText(), "2024-05-12");
+        QCOMPARE(dialog->form().roomId, "1");
+        dialog->saveButton()->click();
+        QCOMPARE(fixture.dialogs.alerts,
+                 QStringList{"La date de départ doit être postérieure à la date d’occupation."});
+
+        // Dates on which another booking holds the edited booking's own room unchoose it.
+        dialog->departureField()->setDateText("2024-05-21");
+        QCOMPARE(dialog->roomChoice()->currentIndex(), 0);
+        QCOMPARE(dialog->roomChoice()->itemText(1), "✓ Chambre 101 (Double) — Déjà réservée sur ces dates");
     }
 
     void bookingListEditAndDelete() {

@@ -53,7 +53,7 @@ QString placeholderText(RecordTable *table) {
 }
 
 QRect slipButton(PersonnelView &view, int row, PaySlipActionsDelegate::Action action) {
-    const QModelIndex index = view.slipModel()->index(row, PaySlipTableModel::ActionsColumn);
+    const QModelIndex index = view.slipTable()->view()->model()->index(row, PaySlipTableModel::ActionsColumn);
     return view.slipActions()->buttonRect(index, view.slipTable()->view()->visualRect(index), action);
 }
 

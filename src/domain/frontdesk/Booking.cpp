@@ -169,7 +169,8 @@ QList<RoomChoice> roomChoices(const QJsonArray &rooms, const RoomCalendar &calen
         const bool inMaintenance = room.status == roomStatus::maintenance;
         RoomChoice choice;
         choice.roomId = room.id;
-        choice.available = !inMaintenance && !calendar.hasConflict(room.id, arrival, departure, editingId);
+        choice.conflict = calendar.hasConflict(room.id, arrival, departure, editingId);
+        choice.available = !inMaintenance && !choice.conflict;
         choice.selectable = choice.available || (!editingRoomId.isEmpty() && room.id == editingRoomId);
         const QString state = choice.available ? QStringLiteral("Disponible sur ces dates")
                               : inMaintenance  ? roomStatus::maintenance

@@ -102,6 +102,8 @@ struct RoomChoice {
     QString label; // "✓ Chambre 101 (Simple) — Disponible sur ces dates"
     bool selectable = false;
     bool available = false;
+    // Another booking holds the room on these dates.
+    bool conflict = false;
 };
 
 // Every room in collection order as the booking form offers it for the given dates. A room is
