@@ -206,7 +206,8 @@ void DateField::openCalendar() {
     calendar->setFocus(Qt::PopupFocusReason);
 }
 
-ChoiceWithOther::ChoiceWithOther(const QStringList &standard, const QString &placeholder, QWidget *parent)
+ChoiceWithOther::ChoiceWithOther(const QStringList &standard, const QString &placeholder, QWidget *parent,
+                                 const QString &otherLabel)
     : QWidget(parent)
     , m_standard(standard)
     , m_stack(new QStackedWidget(this))
@@ -214,7 +215,7 @@ ChoiceWithOther::ChoiceWithOther(const QStringList &standard, const QString &pla
     , m_edit(new QLineEdit)
     , m_back(new QToolButton) {
     m_combo->addItems(standard);
-    m_combo->addItem(QStringLiteral("Autre"));
+    m_combo->addItem(otherLabel);
     m_edit->setPlaceholderText(placeholder);
     m_back->setText(QStringLiteral("×"));
     m_back->setObjectName(QStringLiteral("otherBack"));

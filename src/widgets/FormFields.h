@@ -71,7 +71,9 @@ class ChoiceWithOther : public QWidget {
     Q_OBJECT
 
 public:
-    ChoiceWithOther(const QStringList &standard, const QString &placeholder, QWidget *parent = nullptr);
+    // `otherLabel` names the entry that opens the text box.
+    ChoiceWithOther(const QStringList &standard, const QString &placeholder, QWidget *parent = nullptr,
+                    const QString &otherLabel = QStringLiteral("Autre"));
 
     // The chosen standard value or the typed text (untrimmed).
     QString value() const;

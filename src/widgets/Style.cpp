@@ -337,6 +337,22 @@ QCheckBox { spacing: 8px; color: @slate700; }
 #resultCount { color: @slate500; font-size: 12px; font-weight: 600; }
 #roomScroll, #roomScroll > QWidget > QWidget { background: transparent; }
 
+/* Restaurant and stock */
+#tableCard { border-radius: 14px; border: 1px solid @slate200; background: @slate50; }
+#tableName { font-size: 16px; font-weight: 800; color: @slate900; }
+#tableLine { color: @slate600; font-size: 12px; }
+#tableNote { color: @slate500; font-size: 12px; font-style: italic; }
+#cardAction { border: 1px solid @slate200; border-radius: 8px; background: @white; padding: 4px; }
+#cardAction:hover { border-color: @violet; }
+#cardAction[danger="true"]:hover { border-color: @red; background: @redSoft; }
+#fieldNote { color: @slate500; font-size: 11px; }
+#computedValue { font-size: 15px; font-weight: 800; color: @violetDark; padding: 6px 0; }
+#supplySummary {
+    color: @indigoNight; font-weight: 700; background: @violetTint; border: 1px solid @violetLine;
+    border-radius: 10px; padding: 10px 12px;
+}
+#inventoryScroll, #inventoryScroll > QWidget > QWidget { background: transparent; }
+
 /* Accounting: the financial dashboard */
 #figureTitle { font-size: 12px; font-weight: 700; color: @slate500; }
 #figureValue { font-size: 24px; font-weight: 800; color: @slate900; }

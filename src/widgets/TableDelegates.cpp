@@ -30,6 +30,8 @@ Tone toneOf(const QString &name) {
         return {palette::amberSoft, palette::amberDark};
     if (name == QLatin1StringView("grey"))
         return {palette::slate100, palette::slate500};
+    if (name == QLatin1StringView("red"))
+        return {palette::redSoft, palette::red};
     return {palette::violetSoft, palette::violetDark};
 }
 

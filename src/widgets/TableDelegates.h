@@ -13,7 +13,7 @@ namespace orvalia {
 enum FrontDeskRole {
     SecondLineRole = Qt::UserRole + 1, // a smaller line under the main text
     AvatarRole,                        // the letter of a round avatar before the text
-    BadgeToneRole,                     // "green", "amber", "violet", "grey": the text drawn as a badge
+    BadgeToneRole,                     // "green", "amber", "violet", "grey", "red": the text drawn as a badge
     RecordIdRole,                      // the `id` of the record shown on the row
 };
 

@@ -1,0 +1,140 @@
+#include "MovementList.h"
+
+#include "domain/Records.h"
+#include "domain/restaurant/Stock.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace orvalia {
+
+namespace {
+
+constexpr qint64 dayFactor = 1000000000LL; // hhmmssmmm
+
+qint64 momentNumber(const QDateTime &utc) {
+    const QDate d = utc.date();
+    const QTime t = utc.time();
+    return ((d.year() * 10000LL + d.month() * 100 + d.day()) * dayFactor) +
+           (t.hour() * 10000000LL + t.minute() * 100000LL + t.second() * 1000LL + t.msec());
+}
+
+// The moments the application writes ("2026-03-02T09:00:00.000Z") are read digit by digit; any
+// other form goes through the date parser.
+qint64 momentKey(const QString &text) {
+    static constexpr int digitsAt[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 22};
+    if (text.size() == 24 && text.at(23) == QLatin1Char('Z') && text.at(10) == QLatin1Char('T')) {
+        qint64 value = 0;
+        bool ok = true;
+        for (const int at : digitsAt) {
+            const QChar c = text.at(at);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+                ok = false;
+                break;
+            }
+            value = value * 10 + (c.unicode() - '0');
+        }
+        if (ok)
+            return value;
+    }
+    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    return parsed.isValid() ? momentNumber(parsed.toUTC()) : 0;
+}
+
+MovementList::Type typeOf(const QString &type) {
+    if (type == movementType::in)
+        return MovementList::Type::In;
+    if (type == movementType::out)
+        return MovementList::Type::Out;
+    if (type == movementType::adjust)
+        return MovementList::Type::Adjust;
+    return MovementList::Type::Other;
+}
+
+
+} // namespace
+
+std::shared_ptr<const MovementList> movementList(const Records &records) {
+    // Kept with the movements; the product names are checked against the inventory each time.
+    struct Cached {
+        std::shared_ptr<MovementList> list;
+        QJsonArray inventory; // the inventory the names were taken from
+    };
+    const auto cached = records.derived<std::shared_ptr<Cached>>(CollectionId::StockMovements, [](const QJsonArray &) {
+        return std::make_shared<Cached>();
+    });
+    Cached &slot = **cached;
+    const QJsonArray &inventory = records.list(CollectionId::Inventory);
+    if (slot.list && slot.inventory == inventory)
+        return slot.list;
+
+    auto list = std::make_shared<MovementList>();
+    QHash<QString, int> productSlots;
+    list->productKeys.reserve(inventory.size());
+    for (const QJsonValue &value : inventory) {
+        const QJsonObject product = value.toObject();
+        productSlots.insert(textField(product, QLatin1StringView("id")), static_cast<int>(list->productKeys.size()));
+        list->productKeys << textField(product, QLatin1StringView("name")).trimmed().toLower();
+    }
+    if (slot.list) {
+        // Same movements, other products: only the product of each row is looked up again.
+        list->rows = slot.list->rows;
+        const QJsonArray &movements = records.list(CollectionId::StockMovements);
+        for (MovementList::Row &row : list->rows)
+            row.product = productSlots.value(
+                textField(movements.at(row.position).toObject(), QLatin1StringView("productId")), -1);
+    } else {
+        const QJsonArray &movements = records.list(CollectionId::StockMovements);
+        list->rows.reserve(static_cast<std::size_t>(movements.size()));
+        for (qsizetype i = 0; i < movements.size(); ++i) {
+            const QJsonObject movement = movements.at(i).toObject();
+            MovementList::Row row;
+            row.position = i;
+            row.when = momentKey(textField(movement, QLatin1StringView("date")));
+            row.product = productSlots.value(textField(movement, QLatin1StringView("productId")), -1);
+            row.type = typeOf(textField(movement, QLatin1StringView("type")));
+            list->rows.push_back(row);
+        }
+        // Newest first; equal moments keep their stored order.
+        std::stable_sort(list->rows.begin(), list->rows.end(),
+                         [](const MovementList::Row &a, const MovementList::Row &b) { return a.when > b.when; });
+    }
+    slot.list = list;
+    slot.inventory = inventory;
+    return list;
+}
+
+std::vector<int> filterMovements(const MovementList &list, const MovementFilter &filter) {
+    const QString search = filter.search.trimmed().toLower();
+    std::vector<char> productKept;
+    if (!search.isEmpty()) {
+        productKept.resize(static_cast<std::size_t>(list.productKeys.size()));
+        for (qsizetype i = 0; i < list.productKeys.size(); ++i)
+            productKept[static_cast<std::size_t>(i)] = list.productKeys.at(i).contains(search);
+    }
+    const qint64 day = filter.day.isValid()
+                           ? filter.day.year() * 10000LL + filter.day.month() * 100 + filter.day.day()
+                           : -1;
+    const bool anyType = filter.type.isEmpty();
+    const MovementList::Type type = typeOf(filter.type);
+
+    std::vector<int> kept;
+    kept.reserve(list.rows.size());
+    for (std::size_t i = 0; i < list.rows.size(); ++i) {
+        const MovementList::Row &row = list.rows[i];
+        if (!search.isEmpty() && (row.product < 0 || !productKept[static_cast<std::size_t>(row.product)]))
+            continue;
+        if (day >= 0 && row.when / dayFactor != day)
+            continue;
+        if (!anyType && row.type != type)
+            continue;
+        kept.push_back(static_cast<int>(i));
+    }
+    return kept;
+}
+
+} // namespace orvalia

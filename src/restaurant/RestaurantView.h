@@ -1,0 +1,84 @@
+#pragma once
+
+#include "store/Collections.h"
+#include "widgets/Editor.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QPushButton;
+class QStackedWidget;
+
+namespace orvalia {
+
+struct AppServices;
+class Button;
+class CardGrid;
+class MenuItemDialog;
+class MenuTableModel;
+class RecordTable;
+class TableDialog;
+
+// What the "Commandes" tab shows: the orders panel and what the header's "Nouvelle Commande"
+// button does on it.
+struct OrdersPanel {
+    QWidget *widget = nullptr;
+    std::function<void()> newOrder;
+};
+// Makes the orders panel for the view; the view takes ownership of the widget.
+using OrdersPanelFactory = std::function<OrdersPanel(AppServices &services)>;
+
+// "Restauration": the tables ("Création Table"), the dated menu ("Menu du jour & Prix") and the
+// orders ("Commandes", a panel made by the factory given; a plain placeholder without one).
+class RestaurantView : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Tab { Tables, Menu, Orders };
+
+    explicit RestaurantView(AppServices &services, const OrdersPanelFactory &ordersPanel = {},
+                            QWidget *parent = nullptr);
+
+    void showTab(Tab tab);
+    Tab currentTab() const { return m_tab; }
+
+    // The actions of the view, as the buttons run them.
+    void headerActionClicked();
+    void openNewTable();
+    void openTable(const QString &tableId);
+    void deleteTableAsked(const QString &tableId);
+    void openNewMenuItem();
+    void openMenuItem(const QString &itemId);
+    void deleteMenuItemAsked(const QString &itemId);
+
+    Button *headerButton() const { return m_action; }
+    CardGrid *tableGrid() const { return m_tables; }
+    RecordTable *menuTable() const { return m_menu; }
+    MenuTableModel *menuModel() const { return m_menuModel; }
+    QWidget *ordersPanel() const { return m_orders.widget; }
+    FormWindow *openForm() const { return m_editors.window(); }
+    MenuItemDialog *menuItemDialog() const;
+    TableDialog *tableDialog() const;
+
+private:
+    void refresh(CollectionId id);
+    void refreshTables();
+    void runTableEditor(const QString &editingId);
+    void runMenuEditor(const QString &editingId);
+
+    AppServices &m_services;
+    EditorHost m_editors;
+    Tab m_tab = Tab::Tables;
+    QPushButton *m_tablesTab;
+    QPushButton *m_menuTab;
+    QPushButton *m_ordersTab;
+    Button *m_action;
+    QStackedWidget *m_pages;
+    CardGrid *m_tables;
+    RecordTable *m_menu;
+    MenuTableModel *m_menuModel;
+    OrdersPanel m_orders;
+};
+
+} // namespace orvalia

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "domain/restaurant/MovementList.h"
+
+#include <QAbstractTableModel>
+#include <QJsonArray>
+#include <QStyledItemDelegate>
+
+#include <memory>
+#include <vector>
+
+namespace orvalia {
+
+class Records;
+class RowActionsDelegate;
+
+// The stock table: one row per product, in collection order.
+class ProductTableModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column {
+        ProductColumn,
+        PackagingColumn,
+        StockColumn,
+        BuyPriceColumn,
+        SellPriceColumn,
+        ModeColumn,
+        ActionsColumn,
+        ColumnCount
+    };
+    // Whether the row's product is counted by hand (true) or sold by the restaurant.
+    static constexpr int ManualRole = Qt::UserRole + 40;
+
+    explicit ProductTableModel(QObject *parent = nullptr);
+
+    void setRecords(const Records &records);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QJsonArray m_products;
+    QString m_currency;
+};
+
+// The buttons of a product row: "Inventaire" for the products counted by hand, "Appro." and
+// "Suppr." for every product.
+class ProductActionsDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    enum Action { Count, Supply, Delete };
+
+    explicit ProductActionsDelegate(QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+
+    // Where an action's button stands in a cell; empty when the row has no such button.
+    QRect buttonRect(const QModelIndex &index, const QRect &cell, Action action) const;
+
+Q_SIGNALS:
+    void triggered(const QModelIndex &index, orvalia::ProductActionsDelegate::Action action);
+
+private:
+    RowActionsDelegate *delegateFor(const QModelIndex &index) const;
+
+    RowActionsDelegate *m_manual;
+    RowActionsDelegate *m_automatic;
+};
+
+// The movements list, newest first, through the three filters. Only the rows on screen are read
+// from the records.
+class MovementTableModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column { DateColumn, ProductColumn, TypeColumn, QuantityColumn, StockAfterColumn, ActionsColumn, ColumnCount };
+
+    explicit MovementTableModel(QObject *parent = nullptr);
+
+    void setRecords(const Records &records);
+    void setFilter(const MovementFilter &filter);
+    const MovementFilter &filter() const { return m_filter; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void refilter();
+
+    QJsonArray m_movements;
+    QJsonArray m_products;
+    std::shared_ptr<const MovementList> m_list;
+    MovementFilter m_filter;
+    std::vector<int> m_shown;
+};
+
+} // namespace orvalia
