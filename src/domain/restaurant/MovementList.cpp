@@ -14,35 +14,27 @@ namespace orvalia {
 
 namespace {
 
-constexpr qint64 dayFactor = 1000000000LL; // hhmmssmmm
-
-qint64 momentNumber(const QDateTime &utc) {
-    const QDate d = utc.date();
-    const QTime t = utc.time();
-    return ((d.year() * 10000LL + d.month() * 100 + d.day()) * dayFactor) +
-           (t.hour() * 10000000LL + t.minute() * 100000LL + t.second() * 1000LL + t.msec());
-}
-
-// The moments the application writes ("2026-03-02T09:00:00.000Z") are read digit by digit; any
-// other form goes through the date parser.
-qint64 momentKey(const QString &text) {
-    static constexpr int digitsAt[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 22};
-    if (text.size() == 24 && text.at(23) == QLatin1Char('Z') && text.at(10) == QLatin1Char('T')) {
-        qint64 value = 0;
-        bool ok = true;
-        for (const int at : digitsAt) {
-            const QChar c = text.at(at);
-            if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-                ok = false;
-                break;
-            }
-            value = value * 10 + (c.unicode() - '0');
-        }
-        if (ok)
-            return value;
+// Newest first; equal moments keep their stored order. Movements are mostly stored as they
+// happen, so a list already in date order is only turned round, a group of equal moments at a
+// time.
+std::vector<MovementList::Row> newestFirst(std::vector<MovementList::Row> rows) {
+    const auto older = [](const MovementList::Row &a, const MovementList::Row &b) { return a.when < b.when; };
+    if (!std::is_sorted(rows.begin(), rows.end(), older)) {
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const MovementList::Row &a, const MovementList::Row &b) { return a.when > b.when; });
+        return rows;
     }
-    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    return parsed.isValid() ? momentNumber(parsed.toUTC()) : 0;
+    std::vector<MovementList::Row> turned;
+    turned.reserve(rows.size());
+    auto end = rows.end();
+    while (end != rows.begin()) {
+        auto start = end - 1;
+        while (start != rows.begin() && (start - 1)->when == start->when)
+            --start;
+        turned.insert(turned.end(), start, end);
+        end = start;
+    }
+    return turned;
 }
 
 MovementList::Type typeOf(const QString &type) {
@@ -94,14 +86,12 @@ std::shared_ptr<const MovementList> movementList(const Records &records) {
             const QJsonObject movement = movements.at(i).toObject();
             MovementList::Row row;
             row.position = i;
-            row.when = momentKey(textField(movement, QLatin1StringView("date")));
-            row.product = productSlots.value(textField(movement, QLatin1StringView("productId")), -1);
-            row.type = typeOf(textField(movement, QLatin1StringView("type")));
+            row.when = momentKey(movement.value(QLatin1StringView("date")).toString());
+            row.product = productSlots.value(movement.value(QLatin1StringView("productId")).toString(), -1);
+            row.type = typeOf(movement.value(QLatin1StringView("type")).toString());
             list->rows.push_back(row);
         }
-        // Newest first; equal moments keep their stored order.
-        std::stable_sort(list->rows.begin(), list->rows.end(),
-                         [](const MovementList::Row &a, const MovementList::Row &b) { return a.when > b.when; });
+        list->rows = newestFirst(std::move(list->rows));
     }
     slot.list = list;
     slot.inventory = inventory;
@@ -128,7 +118,7 @@ std::vector<int> filterMovements(const MovementList &list, const MovementFilter 
         const MovementList::Row &row = list.rows[i];
         if (!search.isEmpty() && (row.product < 0 || !productKept[static_cast<std::size_t>(row.product)]))
             continue;
-        if (day >= 0 && row.when / dayFactor != day)
+        if (day >= 0 && row.when / momentKeyPerDay != day)
             continue;
         if (!anyType && row.type != type)
             continue;
