@@ -162,7 +162,7 @@ void BM_BuildMovementList(benchmark::State &state) {
     RecordSet &data = records();
     for (auto _ : state) {
         data.set(CollectionId::StockMovements, stock().movements);
-        benchmark::DoNotOptimize(movementList(data)->rows.size());
+        benchmark::DoNotOptimize(movementList(data)->rows().size());
     }
     describe(state);
 }
@@ -192,6 +192,31 @@ void BM_FilterMovements(benchmark::State &state) {
     describe(state);
 }
 BENCHMARK(BM_FilterMovements)->Unit(benchmark::kMillisecond);
+
+// The first search and type filter on a list just shown: the product and the type of every row
+// are read then.
+void BM_FirstFilterAfterShow(benchmark::State &state) {
+    RecordSet &data = records();
+    QTableView table;
+    MovementTableModel model;
+    table.setModel(&model);
+    table.setGeometry(0, 0, 1100, 500);
+    table.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        data.set(CollectionId::StockMovements, stock().movements);
+        model.setFilter({});
+        model.setRecords(data);
+        state.ResumeTiming();
+        MovementFilter filter;
+        filter.search = QStringLiteral("produit 01");
+        filter.type = movementType::out;
+        model.setFilter(filter);
+        table.repaint();
+    }
+    describe(state);
+}
+BENCHMARK(BM_FirstFilterAfterShow)->Unit(benchmark::kMillisecond);
 
 // The earliest movement of the product with 5,000 movements corrected: every later stock of the
 // product is rewritten. The index of the movements by product is already built (the list is

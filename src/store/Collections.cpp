@@ -262,7 +262,7 @@ bool Collections::applyToList(CollectionId id, const Change::Operation &operatio
         return true;
     }
     if (const auto *replace = std::get_if<Change::Replace>(&operation)) {
-        const qsizetype index = indexOfRecord(s.list, replace->record.value(QLatin1String("id")).toString());
+        const qsizetype index = indexOfReplaced(s.list, *replace);
         if (index < 0)
             return false;
         s.list.replace(index, replace->record);

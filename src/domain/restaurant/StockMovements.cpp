@@ -81,7 +81,7 @@ void writeMovements(const Records &records, const QHash<QString, QJsonObject> &r
     }
     if (replaced.size() + static_cast<qsizetype>(removed.size()) <= fewOperations) {
         for (const auto &[position, movement] : replaced)
-            change.replace(CollectionId::StockMovements, movement);
+            change.replaceAt(CollectionId::StockMovements, movement, position);
         for (const qsizetype position : removed)
             change.remove(CollectionId::StockMovements,
                           textField(movements.at(position).toObject(), QLatin1StringView("id")));
