@@ -85,7 +85,7 @@ InventoryView::InventoryView(AppServices &services, QWidget *parent)
     m_supplyCard->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 
     // The stock table and its summary.
-    m_productTable->setModel(m_products, 56, ProductTableModel::ProductColumn, {0, 150, 120, 100, 100, 110, 215});
+    m_productTable->setModel(m_products, 56, ProductTableModel::ProductColumn, {0, 130, 100, 95, 95, 105, 120});
     m_productTable->setActionsDelegate(ProductTableModel::ActionsColumn, m_productActions);
     m_productTable->setMinimumHeight(300);
     auto *stockNote = new QLabel(

@@ -96,12 +96,14 @@ QVariant ProductTableModel::headerData(int section, Qt::Orientation orientation,
 
 ProductActionsDelegate::ProductActionsDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
-    , m_manual(new RowActionsDelegate({{QStringLiteral("Inventaire"), false, Icon::Check, false},
-                                       {QStringLiteral("Appro."), false, Icon::Plus, false},
-                                       {QStringLiteral("Suppr."), false, Icon::Trash, true}},
+    // Icon buttons, named "Inventaire", "Appro." and "Suppr." in their tooltips, so that the
+    // product's name keeps its room in a narrow window.
+    , m_manual(new RowActionsDelegate({{QStringLiteral("Inventaire"), true, Icon::Check, false},
+                                       {QStringLiteral("Appro."), true, Icon::Plus, false},
+                                       {QStringLiteral("Suppr."), true, Icon::Trash, true}},
                                       this))
-    , m_automatic(new RowActionsDelegate({{QStringLiteral("Appro."), false, Icon::Plus, false},
-                                          {QStringLiteral("Suppr."), false, Icon::Trash, true}},
+    , m_automatic(new RowActionsDelegate({{QStringLiteral("Appro."), true, Icon::Plus, false},
+                                          {QStringLiteral("Suppr."), true, Icon::Trash, true}},
                                          this)) {
     connect(m_manual, &RowActionsDelegate::triggered, this, [this](const QModelIndex &index, int action) {
         Q_EMIT triggered(index, static_cast<Action>(action));
