@@ -54,6 +54,19 @@ Change &Change::remove(CollectionId collection, QString id) {
     return *this;
 }
 
+Change &Change::replaceAt(CollectionId collection, QJsonObject record, qsizetype position) {
+    m_operations.append({collection, Replace{std::move(record), position}});
+    return *this;
+}
+
+qsizetype indexOfReplaced(const QJsonArray &list, const Change::Replace &replace) {
+    const QString id = replace.record.value(QLatin1String("id")).toString();
+    if (replace.position >= 0 && replace.position < list.size() &&
+        list.at(replace.position).toObject().value(QLatin1String("id")).toString() == id)
+        return replace.position;
+    return indexOfRecord(list, id);
+}
+
 Change &Change::replaceAll(CollectionId collection, QJsonArray value) {
     m_operations.append({collection, ReplaceAll{std::move(value)}});
     return *this;
@@ -73,7 +86,7 @@ bool applyOperation(QJsonArray &list, const Change::Operation &operation) {
         return true;
     }
     if (const auto *replace = std::get_if<Change::Replace>(&operation)) {
-        const qsizetype index = indexOfRecord(list, replace->record.value(QLatin1String("id")).toString());
+        const qsizetype index = indexOfReplaced(list, *replace);
         if (index < 0)
             return false;
         list.replace(index, replace->record);

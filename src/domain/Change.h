@@ -47,6 +47,7 @@ public:
     };
     struct Replace {
         QJsonObject record; // replaces the record with the same `id`
+        qsizetype position = -1; // where the record is believed to stand; checked, then searched for
     };
     struct Remove {
         QString id;
@@ -61,6 +62,8 @@ public:
     // Adds the record at the start of the list.
     Change &insertAtStart(CollectionId collection, QJsonObject record);
     Change &replace(CollectionId collection, QJsonObject record);
+    // The same, for a record whose position in the list is known (long lists are not searched).
+    Change &replaceAt(CollectionId collection, QJsonObject record, qsizetype position);
     Change &remove(CollectionId collection, QString id);
     Change &replaceAll(CollectionId collection, QJsonArray value);
     Change &setSettings(QJsonObject settings);
@@ -71,6 +74,10 @@ public:
 private:
     QList<std::pair<CollectionId, Operation>> m_operations;
 };
+
+// The index of the record a Replace names: its position when the record stands there, else the
+// index of the record with its `id`, or -1.
+qsizetype indexOfReplaced(const QJsonArray &list, const Change::Replace &replace);
 
 // Applies a record operation to a list value. Returns false when a Replace or Remove names no
 // record; the list is then left as it was.

@@ -85,8 +85,8 @@ InventoryView::InventoryView(AppServices &services, QWidget *parent)
     m_supplyCard->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 
     // The stock table and its summary.
-    m_productTable->setModel(m_products, 56, ProductTableModel::ProductColumn, {0, 150, 120, 100, 100, 110, 230});
-    m_productTable->view()->setItemDelegateForColumn(ProductTableModel::ActionsColumn, m_productActions);
+    m_productTable->setModel(m_products, 56, ProductTableModel::ProductColumn, {0, 130, 100, 95, 95, 105, 120});
+    m_productTable->setActionsDelegate(ProductTableModel::ActionsColumn, m_productActions);
     m_productTable->setMinimumHeight(300);
     auto *stockNote = new QLabel(
         QStringLiteral("Vente restauration = inventaire automatique • autres consommables = inventaire manuel"));
@@ -147,7 +147,7 @@ InventoryView::InventoryView(AppServices &services, QWidget *parent)
     m_resultCount->setObjectName(QStringLiteral("resultCount"));
     filters->addWidget(m_resultCount);
     filters->addWidget(m_reset);
-    m_movementTable->setModel(m_movements, 54, MovementTableModel::ProductColumn, {110, 0, 130, 110, 110, 190});
+    m_movementTable->setModel(m_movements, 54, MovementTableModel::ProductColumn, {110, 0, 120, 100, 110, 175});
     m_movementTable->setRowActions(MovementTableModel::ActionsColumn,
                                    {{QStringLiteral("Modif"), false, Icon::Pencil, false},
                                     {QStringLiteral("Annuler"), false, Icon::Close, true}});

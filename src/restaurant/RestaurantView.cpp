@@ -53,7 +53,7 @@ RestaurantView::RestaurantView(AppServices &services, const OrdersPanelFactory &
     , m_services(services)
     , m_editors(this, services)
     , m_tablesTab(new QPushButton(QStringLiteral("Création Table")))
-    , m_menuTab(new QPushButton(QStringLiteral("Menu du jour & Prix")))
+    , m_menuTab(new QPushButton(QStringLiteral("Menu du jour && Prix")))
     , m_ordersTab(new QPushButton(QStringLiteral("Commandes")))
     , m_action(new Button(QStringLiteral("Créer une Table"), Button::Kind::Primary))
     , m_pages(new QStackedWidget)

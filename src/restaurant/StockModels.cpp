@@ -96,12 +96,14 @@ QVariant ProductTableModel::headerData(int section, Qt::Orientation orientation,
 
 ProductActionsDelegate::ProductActionsDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
-    , m_manual(new RowActionsDelegate({{QStringLiteral("Inventaire"), false, Icon::Check, false},
-                                       {QStringLiteral("Appro."), false, Icon::Plus, false},
-                                       {QStringLiteral("Suppr."), false, Icon::Trash, true}},
+    // Icon buttons, named "Inventaire", "Appro." and "Suppr." in their tooltips, so that the
+    // product's name keeps its room in a narrow window.
+    , m_manual(new RowActionsDelegate({{QStringLiteral("Inventaire"), true, Icon::Check, false},
+                                       {QStringLiteral("Appro."), true, Icon::Plus, false},
+                                       {QStringLiteral("Suppr."), true, Icon::Trash, true}},
                                       this))
-    , m_automatic(new RowActionsDelegate({{QStringLiteral("Appro."), false, Icon::Plus, false},
-                                          {QStringLiteral("Suppr."), false, Icon::Trash, true}},
+    , m_automatic(new RowActionsDelegate({{QStringLiteral("Appro."), true, Icon::Plus, false},
+                                          {QStringLiteral("Suppr."), true, Icon::Trash, true}},
                                          this)) {
     connect(m_manual, &RowActionsDelegate::triggered, this, [this](const QModelIndex &index, int action) {
         Q_EMIT triggered(index, static_cast<Action>(action));
@@ -172,7 +174,7 @@ int MovementTableModel::columnCount(const QModelIndex &parent) const {
 QVariant MovementTableModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= static_cast<int>(m_shown.size()))
         return {};
-    const MovementList::Row &row = m_list->rows[static_cast<std::size_t>(m_shown[static_cast<std::size_t>(index.row())])];
+    const MovementList::Row &row = m_list->rows()[static_cast<std::size_t>(m_shown[static_cast<std::size_t>(index.row())])];
     const StockMovement movement = StockMovement::fromJson(m_movements.at(row.position).toObject());
     if (role == RecordIdRole)
         return movement.id;
@@ -181,10 +183,9 @@ QVariant MovementTableModel::data(const QModelIndex &index, int role) const {
         return role == Qt::DisplayRole ? QVariant(formatDate(movement.date)) : QVariant();
     case ProductColumn:
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-            const QString name = row.product >= 0
-                                     ? textField(m_products.at(row.product).toObject(), QLatin1StringView("name"))
-                                     : QString();
-            return row.product >= 0 ? name : QStringLiteral("Produit inconnu");
+            const int product = m_list->productSlot(movement.productId);
+            return product >= 0 ? textField(m_products.at(product).toObject(), QLatin1StringView("name"))
+                                : QStringLiteral("Produit inconnu");
         }
         if (role == SecondLineRole)
             return movement.comment;
@@ -193,18 +194,18 @@ QVariant MovementTableModel::data(const QModelIndex &index, int role) const {
         if (role == Qt::DisplayRole)
             return movementTypeLabel(movement.type);
         if (role == BadgeToneRole)
-            return row.type == MovementList::Type::In    ? QStringLiteral("green")
-                   : row.type == MovementList::Type::Out ? QStringLiteral("amber")
-                                                         : QStringLiteral("violet");
+            return movement.type == movementType::in    ? QStringLiteral("green")
+                   : movement.type == movementType::out ? QStringLiteral("amber")
+                                                        : QStringLiteral("violet");
         return {};
     case QuantityColumn:
         if (role != Qt::DisplayRole)
             return {};
-        if (row.type == MovementList::Type::In)
+        if (movement.type == movementType::in)
             return QString(QLatin1Char('+') + quantityText(std::abs(movement.quantityAdded)));
-        if (row.type == MovementList::Type::Out)
+        if (movement.type == movementType::out)
             return QString(QLatin1Char('-') + quantityText(std::abs(movement.quantityAdded)));
-        if (row.type == MovementList::Type::Adjust)
+        if (movement.type == movementType::adjust)
             return QString(QLatin1Char('=') + quantityText(movement.newStock));
         return quantityText(movement.quantityAdded);
     case StockAfterColumn:

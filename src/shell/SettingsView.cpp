@@ -6,6 +6,7 @@
 
 #include "widgets/AppServices.h"
 #include "store/Backup.h"
+#include "widgets/ProgressLayer.h"
 #include "widgets/Button.h"
 #include "widgets/Card.h"
 #include "domain/Clock.h"
@@ -269,6 +270,10 @@ void SettingsView::saveInformation() {
         "Impossible d’enregistrer les informations. Vérifiez l’espace disponible dans le stockage local."));
 }
 
+QWidget *SettingsView::progressHost() const {
+    return m_services.overlayHost ? m_services.overlayHost : window();
+}
+
 void SettingsView::downloadBackup() {
     QString path = m_services.files.saveFileName(backupFileName(m_services.clock.now()),
                                                  QStringLiteral("Sauvegarde JSON"), QStringLiteral("json"));
@@ -277,8 +282,11 @@ void SettingsView::downloadBackup() {
     if (!path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
         path += QStringLiteral(".json");
     QSaveFile file(path);
+    ProgressLayer progress(progressHost(), QStringLiteral("Sauvegarde en cours… Veuillez patienter."));
     // Written piece by piece: years of records are never held twice in memory.
-    if (file.open(QIODevice::WriteOnly) && m_services.collections.backupTo(file) && file.commit())
+    if (file.open(QIODevice::WriteOnly) &&
+        m_services.collections.backupTo(file, [&progress](qint64 done, qint64 total) { progress.advance(done, total); }) &&
+        file.commit())
         return;
     qCWarning(logShell).noquote() << "Backup write error:" << file.errorString();
     m_services.dialogs.showAlert(QStringLiteral("Impossible d’écrire la sauvegarde à cet endroit. Vérifiez "
@@ -296,7 +304,14 @@ void SettingsView::restoreFromBackup() {
             QStringLiteral("Restaurer"), QStringLiteral("Annuler")))
         return;
     QFile file(paths.first());
-    if (!file.open(QIODevice::ReadOnly) || !m_services.collections.restoreFrom(file)) {
+    bool restored = false;
+    {
+        ProgressLayer progress(progressHost(), QStringLiteral("Restauration en cours… Veuillez patienter."));
+        restored = file.open(QIODevice::ReadOnly) &&
+                   m_services.collections.restoreFrom(
+                       file, [&progress](qint64 done, qint64 total) { progress.advance(done, total); });
+    }
+    if (!restored) {
         m_services.dialogs.showAlert(
             QStringLiteral("Erreur lors de la restauration. Le fichier est peut-être corrompu."));
         return;

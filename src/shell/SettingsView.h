@@ -35,6 +35,8 @@ public:
     SettingsForm form() const;
 
 private:
+    // Where the progress of a long backup or restore is shown.
+    QWidget *progressHost() const;
     // Writes what the user changed at once, as each keystroke or choice is made.
     void formEdited();
     void showLogo(const QString &dataUrl);

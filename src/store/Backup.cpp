@@ -50,7 +50,7 @@ QByteArray buildBackup(const RecordStore &store) {
     return buffer.data();
 }
 
-bool buildBackup(const RecordStore &store, QIODevice &device) {
+bool buildBackup(const RecordStore &store, QIODevice &device, const BackupProgress &progress) {
     QByteArray out = "{";
     bool first = true;
     bool written = true;
@@ -70,6 +70,8 @@ bool buildBackup(const RecordStore &store, QIODevice &device) {
             firstItem = false;
             appendJsonEscaped(out, json);
             written = flush(device, out, false) && written;
+            if (progress)
+                progress(device.pos(), 0);
         });
         if (isList)
             out += firstItem ? "[]" : "]";
@@ -82,7 +84,7 @@ bool buildBackup(const RecordStore &store, QIODevice &device) {
     return flush(device, out, true) && written;
 }
 
-bool restoreBackup(RecordStore &store, const QByteArray &fileContent) {
+bool restoreBackup(RecordStore &store, const QByteArray &fileContent, const BackupProgress &progress) {
     const QByteArrayView text(fileContent);
     QString writeError;
     bool refused = false;
@@ -115,6 +117,7 @@ bool restoreBackup(RecordStore &store, const QByteArray &fileContent) {
                 if (!skipJsonSpace(text, at))
                     return refuse(QStringLiteral("truncated"));
                 const QString key = QString::fromUtf8(*name);
+                const qsizetype memberStart = at;
                 if (isAccountKey(key)) {
                     // Never restored, whatever they hold; still checked to be JSON.
                     const qsizetype start = at;
@@ -129,8 +132,16 @@ bool restoreBackup(RecordStore &store, const QByteArray &fileContent) {
                             return false;
                         qint64 position = 0;
                         bool writeFailed = false;
+                        const qsizetype memberLength = at - memberStart;
                         const bool isArray = forEachJsonArrayElement(*value, [&](QByteArrayView element) {
                             position += qint64(1) << 20;
+                            if (progress && !value->isEmpty()) {
+                                // The element's place in the unescaped text stands for its place
+                                // in the file.
+                                const qsizetype offset = element.data() - value->constData();
+                                progress(memberStart + qint64(double(offset) / value->size() * memberLength),
+                                         text.size());
+                            }
                             writeFailed = !writer.putItem(key, position, element.toByteArray());
                             return !writeFailed;
                         });
@@ -149,6 +160,8 @@ bool restoreBackup(RecordStore &store, const QByteArray &fileContent) {
                             return false;
                     }
                 }
+                if (progress)
+                    progress(at, text.size());
                 if (!skipJsonSpace(text, at))
                     return refuse(QStringLiteral("truncated"));
                 if (text[at] == ',') {

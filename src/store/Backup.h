@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QIODevice;
@@ -12,6 +13,10 @@ namespace orvalia {
 
 class RecordStore;
 
+// Told how far a long backup or restore has come: `done` of `total` bytes, or a total of 0 while
+// the end is not known. Called often; the receiver decides when to show it.
+using BackupProgress = std::function<void(qint64 done, qint64 total)>;
+
 // "backup_hotel_YYYY-MM-DD.json", with the day taken in UTC.
 QString backupFileName(const QDateTime &now);
 
@@ -19,13 +24,13 @@ QString backupFileName(const QDateTime &now);
 // text, as a JSON object indented by two spaces, in the store's order.
 QByteArray buildBackup(const RecordStore &store);
 // The same, written to the device one record at a time; false when a write fails.
-bool buildBackup(const RecordStore &store, QIODevice &device);
+bool buildBackup(const RecordStore &store, QIODevice &device, const BackupProgress &progress = {});
 
 // Writes every member of a backup file into the store, all of them or none; account keys are
 // skipped. Refuses (false, nothing written) a file that is not a JSON object of texts, or whose
 // collection members are not JSON of their collection's shape (an array, an object for the
 // settings). The file is read piece by piece: a collection is never held whole in memory.
-bool restoreBackup(RecordStore &store, const QByteArray &fileContent);
+bool restoreBackup(RecordStore &store, const QByteArray &fileContent, const BackupProgress &progress = {});
 
 inline const QString resetPhrase = QStringLiteral("LRKSLMKXP AAFEFUU");
 // The phrase typed to allow the complete reset, matched after trimming and upper-casing.

@@ -262,7 +262,7 @@ bool Collections::applyToList(CollectionId id, const Change::Operation &operatio
         return true;
     }
     if (const auto *replace = std::get_if<Change::Replace>(&operation)) {
-        const qsizetype index = indexOfRecord(s.list, replace->record.value(QLatin1String("id")).toString());
+        const qsizetype index = indexOfReplaced(s.list, *replace);
         if (index < 0)
             return false;
         s.list.replace(index, replace->record);
@@ -397,23 +397,23 @@ QByteArray Collections::backup() const {
     return buffer.data();
 }
 
-bool Collections::backupTo(QIODevice &device) const {
-    return buildBackup(m_store, device);
+bool Collections::backupTo(QIODevice &device, const BackupProgress &progress) const {
+    return buildBackup(m_store, device, progress);
 }
 
 bool Collections::restore(const QByteArray &fileContent) {
     return restoreBackup(m_store, fileContent);
 }
 
-bool Collections::restoreFrom(QFile &file) {
+bool Collections::restoreFrom(QFile &file, const BackupProgress &progress) {
     const qint64 size = file.size();
     if (uchar *data = size > 0 ? file.map(0, size) : nullptr) {
-        const bool restored =
-            restoreBackup(m_store, QByteArray::fromRawData(reinterpret_cast<const char *>(data), size));
+        const bool restored = restoreBackup(
+            m_store, QByteArray::fromRawData(reinterpret_cast<const char *>(data), size), progress);
         file.unmap(data);
         return restored;
     }
-    return restoreBackup(m_store, file.readAll());
+    return restoreBackup(m_store, file.readAll(), progress);
 }
 
 bool Collections::eraseAll(QString *error) {

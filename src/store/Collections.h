@@ -2,6 +2,7 @@
 
 #include "domain/Change.h"
 #include "domain/Records.h"
+#include "store/Backup.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -57,12 +58,12 @@ public:
     // The backup file: every business key with its stored text, never the accounts.
     QByteArray backup() const;
     // The same, written piece by piece to a device; false when the device refuses a write.
-    bool backupTo(QIODevice &device) const;
+    bool backupTo(QIODevice &device, const BackupProgress &progress = {}) const;
     // Replaces the business keys with a backup's members, all of them or none; false (nothing
     // written) for a file that is not a backup. The collections are read again at the restart.
     bool restore(const QByteArray &fileContent);
     // The same from an open backup file, read through a mapping of the file rather than a copy.
-    bool restoreFrom(QFile &file);
+    bool restoreFrom(QFile &file, const BackupProgress &progress = {});
 
     // Whether changes made in this run are not yet on the disk, and the collections they touch.
     bool hasUnwrittenChanges() const;

@@ -104,6 +104,12 @@ RowActionsDelegate *RecordTable::setRowActions(int column, QList<RowActionsDeleg
     return m_actions;
 }
 
+void RecordTable::setActionsDelegate(int column, QAbstractItemDelegate *delegate) {
+    m_view->setItemDelegateForColumn(column, delegate);
+    m_actionsColumn = column;
+    fitColumns();
+}
+
 void RecordTable::setCountText(const QString &text) {
     m_count->setText(text);
     m_count->setVisible(!text.isEmpty());

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QWidget>
 
+class QAbstractItemDelegate;
 class QAbstractItemModel;
 class QIdentityProxyModel;
 class QLabel;
@@ -31,6 +32,9 @@ public:
     void setModel(QAbstractItemModel *model, int rowHeight, int stretchColumn, const QList<int> &columnWidths);
     // The buttons of the actions column; a click reports the row's record id and the action's index.
     RowActionsDelegate *setRowActions(int column, QList<RowActionsDelegate::Action> actions);
+    // A delegate of the caller's own for the actions column (buttons that differ from row to row);
+    // like the buttons of setRowActions, the column keeps its width in a narrow window.
+    void setActionsDelegate(int column, QAbstractItemDelegate *delegate);
     // The line above the table ("12 clients enregistrés"); hidden when empty.
     void setCountText(const QString &text);
 

@@ -167,6 +167,11 @@ QHeaderView::section {
     background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 @violet, stop:1 @crimson);
 }
 #dialogMessage { font-size: 14px; color: #1e293b; }
+#progressLayer { background: rgba(15, 23, 42, 0.62); }
+#progressBox { background: @white; border-radius: 16px; }
+#progressLabel { font-size: 14px; font-weight: 700; color: @indigoNight; }
+#progressBox QProgressBar { border: none; border-radius: 5px; background: @violetSoft; max-height: 10px; }
+#progressBox QProgressBar::chunk { border-radius: 5px; background: @violetBright; }
 #formScroll, #formPage {
     background: transparent;
 }

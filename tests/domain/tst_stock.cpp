@@ -382,6 +382,15 @@ private Q_SLOTS:
         QCOMPARE(product(records, "p").value("lastUpdated").toString(), isoMoment(testClock.now()));
     }
 
+    void replacedRecordIsFoundWhereverItStands() {
+        // A position given with a replacement is only a hint: a record that moved is still found.
+        QJsonArray list{QJsonObject{{"id", "a"}}, QJsonObject{{"id", "b"}}};
+        QVERIFY(applyOperation(list, Change::Replace{QJsonObject{{"id", "b"}, {"n", 1}}, 0}));
+        QVERIFY(applyOperation(list, Change::Replace{QJsonObject{{"id", "a"}, {"n", 2}}, 0}));
+        QVERIFY(!applyOperation(list, Change::Replace{QJsonObject{{"id", "c"}}, 1}));
+        QCOMPARE(list, (QJsonArray{QJsonObject{{"id", "a"}, {"n", 2}}, QJsonObject{{"id", "b"}, {"n", 1}}}));
+    }
+
     void damagedRecordsNeverBreakTheRebuild() {
         // A product and movements restored with fields missing, as text, or of an unknown kind.
         RecordSet records{{CollectionId::Inventory, QJsonArray{QJsonObject{{"id", "p"}, {"saleUnit", "tonneau"}}}},

@@ -26,6 +26,13 @@ using namespace orvalia::test;
 
 namespace {
 
+// The view as the shell shows it: filling the window.
+void showInWindow(QWidget &view) {
+    view.resize(view.parentWidget()->size());
+    view.show();
+    QCoreApplication::processEvents();
+}
+
 void type(QLineEdit *edit, const QString &text) {
     edit->setText(text);
     Q_EMIT edit->textEdited(text);
@@ -52,7 +59,8 @@ void clickProductAction(InventoryView &view, const QString &productName, Product
     QTableView *table = view.productTable()->view();
     const int row = rowOf(view.productModel(), productName, ProductTableModel::ProductColumn);
     QVERIFY(row >= 0);
-    const QModelIndex index = view.productModel()->index(row, ProductTableModel::ActionsColumn);
+    // The table shows the model through a proxy of its own.
+    const QModelIndex index = table->model()->index(row, ProductTableModel::ActionsColumn);
     const QRect button = view.productActions()->buttonRect(index, table->visualRect(index), action);
     QVERIFY(button.isValid());
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, button.center());
@@ -83,6 +91,7 @@ private Q_SLOTS:
     void supplyFormConvertsPacksIntoBottles() {
         AppFixture app(QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC));
         InventoryView view(*app.services, app.host.get());
+        showInWindow(view);
         attachModelTester(view.productModel());
         QCOMPARE(view.supplyButton()->accessibleName(), QString("Approvisionner / Créer Stock"));
         view.supplyButton()->click();
@@ -124,6 +133,7 @@ private Q_SLOTS:
     void supplyFormFollowsPurposeAndUnits() {
         AppFixture app(QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC));
         InventoryView view(*app.services, app.host.get());
+        showInWindow(view);
         view.supplyButton()->click();
         SupplyEditor *form = view.supplyEditor();
         QVERIFY(form->kitchenHint()->isVisibleTo(form));
@@ -183,6 +193,7 @@ private Q_SLOTS:
         inventory.replace(2, water);
         app.set(CollectionId::Inventory, inventory);
         InventoryView view(*app.services, app.host.get());
+        showInWindow(view);
         const QModelIndex stock = view.productModel()->index(2, ProductTableModel::StockColumn);
         QTEST(stock.data(BadgeToneRole).toString(), "tone");
         QTEST(stock.data().toString(), "text");
@@ -191,6 +202,7 @@ private Q_SLOTS:
     void movementEditRebuildsTheStockAndTheExpense() {
         AppFixture app(QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC));
         InventoryView view(*app.services, app.host.get());
+        showInWindow(view);
         attachModelTester(view.movementModel());
         supplyTenPacks(app, view);
         QCOMPARE(quantityOf(app, "i3"), 108.0);
@@ -227,8 +239,9 @@ private Q_SLOTS:
     void manualCountFromTheStockTable() {
         AppFixture app(QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC));
         InventoryView view(*app.services, app.host.get());
+        showInWindow(view);
         // Only the products counted by hand have the button.
-        const QModelIndex water = view.productModel()->index(2, ProductTableModel::ActionsColumn);
+        const QModelIndex water = view.productTable()->view()->model()->index(2, ProductTableModel::ActionsColumn);
         QVERIFY(!view.productActions()
                      ->buttonRect(water, view.productTable()->view()->visualRect(water), ProductActionsDelegate::Count)
                      .isValid());
@@ -252,6 +265,7 @@ private Q_SLOTS:
     void deletingAProductAsksAndTakesItsMovements() {
         AppFixture app(QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC));
         InventoryView view(*app.services, app.host.get());
+        showInWindow(view);
         supplyTenPacks(app, view);
         clickProductAction(view, "Bouteilles d'Eau 1.5L", ProductActionsDelegate::Delete);
         QVERIFY(app.dialogs.questions.last().startsWith("SUPPRESSION DÉFINITIVE DU PRODUIT\n"));
@@ -278,6 +292,7 @@ private Q_SLOTS:
                            movement("c", "i1", "OUT", "2026-03-02T09:00:00.000Z"),
                            movement("d", "gone", "OUT", "2026-02-27T09:00:00.000Z")});
         InventoryView view(*app.services, app.host.get());
+        showInWindow(view);
         attachModelTester(view.movementModel());
         MovementTableModel *model = view.movementModel();
         QCOMPARE(model->rowCount(), 4);

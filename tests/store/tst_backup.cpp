@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <algorithm>
+
 using namespace orvalia;
 
 class TestBackup : public QObject {
@@ -90,6 +92,19 @@ private Q_SLOTS:
         QVERIFY(m_store->readValue("hotel_rooms")->isList);
         QCOMPARE(m_store->readValue("hotel_rooms")->items.size(), 2);
         QCOMPARE(buildBackup(*m_store), backup);
+    }
+
+    void restoreTellsHowFarItHasCome() {
+        const QByteArray backup = buildBackup(*m_store);
+        QList<qint64> reached;
+        QVERIFY(restoreBackup(*m_store, backup, [&reached, &backup](qint64 done, qint64 total) {
+            QCOMPARE(total, qint64(backup.size()));
+            reached << done;
+        }));
+        QVERIFY(!reached.isEmpty());
+        QVERIFY(std::is_sorted(reached.cbegin(), reached.cend()));
+        QVERIFY(reached.first() > 0);
+        QVERIFY(reached.last() <= backup.size());
     }
 
     void restoreRefusesBadFilesAndWritesNothing_data() {

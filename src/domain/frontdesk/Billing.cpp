@@ -88,20 +88,26 @@ QList<QJsonObject> openBookings(const Records &records) {
     return open;
 }
 
-QJsonObject bookingById(const Records &records, const QString &id) {
+// The position of the booking with this id, or -1.
+qsizetype bookingPosition(const Records &records, const QString &id) {
     if (id.isEmpty())
-        return {};
+        return -1;
     const auto digest = bookingDigest(records);
     const QJsonArray &bookings = records.list(CollectionId::Bookings);
     const quint64 key = recordKey(id);
     for (std::size_t i = 0; i < digest->entries.size(); ++i) {
         if (digest->entries[i].idKey != key)
             continue;
-        const QJsonObject booking = bookings.at(static_cast<qsizetype>(i)).toObject();
-        if (textField(booking, QLatin1StringView("id")) == id)
-            return booking;
+        const auto position = static_cast<qsizetype>(i);
+        if (textField(bookings.at(position).toObject(), QLatin1StringView("id")) == id)
+            return position;
     }
-    return {};
+    return -1;
+}
+
+QJsonObject bookingById(const Records &records, const QString &id) {
+    const qsizetype position = bookingPosition(records, id);
+    return position < 0 ? QJsonObject() : records.list(CollectionId::Bookings).at(position).toObject();
 }
 
 QJsonObject recordById(const QJsonArray &list, const QString &id) {
@@ -274,11 +280,12 @@ Decision settleClientBill(const Records &records, const ClientBill &bill, const 
     Change change;
     for (const BillLine &line : bill.lines) {
         if (line.isStay()) {
-            QJsonObject booking = bookingById(records, line.refId);
-            if (booking.isEmpty())
+            const qsizetype position = bookingPosition(records, line.refId);
+            if (position < 0)
                 continue;
+            QJsonObject booking = records.list(CollectionId::Bookings).at(position).toObject();
             booking.insert(QStringLiteral("status"), bookingStatus::paid);
-            change.replace(CollectionId::Bookings, booking);
+            change.replaceAt(CollectionId::Bookings, booking, position);
         } else {
             const qsizetype position = orderPosition(records, line.refId);
             if (position < 0)
@@ -286,7 +293,7 @@ Decision settleClientBill(const Records &records, const ClientBill &bill, const 
             QJsonObject order = records.list(CollectionId::Orders).at(position).toObject();
             order.insert(QStringLiteral("status"), orderStatus::paid);
             order.insert(QStringLiteral("paidAt"), now);
-            change.replace(CollectionId::Orders, order);
+            change.replaceAt(CollectionId::Orders, order, position);
         }
     }
     // Each line at its amount with tax, the last one taking what is left of the bill's total, so

@@ -3,9 +3,6 @@
 #include "domain/Records.h"
 #include "domain/restaurant/Stock.h"
 
-#include <QDateTime>
-#include <QHash>
-#include <QJsonArray>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -14,35 +11,27 @@ namespace orvalia {
 
 namespace {
 
-constexpr qint64 dayFactor = 1000000000LL; // hhmmssmmm
-
-qint64 momentNumber(const QDateTime &utc) {
-    const QDate d = utc.date();
-    const QTime t = utc.time();
-    return ((d.year() * 10000LL + d.month() * 100 + d.day()) * dayFactor) +
-           (t.hour() * 10000000LL + t.minute() * 100000LL + t.second() * 1000LL + t.msec());
-}
-
-// The moments the application writes ("2026-03-02T09:00:00.000Z") are read digit by digit; any
-// other form goes through the date parser.
-qint64 momentKey(const QString &text) {
-    static constexpr int digitsAt[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 22};
-    if (text.size() == 24 && text.at(23) == QLatin1Char('Z') && text.at(10) == QLatin1Char('T')) {
-        qint64 value = 0;
-        bool ok = true;
-        for (const int at : digitsAt) {
-            const QChar c = text.at(at);
-            if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-                ok = false;
-                break;
-            }
-            value = value * 10 + (c.unicode() - '0');
-        }
-        if (ok)
-            return value;
+// Newest first; equal moments keep their stored order. Movements are mostly stored as they
+// happen, so a list already in date order is only turned round, a group of equal moments at a
+// time.
+std::vector<MovementList::Row> newestFirst(std::vector<MovementList::Row> rows) {
+    const auto older = [](const MovementList::Row &a, const MovementList::Row &b) { return a.when < b.when; };
+    if (!std::is_sorted(rows.begin(), rows.end(), older)) {
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const MovementList::Row &a, const MovementList::Row &b) { return a.when > b.when; });
+        return rows;
     }
-    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    return parsed.isValid() ? momentNumber(parsed.toUTC()) : 0;
+    std::vector<MovementList::Row> turned;
+    turned.reserve(rows.size());
+    auto end = rows.end();
+    while (end != rows.begin()) {
+        auto start = end - 1;
+        while (start != rows.begin() && (start - 1)->when == start->when)
+            --start;
+        turned.insert(turned.end(), start, end);
+        end = start;
+    }
+    return turned;
 }
 
 MovementList::Type typeOf(const QString &type) {
@@ -55,13 +44,70 @@ MovementList::Type typeOf(const QString &type) {
     return MovementList::Type::Other;
 }
 
-
 } // namespace
 
+MovementList::MovementList(const QJsonArray &movements, const QJsonArray &inventory)
+    : m_movements(movements) {
+    m_rows.reserve(static_cast<std::size_t>(movements.size()));
+    for (qsizetype i = 0; i < movements.size(); ++i)
+        m_rows.push_back({i, momentKey(movements.at(i).toObject().value(QLatin1StringView("date")).toString())});
+    m_rows = newestFirst(std::move(m_rows));
+    readProducts(inventory);
+}
+
+MovementList::MovementList(const MovementList &previous, const QJsonArray &inventory)
+    : m_movements(previous.m_movements)
+    , m_rows(previous.m_rows)
+    , m_rowTypes(previous.m_rowTypes) {
+    readProducts(inventory);
+}
+
+void MovementList::readProducts(const QJsonArray &inventory) {
+    m_productKeys.reserve(inventory.size());
+    for (const QJsonValue &value : inventory) {
+        const QJsonObject product = value.toObject();
+        m_productSlots.insert(textField(product, QLatin1StringView("id")), static_cast<int>(m_productKeys.size()));
+        m_productKeys << textField(product, QLatin1StringView("name")).trimmed().toLower();
+    }
+}
+
+void MovementList::readRowKeys() const {
+    // Both keys in one pass: reaching a record costs more than reading one more of its fields.
+    const bool products = m_rowProducts.size() != m_rows.size();
+    const bool types = m_rowTypes.size() != m_rows.size();
+    if (!products && !types)
+        return;
+    if (products) {
+        m_rowProducts.clear();
+        m_rowProducts.reserve(m_rows.size());
+    }
+    if (types) {
+        m_rowTypes.clear();
+        m_rowTypes.reserve(m_rows.size());
+    }
+    for (const Row &row : m_rows) {
+        const QJsonObject movement = m_movements.at(row.position).toObject();
+        if (products)
+            m_rowProducts.push_back(productSlot(movement.value(QLatin1StringView("productId")).toString()));
+        if (types)
+            m_rowTypes.push_back(typeOf(movement.value(QLatin1StringView("type")).toString()));
+    }
+}
+
+const std::vector<int> &MovementList::rowProducts() const {
+    readRowKeys();
+    return m_rowProducts;
+}
+
+const std::vector<MovementList::Type> &MovementList::rowTypes() const {
+    readRowKeys();
+    return m_rowTypes;
+}
+
 std::shared_ptr<const MovementList> movementList(const Records &records) {
-    // Kept with the movements; the product names are checked against the inventory each time.
+    // Kept with the movements; the products are compared with the inventory each time.
     struct Cached {
-        std::shared_ptr<MovementList> list;
+        std::shared_ptr<const MovementList> list;
         QJsonArray inventory; // the inventory the names were taken from
     };
     const auto cached = records.derived<std::shared_ptr<Cached>>(CollectionId::StockMovements, [](const QJsonArray &) {
@@ -71,66 +117,42 @@ std::shared_ptr<const MovementList> movementList(const Records &records) {
     const QJsonArray &inventory = records.list(CollectionId::Inventory);
     if (slot.list && slot.inventory == inventory)
         return slot.list;
-
-    auto list = std::make_shared<MovementList>();
-    QHash<QString, int> productSlots;
-    list->productKeys.reserve(inventory.size());
-    for (const QJsonValue &value : inventory) {
-        const QJsonObject product = value.toObject();
-        productSlots.insert(textField(product, QLatin1StringView("id")), static_cast<int>(list->productKeys.size()));
-        list->productKeys << textField(product, QLatin1StringView("name")).trimmed().toLower();
-    }
-    if (slot.list) {
-        // Same movements, other products: only the product of each row is looked up again.
-        list->rows = slot.list->rows;
-        const QJsonArray &movements = records.list(CollectionId::StockMovements);
-        for (MovementList::Row &row : list->rows)
-            row.product = productSlots.value(
-                textField(movements.at(row.position).toObject(), QLatin1StringView("productId")), -1);
-    } else {
-        const QJsonArray &movements = records.list(CollectionId::StockMovements);
-        list->rows.reserve(static_cast<std::size_t>(movements.size()));
-        for (qsizetype i = 0; i < movements.size(); ++i) {
-            const QJsonObject movement = movements.at(i).toObject();
-            MovementList::Row row;
-            row.position = i;
-            row.when = momentKey(textField(movement, QLatin1StringView("date")));
-            row.product = productSlots.value(textField(movement, QLatin1StringView("productId")), -1);
-            row.type = typeOf(textField(movement, QLatin1StringView("type")));
-            list->rows.push_back(row);
-        }
-        // Newest first; equal moments keep their stored order.
-        std::stable_sort(list->rows.begin(), list->rows.end(),
-                         [](const MovementList::Row &a, const MovementList::Row &b) { return a.when > b.when; });
-    }
-    slot.list = list;
+    slot.list = slot.list ? std::make_shared<const MovementList>(*slot.list, inventory)
+                          : std::make_shared<const MovementList>(records.list(CollectionId::StockMovements), inventory);
     slot.inventory = inventory;
-    return list;
+    return slot.list;
 }
 
 std::vector<int> filterMovements(const MovementList &list, const MovementFilter &filter) {
     const QString search = filter.search.trimmed().toLower();
-    std::vector<char> productKept;
-    if (!search.isEmpty()) {
-        productKept.resize(static_cast<std::size_t>(list.productKeys.size()));
-        for (qsizetype i = 0; i < list.productKeys.size(); ++i)
-            productKept[static_cast<std::size_t>(i)] = list.productKeys.at(i).contains(search);
-    }
     const qint64 day = filter.day.isValid()
                            ? filter.day.year() * 10000LL + filter.day.month() * 100 + filter.day.day()
                            : -1;
     const bool anyType = filter.type.isEmpty();
     const MovementList::Type type = typeOf(filter.type);
 
+    std::vector<char> productKept;
+    const std::vector<int> *products = nullptr;
+    if (!search.isEmpty()) {
+        productKept.resize(static_cast<std::size_t>(list.productKeys().size()));
+        for (qsizetype i = 0; i < list.productKeys().size(); ++i)
+            productKept[static_cast<std::size_t>(i)] = list.productKeys().at(i).contains(search);
+        products = &list.rowProducts();
+    }
+    const std::vector<MovementList::Type> *types = anyType ? nullptr : &list.rowTypes();
+
+    const std::vector<MovementList::Row> &rows = list.rows();
     std::vector<int> kept;
-    kept.reserve(list.rows.size());
-    for (std::size_t i = 0; i < list.rows.size(); ++i) {
-        const MovementList::Row &row = list.rows[i];
-        if (!search.isEmpty() && (row.product < 0 || !productKept[static_cast<std::size_t>(row.product)]))
+    kept.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (products) {
+            const int product = (*products)[i];
+            if (product < 0 || !productKept[static_cast<std::size_t>(product)])
+                continue;
+        }
+        if (day >= 0 && rows[i].when / momentKeyPerDay != day)
             continue;
-        if (day >= 0 && row.when / dayFactor != day)
-            continue;
-        if (!anyType && row.type != type)
+        if (types && (*types)[i] != type)
             continue;
         kept.push_back(static_cast<int>(i));
     }

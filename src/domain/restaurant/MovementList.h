@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
+#include <QJsonArray>
 #include <QString>
 #include <QStringList>
 
@@ -11,19 +13,42 @@ namespace orvalia {
 
 class Records;
 
-// The movements list of the inventory view, newest first, with what its filters compare kept
-// ready: years of movements are filtered without reading a record again.
-struct MovementList {
+// The movements list of the inventory view, newest first. Showing it reads one field of each
+// movement (its date); the product and the type of every row are read the first time a filter
+// needs them and kept, so that years of movements are filtered without reading a record again.
+class MovementList {
+public:
     enum class Type : char { In, Out, Adjust, Other };
     struct Row {
         qsizetype position = 0; // in `hotel_stock_movements`
-        qint64 when = 0;        // UTC moment as the number YYYYMMDDhhmmssmmm; 0 when unreadable
-        int product = -1;       // in `productKeys`; -1 when the product is unknown
-        Type type = Type::Other;
+        qint64 when = 0;        // see momentKey; 0 when unreadable
     };
-    std::vector<Row> rows;
+
+    MovementList(const QJsonArray &movements, const QJsonArray &inventory);
+    // The same movements beside other products: the rows are kept, the products read again.
+    MovementList(const MovementList &previous, const QJsonArray &inventory);
+
+    const std::vector<Row> &rows() const { return m_rows; }
+    const QJsonArray &movements() const { return m_movements; }
     // Each product's name, trimmed and in lower case, in the order of `hotel_inventory`.
-    QStringList productKeys;
+    const QStringList &productKeys() const { return m_productKeys; }
+    // The product of a movement as an index in productKeys; -1 when the product is unknown.
+    int productSlot(const QString &productId) const { return m_productSlots.value(productId, -1); }
+
+    // Per row: its product (as productSlot) and its type.
+    const std::vector<int> &rowProducts() const;
+    const std::vector<Type> &rowTypes() const;
+
+private:
+    void readProducts(const QJsonArray &inventory);
+    void readRowKeys() const;
+
+    QJsonArray m_movements;
+    std::vector<Row> m_rows;
+    QStringList m_productKeys;
+    QHash<QString, int> m_productSlots;
+    mutable std::vector<int> m_rowProducts;
+    mutable std::vector<Type> m_rowTypes;
 };
 
 // Built once per value of the movements and the products; shared until either changes.
@@ -38,7 +63,7 @@ struct MovementFilter {
     bool isEmpty() const { return search.trimmed().isEmpty() && !day.isValid() && type.isEmpty(); }
 };
 
-// The indexes in `list.rows` of the rows the filter keeps, in order.
+// The indexes in `list.rows()` of the rows the filter keeps, in order.
 std::vector<int> filterMovements(const MovementList &list, const MovementFilter &filter);
 
 } // namespace orvalia

@@ -507,7 +507,7 @@ Decision addOrderToBill(const Records &records, const QString &orderId, const Cl
     order.insert(QStringLiteral("status"), orderStatus::addedToBill);
     order.insert(QStringLiteral("billingMode"), billingMode::clientBill);
     order.insert(QStringLiteral("addedToBillAt"), isoMoment(clock.now()));
-    return Decision::accepted(Change().replace(CollectionId::Orders, order));
+    return Decision::accepted(Change().replaceAt(CollectionId::Orders, order, position));
 }
 
 CashInForm cashInPrefill(const Records &records, const QJsonObject &order) {
@@ -545,7 +545,7 @@ CashIn cashInOrder(const Records &records, const QString &orderId, const CashInF
     insertIfNotEmpty(order, QStringLiteral("customerAddress"), typed.address);
     insertIfNotEmpty(order, QStringLiteral("customerIdCard"), typed.idCard);
     Change change;
-    change.replace(CollectionId::Orders, order);
+    change.replaceAt(CollectionId::Orders, order, position);
 
     const QString tableNumber = textField(order, QLatin1StringView("tableNumber"));
     const QString roomNumber = roomNumberOf(records, textField(order, QLatin1StringView("roomId")));

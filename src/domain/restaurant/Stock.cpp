@@ -149,6 +149,32 @@ QString quantityText(double value) {
     return QString::number(value, 'g', 12);
 }
 
+qint64 momentKey(const QString &text) {
+    static constexpr int digitsAt[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 22};
+    if (text.size() == 24 && text.at(23) == QLatin1Char('Z') && text.at(10) == QLatin1Char('T')) {
+        qint64 value = 0;
+        bool ok = true;
+        for (const int at : digitsAt) {
+            const char16_t c = text.at(at).unicode();
+            if (c < u'0' || c > u'9') {
+                ok = false;
+                break;
+            }
+            value = value * 10 + (c - u'0');
+        }
+        if (ok)
+            return value;
+    }
+    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        return 0;
+    const QDateTime utc = parsed.toUTC();
+    const QDate d = utc.date();
+    const QTime t = utc.time();
+    return (d.year() * 10000LL + d.month() * 100 + d.day()) * momentKeyPerDay +
+           (t.hour() * 10000000LL + t.minute() * 100000LL + t.second() * 1000LL + t.msec());
+}
+
 QDateTime noonOf(const QDate &day) {
     return QDateTime(day, QTime(12, 0), Qt::LocalTime);
 }

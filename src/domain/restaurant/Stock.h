@@ -114,6 +114,12 @@ QString quantityText(double value);
 
 // The moment a chosen day stands for: noon, local time.
 QDateTime noonOf(const QDate &day);
+// A stored moment as the number YYYYMMDDhhmmssmmm of its UTC time, for ordering and comparing
+// days quickly; 0 when the text is not a moment. The moments the application writes are read
+// digit by digit, any other form through the date parser.
+qint64 momentKey(const QString &moment);
+inline constexpr qint64 momentKeyPerDay = 1000000000LL;
+
 // The day that the date fields of the stock propose: today in UTC.
 QDate stockToday(const Clock &clock);
 // The UTC calendar day of a stored moment; invalid when the text is not a moment.

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace orvalia {
 
@@ -24,10 +23,8 @@ double storedNumber(const QJsonObject &record, QLatin1StringView key) {
     return std::isfinite(value) ? value : 0.0;
 }
 
-qint64 momentKey(const QJsonObject &movement) {
-    const QDateTime moment =
-        QDateTime::fromString(textField(movement, QLatin1StringView("date")), Qt::ISODateWithMs);
-    return moment.isValid() ? moment.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+qint64 dateKey(const QJsonObject &movement) {
+    return momentKey(movement.value(QLatin1StringView("date")).toString());
 }
 
 // Stable sort by date, ascending.
@@ -35,7 +32,7 @@ QList<QJsonObject> inDateOrder(QList<QJsonObject> movements) {
     std::vector<std::pair<qint64, qsizetype>> keys;
     keys.reserve(static_cast<std::size_t>(movements.size()));
     for (qsizetype i = 0; i < movements.size(); ++i)
-        keys.emplace_back(momentKey(movements.at(i)), i);
+        keys.emplace_back(dateKey(movements.at(i)), i);
     std::stable_sort(keys.begin(), keys.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<QJsonObject> sorted;
@@ -84,7 +81,7 @@ void writeMovements(const Records &records, const QHash<QString, QJsonObject> &r
     }
     if (replaced.size() + static_cast<qsizetype>(removed.size()) <= fewOperations) {
         for (const auto &[position, movement] : replaced)
-            change.replace(CollectionId::StockMovements, movement);
+            change.replaceAt(CollectionId::StockMovements, movement, position);
         for (const qsizetype position : removed)
             change.remove(CollectionId::StockMovements,
                           textField(movements.at(position).toObject(), QLatin1StringView("id")));
@@ -114,8 +111,10 @@ void rebuildInto(const Records &records, const QString &productId, const QList<Q
     if (!edited.isEmpty())
         rewritten.insert(textField(edited, QLatin1StringView("id")), edited);
     if (chain) {
-        for (const QJsonObject &movement : chain->movements)
-            rewritten.insert(textField(movement, QLatin1StringView("id")), movement);
+        for (qsizetype i = 0; i < chain->movements.size(); ++i) {
+            if (chain->rewritten.at(i))
+                rewritten.insert(textField(chain->movements.at(i), QLatin1StringView("id")), chain->movements.at(i));
+        }
     }
     writeMovements(records, rewritten, removed, change);
     if (chain)
@@ -205,10 +204,9 @@ Decision editMovement(const Records &records, const QString &movementId, const M
     const std::vector<qsizetype> &positions = positionsOf(*index, productId);
     const QList<QJsonObject> before = movementsAt(movements, positions);
     QList<QJsonObject> after = before;
-    for (QJsonObject &candidate : after) {
-        if (textField(candidate, QLatin1StringView("id")) == movementId)
-            candidate = movement;
-    }
+    const auto edited = std::find(positions.begin(), positions.end(), position);
+    if (edited != positions.end())
+        after[edited - positions.begin()] = movement;
 
     Change change;
     rebuildInto(records, productId, before, after, {}, isoMoment(clock.now()), movement, change);
@@ -272,8 +270,16 @@ std::optional<StockChain> rebuildStockChain(const QJsonObject *product, const QL
         return std::nullopt;
     double baseline = 0;
     if (!before.isEmpty()) {
-        const QList<QJsonObject> earliestFirst = inDateOrder(before);
-        const double value = toAmount(earliestFirst.front().value(QLatin1StringView("previousStock")));
+        // The earliest movement; of equal dates, the first stored.
+        qsizetype earliest = 0;
+        qint64 earliestKey = dateKey(before.front());
+        for (qsizetype i = 1; i < before.size(); ++i) {
+            if (const qint64 key = dateKey(before.at(i)); key < earliestKey) {
+                earliest = i;
+                earliestKey = key;
+            }
+        }
+        const double value = toAmount(before.at(earliest).value(QLatin1StringView("previousStock")));
         baseline = std::isfinite(value) ? value : 0.0;
     }
 
@@ -282,6 +288,14 @@ std::optional<StockChain> rebuildStockChain(const QJsonObject *product, const QL
     chain.product.insert(QStringLiteral("lastUpdated"), now);
     chain.movements = inDateOrder(std::move(after));
     double running = baseline;
+    chain.rewritten.reserve(chain.movements.size());
+    const auto write = [](QJsonObject &movement, QLatin1StringView key, double value) {
+        const QJsonValue stored = movement.value(key);
+        if (stored.isDouble() && stored.toDouble() == value)
+            return false;
+        movement.insert(key, value);
+        return true;
+    };
     for (QJsonObject &movement : chain.movements) {
         const double previous = running;
         const QString type = textField(movement, QLatin1StringView("type"));
@@ -292,10 +306,12 @@ std::optional<StockChain> rebuildStockChain(const QJsonObject *product, const QL
             running = std::max(0.0, running - moved);
         else if (type == movementType::adjust)
             running = std::max(0.0, storedNumber(movement, QLatin1StringView("newStock")));
-        movement.insert(QStringLiteral("previousStock"), previous);
-        movement.insert(QStringLiteral("newStock"), running);
-        movement.insert(QStringLiteral("quantityAdded"), type == movementType::adjust ? std::abs(running - previous)
-                                                                                      : moved);
+        // Only the movements whose values change are written again.
+        bool changed = write(movement, QLatin1StringView("previousStock"), previous);
+        changed |= write(movement, QLatin1StringView("newStock"), running);
+        changed |= write(movement, QLatin1StringView("quantityAdded"),
+                         type == movementType::adjust ? std::abs(running - previous) : moved);
+        chain.rewritten << changed;
     }
     chain.product.insert(QStringLiteral("quantity"), running);
     return chain;

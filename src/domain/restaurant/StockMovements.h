@@ -63,6 +63,8 @@ struct StockChain {
     QJsonObject product;
     // The movements after the change, in date order, with their stocks rewritten.
     QList<QJsonObject> movements;
+    // Which of them hold other values than they were given.
+    QList<bool> rewritten;
 };
 
 // Replays a product's movements in date order (equal dates keep their stored order) from the
