@@ -1,18 +1,18 @@
 // The front desk at the scale of years of use: 50,000 guests and 100,000 bookings. Each step the
 // staff take must stay well under 50 ms: showing each view, typing a guest search, opening the
 // booking form.
-#include "frontdesk/AccommodationView.h"
-#include "widgets/AppServices.h"
-#include "frontdesk/BookingDialog.h"
 #include "domain/Clock.h"
+#include "domain/IdSource.h"
+#include "frontdesk/AccommodationView.h"
+#include "frontdesk/BookingDialog.h"
+#include "frontdesk/GuestModel.h"
+#include "frontdesk/GuestsView.h"
 #include "store/Collections.h"
+#include "store/RecordStore.h"
+#include "widgets/AppServices.h"
 #include "widgets/DialogService.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/FormFields.h"
-#include "frontdesk/GuestModel.h"
-#include "frontdesk/GuestsView.h"
-#include "domain/IdSource.h"
-#include "store/RecordStore.h"
 
 #include <QApplication>
 #include <QJsonArray>

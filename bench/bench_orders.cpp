@@ -44,7 +44,9 @@ public:
     void showAlert(const QString &) override {}
     void showAlertAndWait(const QString &) override {}
     bool askConfirm(const QString &, const QString &, const QString &) override { return true; }
-    std::optional<QString> askText(const QString &, const TextPromptOptions &) override { return std::nullopt; }
+    std::optional<QString> askText(const QString &, const TextPromptOptions &) override {
+        return std::nullopt;
+    }
 };
 
 class NoFiles final : public FileDialogs {
@@ -88,7 +90,8 @@ struct Establishment {
         }
         collections->apply(
             Change()
-                .insert(CollectionId::Menu, {{"id", "bench-dish"}, {"name", "Zébu"}, {"price", 25000}, {"date", ""}})
+                .insert(CollectionId::Menu,
+                        {{"id", "bench-dish"}, {"name", "Zébu"}, {"price", 25000}, {"date", ""}})
                 .insert(CollectionId::Inventory, {{"id", "bench-water"},
                                                   {"name", "Eau"},
                                                   {"quantity", 1e9},
@@ -157,8 +160,7 @@ Establishment *establishment(benchmark::State &state) {
     return instance(kind).get();
 }
 
-template <typename View>
-void showView(benchmark::State &state, bool first) {
+template <typename View> void showView(benchmark::State &state, bool first) {
     Establishment *place = establishment(state);
     if (!place)
         return;
@@ -176,12 +178,24 @@ void showView(benchmark::State &state, bool first) {
     }
 }
 
-void OpenOrdersTabFirst(benchmark::State &state) { showView<OrdersTab>(state, true); }
-void OpenOrdersTabAgain(benchmark::State &state) { showView<OrdersTab>(state, false); }
-void OpenBillingViewFirst(benchmark::State &state) { showView<BillingView>(state, true); }
-void OpenBillingViewAgain(benchmark::State &state) { showView<BillingView>(state, false); }
-void OpenDashboardFirst(benchmark::State &state) { showView<DashboardView>(state, true); }
-void OpenDashboardAgain(benchmark::State &state) { showView<DashboardView>(state, false); }
+void OpenOrdersTabFirst(benchmark::State &state) {
+    showView<OrdersTab>(state, true);
+}
+void OpenOrdersTabAgain(benchmark::State &state) {
+    showView<OrdersTab>(state, false);
+}
+void OpenBillingViewFirst(benchmark::State &state) {
+    showView<BillingView>(state, true);
+}
+void OpenBillingViewAgain(benchmark::State &state) {
+    showView<BillingView>(state, false);
+}
+void OpenDashboardFirst(benchmark::State &state) {
+    showView<DashboardView>(state, true);
+}
+void OpenDashboardAgain(benchmark::State &state) {
+    showView<DashboardView>(state, false);
+}
 BENCHMARK(OpenOrdersTabFirst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(OpenOrdersTabAgain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenBillingViewFirst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -222,8 +236,10 @@ void ConfirmOrder(benchmark::State &state) {
         QCoreApplication::processEvents();
         state.PauseTiming();
         // The order is cashed in so that the open orders stay few.
-        const QString id = place->collections->list(CollectionId::Orders).first().toObject().value("id").toString();
-        place->collections->apply(cashInOrder(*place->collections, id, {}, false, place->clock, place->ids).decision.change);
+        const QString id =
+            place->collections->list(CollectionId::Orders).first().toObject().value("id").toString();
+        place->collections->apply(
+            cashInOrder(*place->collections, id, {}, false, place->clock, place->ids).decision.change);
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
@@ -243,10 +259,11 @@ void CashInOrder(benchmark::State &state) {
         state.PauseTiming();
         place->collections->apply(confirmOrder(*place->collections, form, place->clock, place->ids).change);
         QCoreApplication::processEvents();
-        const QString id = place->collections->list(CollectionId::Orders).first().toObject().value("id").toString();
+        const QString id =
+            place->collections->list(CollectionId::Orders).first().toObject().value("id").toString();
         state.ResumeTiming();
-        const CashIn cashed = cashInOrder(*place->collections, id, {QStringLiteral("Rakoto"), {}, {}, {}}, true,
-                                          place->clock, place->ids);
+        const CashIn cashed = cashInOrder(*place->collections, id, {QStringLiteral("Rakoto"), {}, {}, {}},
+                                          true, place->clock, place->ids);
         place->collections->apply(cashed.decision.change);
         QCoreApplication::processEvents();
     }
@@ -267,7 +284,8 @@ void SettleBill(benchmark::State &state) {
         QCoreApplication::processEvents();
         state.ResumeTiming();
         const ClientBill bill = clientBill(*place->collections, QStringLiteral("bench-guest"), {});
-        place->collections->apply(settleClientBill(*place->collections, bill, place->clock, place->ids).change);
+        place->collections->apply(
+            settleClientBill(*place->collections, bill, place->clock, place->ids).change);
         QCoreApplication::processEvents();
     }
 }

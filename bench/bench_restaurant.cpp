@@ -75,24 +75,28 @@ struct Stock {
     void made() {
         QRandomGenerator random(20261215);
         for (int i = 0; i < productCount; ++i)
-            inventory.append(QJsonObject{{"id", QStringLiteral("p%1").arg(i)},
-                                         {"name", QStringLiteral("Produit %1").arg(i, 3, 10, QLatin1Char('0'))},
-                                         {"category", "Bar"},
-                                         {"quantity", 0},
-                                         {"unit", "bouteille"},
-                                         {"saleUnit", "bouteille"},
-                                         {"buyPrice", 1200},
-                                         {"sellPrice", 2500},
-                                         {"sendToRestaurant", i < 40}});
+            inventory.append(
+                QJsonObject{{"id", QStringLiteral("p%1").arg(i)},
+                            {"name", QStringLiteral("Produit %1").arg(i, 3, 10, QLatin1Char('0'))},
+                            {"category", "Bar"},
+                            {"quantity", 0},
+                            {"unit", "bouteille"},
+                            {"saleUnit", "bouteille"},
+                            {"buyPrice", 1200},
+                            {"sellPrice", 2500},
+                            {"sendToRestaurant", i < 40}});
         const qint64 start = QDateTime(QDate(2016, 12, 15), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
         const qint64 span = 3652LL * 86'400'000;
         for (int i = 0; i < movementCount; ++i) {
             const int kind = static_cast<int>(random.bounded(10));
-            const QString type = kind == 0 ? movementType::in : kind == 1 ? movementType::adjust : movementType::out;
+            const QString type = kind == 0   ? movementType::in
+                                 : kind == 1 ? movementType::adjust
+                                             : movementType::out;
             movements.append(QJsonObject{
                 {"id", QStringLiteral("m%1").arg(i)},
                 {"productId", QStringLiteral("p%1").arg(random.bounded(productCount))},
-                {"date", isoMoment(QDateTime::fromMSecsSinceEpoch(start + span * i / movementCount, Qt::UTC))},
+                {"date",
+                 isoMoment(QDateTime::fromMSecsSinceEpoch(start + span * i / movementCount, Qt::UTC))},
                 {"type", type},
                 {"quantityAdded", 1 + static_cast<int>(random.bounded(5))},
                 {"previousStock", 10},
@@ -177,7 +181,8 @@ void BM_FilterMovements(benchmark::State &state) {
     table.setGeometry(0, 0, 1100, 500);
     table.show();
     model.setRecords(data);
-    const QDate day = utcDayOf(stock().movements.at(stock().movements.size() / 2).toObject().value("date").toString());
+    const QDate day =
+        utcDayOf(stock().movements.at(stock().movements.size() / 2).toObject().value("date").toString());
     int round = 0;
     for (auto _ : state) {
         MovementFilter filter;
@@ -243,7 +248,8 @@ void BM_RebuildAfterEditingOneMovement(benchmark::State &state) {
         state.PauseTiming();
         movementIndex(data); // the index of the list shown
         state.ResumeTiming();
-        MovementEditForm form{QString::number(40 + (++round % 2)), utcDayOf(earliestDate), QStringLiteral("corrigé")};
+        MovementEditForm form{QString::number(40 + (++round % 2)), utcDayOf(earliestDate),
+                              QStringLiteral("corrigé")};
         const Decision decision = editMovement(data, earliest, form, benchClock);
         if (!decision.isAccepted()) {
             state.SkipWithError("the correction was refused");
@@ -262,9 +268,11 @@ void BM_RebuildRuleOnly(benchmark::State &state) {
     RecordSet &data = records();
     const std::shared_ptr<const MovementIndex> index = movementIndex(data);
     const std::vector<qsizetype> &positions = index->byProduct.value(stock().busyProduct);
-    const QString last = data.list(CollectionId::StockMovements).at(positions.back()).toObject().value("id").toString();
+    const QString last =
+        data.list(CollectionId::StockMovements).at(positions.back()).toObject().value("id").toString();
     for (auto _ : state) {
-        const Decision decision = editMovement(data, last, {QStringLiteral("3"), QDate(2026, 12, 1), {}}, benchClock);
+        const Decision decision =
+            editMovement(data, last, {QStringLiteral("3"), QDate(2026, 12, 1), {}}, benchClock);
         benchmark::DoNotOptimize(decision.change.operations().size());
     }
     describe(state);

@@ -14,9 +14,9 @@
 #include "widgets/Style.h"
 
 #include <QGridLayout>
-#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -174,11 +174,13 @@ void AccountingView::resizeEvent(QResizeEvent *event) {
     QList<int> cards;
     for (const Card *card : m_figureCards)
         cards << card->minimumSizeHint().width();
-    const int statements = m_statementA4->sizeHint().width() + m_statementA5->sizeHint().width() + buttonSpacing;
+    const int statements =
+        m_statementA4->sizeHint().width() + m_statementA5->sizeHint().width() + buttonSpacing;
     const int buttons = statements + m_newEntry->sizeHint().width() + buttonSpacing;
     // One card a row is the least the view needs: the shell's scroll area may then give it no
     // more than the window has, and the view chooses its arrangement from that.
-    const int narrowest = std::max({cards.at(0), cards.at(1), cards.at(2), m_heading->sizeHint().width(), statements});
+    const int narrowest =
+        std::max({cards.at(0), cards.at(1), cards.at(2), m_heading->sizeHint().width(), statements});
     if (minimumWidth() != narrowest)
         setMinimumWidth(narrowest);
 

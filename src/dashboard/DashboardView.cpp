@@ -231,8 +231,8 @@ void WeeklyChart::paintEvent(QPaintEvent *) {
                          Qt::AlignHCenter | Qt::AlignBottom, formatMoney(series.at(i).value, m_currency));
         painter.setFont(font());
         painter.setPen(palette::slate700);
-        painter.drawText(QRect(column.left(), area.bottom() + 4, column.width(), dayBand - 4), Qt::AlignCenter,
-                         series.at(i).day);
+        painter.drawText(QRect(column.left(), area.bottom() + 4, column.width(), dayBand - 4),
+                         Qt::AlignCenter, series.at(i).day);
     }
 }
 
@@ -241,7 +241,8 @@ bool WeeklyChart::event(QEvent *event) {
         auto *help = static_cast<QHelpEvent *>(event);
         const int bar = barAt(help->pos());
         if (bar >= 0)
-            QToolTip::showText(help->globalPos(), formatMoney(weeklyOverviewSeries().at(bar).value, m_currency), this);
+            QToolTip::showText(help->globalPos(),
+                               formatMoney(weeklyOverviewSeries().at(bar).value, m_currency), this);
         else
             QToolTip::hideText();
         return true;

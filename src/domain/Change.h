@@ -46,7 +46,7 @@ public:
         bool atStart = false; // the new record goes before the others instead of after them
     };
     struct Replace {
-        QJsonObject record; // replaces the record with the same `id`
+        QJsonObject record;      // replaces the record with the same `id`
         qsizetype position = -1; // where the record is believed to stand; checked, then searched for
     };
     struct Remove {

@@ -30,7 +30,8 @@ struct BookingTotals {
             const double total = toAmount(booking.value(QLatin1StringView("totalPrice")));
             if (std::isfinite(total))
                 totals.sum += total;
-            totals.created.emplace_back(momentMillis(booking.value(QLatin1StringView("createdAt")).toString()), i);
+            totals.created.emplace_back(
+                momentMillis(booking.value(QLatin1StringView("createdAt")).toString()), i);
         }
         return totals;
     }
@@ -73,7 +74,8 @@ DashboardFigures dashboardFigures(const Records &records) {
         if (value.toObject().value(QLatin1StringView("status")).toString() == roomStatus::occupied)
             ++occupied;
     }
-    figures.occupancy = rooms.isEmpty() ? 0.0 : 100.0 * static_cast<double>(occupied) / static_cast<double>(rooms.size());
+    figures.occupancy =
+        rooms.isEmpty() ? 0.0 : 100.0 * static_cast<double>(occupied) / static_cast<double>(rooms.size());
     figures.guests = records.list(CollectionId::Guests).size();
     figures.orders = records.list(CollectionId::Orders).size();
     return figures;
@@ -101,9 +103,11 @@ QList<ActivityEntry> activityFeed(const Records &records) {
     const auto totals = records.derived<BookingTotals>(CollectionId::Bookings, BookingTotals::read);
     for (qsizetype position : newest(totals->created, 5)) {
         const QJsonObject booking = bookings.at(position).toObject();
-        feed.append({QStringLiteral("Réservation CH ") +
-                         nameOf(rooms, textField(booking, QLatin1StringView("roomId")), QLatin1StringView("number")),
-                     QStringLiteral("Client: ") + guests->nameById.value(textField(booking, QLatin1StringView("guestId")))});
+        feed.append(
+            {QStringLiteral("Réservation CH ") +
+                 nameOf(rooms, textField(booking, QLatin1StringView("roomId")), QLatin1StringView("number")),
+             QStringLiteral("Client: ") +
+                 guests->nameById.value(textField(booking, QLatin1StringView("guestId")))});
     }
     const auto digest = orderDigest(records);
     std::vector<std::pair<qint64, qsizetype>> created;

@@ -9,8 +9,8 @@ class Records;
 
 // The four key figures of the dashboard, over every stored record whatever its status or date.
 struct DashboardFigures {
-    double revenue = 0;       // bookings' and orders' totals before tax; unreadable totals skipped
-    double occupancy = 0;     // percent of the rooms "Occupé", 0 without rooms
+    double revenue = 0;   // bookings' and orders' totals before tax; unreadable totals skipped
+    double occupancy = 0; // percent of the rooms "Occupé", 0 without rooms
     qsizetype guests = 0;
     qsizetype orders = 0;
 

@@ -76,7 +76,8 @@ public:
         const auto stale = m_stale[index].find(std::type_index(typeid(T)));
         if (stale != m_stale[index].end() && stale->second.value) {
             // Nobody else holds the previous value: it is taken over rather than copied.
-            std::shared_ptr<const T> previous = std::static_pointer_cast<const T>(std::move(stale->second.value));
+            std::shared_ptr<const T> previous =
+                std::static_pointer_cast<const T>(std::move(stale->second.value));
             T value = previous.use_count() == 1 ? std::move(*const_cast<T *>(previous.get())) : *previous;
             previous.reset();
             const bool followed = follow(value, list(id), stale->second.operations);

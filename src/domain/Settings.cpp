@@ -17,8 +17,8 @@ SettingsForm SettingsForm::fromSettings(const QJsonObject &settings) {
     if (form.currency.isEmpty())
         form.currency = defaultCurrencyCode();
     const QJsonValue rate = settings.value(QLatin1StringView("taxRate"));
-    form.taxRate = rate.isUndefined() || rate.isNull() ? QStringLiteral("20")
-                                                       : QString::number(toAmount(rate), 'g', 12);
+    form.taxRate =
+        rate.isUndefined() || rate.isNull() ? QStringLiteral("20") : QString::number(toAmount(rate), 'g', 12);
     form.phone = text("phone");
     form.email = text("email");
     form.address = text("address");

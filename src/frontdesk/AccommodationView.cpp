@@ -2,37 +2,37 @@
 
 #include "widgets/Style.h"
 
-#include "widgets/AppServices.h"
-#include "domain/frontdesk/Booking.h"
 #include "BookingDialog.h"
 #include "BookingModel.h"
+#include "RoomDialog.h"
+#include "RoomGrid.h"
+#include "domain/Clock.h"
+#include "domain/Formatting.h"
+#include "domain/IdSource.h"
+#include "domain/frontdesk/Booking.h"
+#include "domain/frontdesk/RecordIndexes.h"
+#include "domain/frontdesk/Room.h"
+#include "widgets/AppServices.h"
 #include "widgets/Button.h"
 #include "widgets/Card.h"
-#include "domain/Clock.h"
 #include "widgets/DialogService.h"
 #include "widgets/FormFields.h"
 #include "widgets/FormWindow.h"
-#include "domain/Formatting.h"
 #include "widgets/Icons.h"
-#include "domain/IdSource.h"
-#include "domain/frontdesk/RecordIndexes.h"
-#include "domain/frontdesk/Room.h"
-#include "RoomDialog.h"
-#include "RoomGrid.h"
 #include "widgets/TableDelegates.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QComboBox>
-#include <QTimer>
 #include <QScrollBar>
-#include <QApplication>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvalia {
@@ -221,7 +221,8 @@ void AccommodationView::refreshRooms() {
                 card->statusChoice()->setFocus(Qt::OtherFocusReason);
         }
     }
-    QTimer::singleShot(0, m_roomScroll, [bar = m_roomScroll->verticalScrollBar(), scrolled] { bar->setValue(scrolled); });
+    QTimer::singleShot(0, m_roomScroll,
+                       [bar = m_roomScroll->verticalScrollBar(), scrolled] { bar->setValue(scrolled); });
     int occupied = 0;
     for (const QJsonValue &value : rooms)
         occupied += Room::fromJson(value.toObject()).status == roomStatus::occupied ? 1 : 0;
@@ -307,8 +308,8 @@ void AccommodationView::runBookingEditor(const QString &title, const std::option
     const Collections &records = m_services.collections;
     const QString editingId = editing ? editing->id : QString();
     auto *dialog = new BookingDialog(records.list(CollectionId::Rooms), records.list(CollectionId::Guests),
-                                     guestNames(records), RoomCalendar(bookingSpans(records)), records.currency(),
-                                     m_services.clock.today(), editingId);
+                                     guestNames(records), RoomCalendar(bookingSpans(records)),
+                                     records.currency(), m_services.clock.today(), editingId);
     dialog->setForm(editing ? BookingForm::fromBooking(*editing) : BookingForm());
     m_editors.run(title, dialog, 640, [this, dialog, editingId] {
         if (dialog->paymentModeMissing())

@@ -72,7 +72,9 @@ QVariant BillLinesModel::data(const QModelIndex &index, int role) const {
                                       : QStringLiteral("TOTAL TTC");
             }
             if (index.column() == AmountColumn) {
-                return formatMoney(closing == 0 ? m_bill.subtotal : closing == 1 ? m_bill.tax : m_bill.total,
+                return formatMoney(closing == 0   ? m_bill.subtotal
+                                   : closing == 1 ? m_bill.tax
+                                                  : m_bill.total,
                                    m_currency);
             }
         }
@@ -99,13 +101,15 @@ QVariant BillLinesModel::data(const QModelIndex &index, int role) const {
             return {};
         }
     case SecondLineRole:
-        return index.column() == DescriptionColumn ? QVariant(QStringLiteral("Réf. ") + line.refId) : QVariant();
+        return index.column() == DescriptionColumn ? QVariant(QStringLiteral("Réf. ") + line.refId)
+                                                   : QVariant();
     case BadgeToneRole:
-        return index.column() == KindColumn ? QVariant(line.isStay() ? QStringLiteral("violet")
-                                                                    : QStringLiteral("amber"))
-                                            : QVariant();
+        return index.column() == KindColumn
+                   ? QVariant(line.isStay() ? QStringLiteral("violet") : QStringLiteral("amber"))
+                   : QVariant();
     case Qt::TextAlignmentRole:
-        return index.column() == AmountColumn ? QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+        return index.column() == AmountColumn ? QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter)
+                                              : QVariant();
     case RecordIdRole:
         return line.id;
     default:
@@ -134,13 +138,14 @@ BillingView::BillingView(AppServices &services, QWidget *parent)
     : QWidget(parent)
     , m_services(services)
     , m_guestChoice(new QComboBox)
-    , m_guests(new RecordChoiceModel(services.collections, CollectionId::Guests, QStringLiteral("Sélectionner par nom"),
-                                     [](const QJsonObject &guest) {
-                                         const QString name = textField(guest, QLatin1StringView("name"));
-                                         const QString phone = textField(guest, QLatin1StringView("phone"));
-                                         return QString(name + QStringLiteral(" — ") + phone);
-                                     },
-                                     this))
+    , m_guests(new RecordChoiceModel(
+          services.collections, CollectionId::Guests, QStringLiteral("Sélectionner par nom"),
+          [](const QJsonObject &guest) {
+              const QString name = textField(guest, QLatin1StringView("name"));
+              const QString phone = textField(guest, QLatin1StringView("phone"));
+              return QString(name + QStringLiteral(" — ") + phone);
+          },
+          this))
     , m_shownGuest(new QLabel)
     , m_shownContact(new QLabel)
     , m_roomSearch(new QLineEdit)
@@ -301,7 +306,8 @@ void BillingView::rebuildGuests() {
         m_guests->reload();
     int current = 0;
     if (m_roomId.isEmpty() && !m_guestId.isEmpty()) {
-        const auto names = m_services.collections.derived<GuestNames>(CollectionId::Guests, GuestNames::build);
+        const auto names =
+            m_services.collections.derived<GuestNames>(CollectionId::Guests, GuestNames::build);
         current = static_cast<int>(names->rowById.value(m_guestId, -1)) + 1;
     }
     m_guestChoice->setCurrentIndex(current);
@@ -322,9 +328,10 @@ void BillingView::rebuildRooms() {
         if (!number.toLower().contains(search) || m_buttonByRoom.contains(id))
             continue;
         const QString guestId = guestOfRoom(records, id);
-        const QString text = QStringLiteral("CH %1\n%2").arg(
-            number, guestId.isEmpty() ? QStringLiteral("Aucune facture ouverte")
-                                      : textField(guestById(records, guestId), QLatin1StringView("name")));
+        const QString text = QStringLiteral("CH %1\n%2")
+                                 .arg(number, guestId.isEmpty() ? QStringLiteral("Aucune facture ouverte")
+                                                                : textField(guestById(records, guestId),
+                                                                            QLatin1StringView("name")));
         QPushButton *button = previous.take(id);
         if (!button) {
             button = new QPushButton;
@@ -371,7 +378,8 @@ void BillingView::rebuildBill() {
         }
     }
     m_total->setText(formatMoney(m_bill.total, currency));
-    m_tax->setText(QStringLiteral("TVA %1% : %2").arg(rateText(m_bill.rate), formatMoney(m_bill.tax, currency)));
+    m_tax->setText(
+        QStringLiteral("TVA %1% : %2").arg(rateText(m_bill.rate), formatMoney(m_bill.tax, currency)));
     m_model->setBill(m_bill, currency);
     const bool usable = !m_bill.lines.isEmpty();
     for (Button *button : {m_printA4, m_print58, m_print80, m_settle})
@@ -390,7 +398,8 @@ void BillingView::print(const QString &pageFormat, bool settle) {
     // The document is made before the settlement, so that it shows every line settled.
     const QJsonObject document = clientBillDocument(m_services.collections, m_bill, m_services.ids);
     if (settle) {
-        const Decision decision = settleClientBill(m_services.collections, m_bill, m_services.clock, m_services.ids);
+        const Decision decision =
+            settleClientBill(m_services.collections, m_bill, m_services.clock, m_services.ids);
         if (decision.isRefused()) {
             m_services.dialogs.showAlert(decision.message);
             return;

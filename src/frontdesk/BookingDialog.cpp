@@ -2,11 +2,11 @@
 
 #include "widgets/Style.h"
 
+#include "domain/Formatting.h"
+#include "domain/frontdesk/Room.h"
 #include "widgets/Button.h"
 #include "widgets/FormFields.h"
-#include "domain/Formatting.h"
 #include "widgets/Icons.h"
-#include "domain/frontdesk/Room.h"
 
 #include <QAbstractListModel>
 #include <QComboBox>
@@ -98,12 +98,12 @@ BookingDialog::BookingDialog(const QJsonArray &rooms, const QJsonArray &guests,
     , m_estimateDetail(new QLabel)
     , m_payment(new ChoiceWithOther(standardPaymentModes(), QStringLiteral("Préciser le mode")))
     , m_save(new Button(!editingId.isEmpty() ? QStringLiteral("Enregistrer les modifications")
-                                : QStringLiteral("Confirmer la réservation"),
+                                             : QStringLiteral("Confirmer la réservation"),
                         Button::Kind::Primary, Button::Size::Large)) {
     setObjectName(QStringLiteral("bookingDialog"));
 
     auto *heading = new QLabel(!editingId.isEmpty() ? QStringLiteral("Modifier la réservation d’hébergement")
-                                       : QStringLiteral("Nouvelle réservation d'hébergement"));
+                                                    : QStringLiteral("Nouvelle réservation d'hébergement"));
     heading->setObjectName(QStringLiteral("formHeading"));
     auto *note = new QLabel(
         QStringLiteral("Une chambre déjà réservée sur les dates choisies est automatiquement rendue\n"

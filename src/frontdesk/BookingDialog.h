@@ -7,7 +7,6 @@
 #include <QDate>
 #include <QJsonArray>
 
-
 class QComboBox;
 class QLabel;
 class QStandardItemModel;

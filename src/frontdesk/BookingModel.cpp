@@ -1,7 +1,7 @@
 #include "BookingModel.h"
 
-#include "domain/frontdesk/Booking.h"
 #include "domain/Formatting.h"
+#include "domain/frontdesk/Booking.h"
 #include "domain/frontdesk/RecordIndexes.h"
 #include "widgets/TableDelegates.h"
 

@@ -208,8 +208,7 @@ void GuestDialog::showDocuments() {
         row->setObjectName(QStringLiteral("documentRow"));
         row->setAttribute(Qt::WA_StyledBackground);
         auto *icon = new QLabel;
-        icon->setPixmap(
-            iconPixmap(Icon::File, 18, palette::violet, devicePixelRatioF()));
+        icon->setPixmap(iconPixmap(Icon::File, 18, palette::violet, devicePixelRatioF()));
         auto *name = new QLabel(document.name);
         name->setObjectName(QStringLiteral("documentName"));
         auto *size =

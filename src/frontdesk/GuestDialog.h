@@ -4,7 +4,6 @@
 
 #include "domain/frontdesk/Guest.h"
 
-
 class QComboBox;
 class QLabel;
 class QLineEdit;

@@ -2,22 +2,22 @@
 
 #include "widgets/Style.h"
 
+#include "ClientFormDialog.h"
+#include "GuestDialog.h"
+#include "GuestModel.h"
+#include "domain/Clock.h"
+#include "domain/IdSource.h"
+#include "domain/frontdesk/ClientForm.h"
+#include "domain/frontdesk/GuestFiles.h"
+#include "domain/frontdesk/RecordIndexes.h"
 #include "widgets/AppServices.h"
 #include "widgets/Button.h"
 #include "widgets/Card.h"
-#include "domain/frontdesk/ClientForm.h"
-#include "ClientFormDialog.h"
-#include "domain/Clock.h"
 #include "widgets/DialogService.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/FormFields.h"
 #include "widgets/FormWindow.h"
-#include "GuestDialog.h"
-#include "domain/frontdesk/GuestFiles.h"
-#include "GuestModel.h"
 #include "widgets/Icons.h"
-#include "domain/IdSource.h"
-#include "domain/frontdesk/RecordIndexes.h"
 #include "widgets/TableDelegates.h"
 
 #include <QAction>
@@ -47,7 +47,8 @@ GuestsView::GuestsView(AppServices &services, QWidget *parent)
     m_search->setPlaceholderText(QStringLiteral("Rechercher un client par nom, téléphone, nationalité..."));
     m_search->setClearButtonEnabled(true);
     m_search->setAccessibleName(QStringLiteral("Rechercher un client"));
-    QAction *searchMark = m_search->addAction(appIcon(Icon::Search, palette::slate400), QLineEdit::LeadingPosition);
+    QAction *searchMark =
+        m_search->addAction(appIcon(Icon::Search, palette::slate400), QLineEdit::LeadingPosition);
     searchMark->setText(QStringLiteral("Rechercher"));
     if (auto *clear = m_search->findChild<QAction *>(QStringLiteral("_q_qlineeditclearaction")))
         clear->setText(QStringLiteral("Effacer la recherche"));
@@ -127,10 +128,14 @@ void GuestsView::updateCount() {
     const int shown = m_filter->rowCount();
     const int total = m_model->rowCount();
     if (m_filter->search().isEmpty())
-        m_register->setCountText(QStringLiteral("%1 client%2 enregistré%2").arg(total).arg(total > 1 ? QStringLiteral("s") : QString()));
+        m_register->setCountText(QStringLiteral("%1 client%2 enregistré%2")
+                                     .arg(total)
+                                     .arg(total > 1 ? QStringLiteral("s") : QString()));
     else
-        m_register->setCountText(
-            QStringLiteral("%1 sur %2 client%3").arg(shown).arg(total).arg(total > 1 ? QStringLiteral("s") : QString()));
+        m_register->setCountText(QStringLiteral("%1 sur %2 client%3")
+                                     .arg(shown)
+                                     .arg(total)
+                                     .arg(total > 1 ? QStringLiteral("s") : QString()));
 }
 
 GuestDialog *GuestsView::guestDialog() const {
@@ -151,8 +156,8 @@ void GuestsView::openGuest(const QString &guestId) {
     const qsizetype index = indexOfRecord(guests, guestId);
     if (index < 0)
         return;
-    runGuestEditor(QStringLiteral("Modifier le Client"), GuestForm::fromGuest(Guest::fromJson(guests.at(index).toObject())),
-                   guestId);
+    runGuestEditor(QStringLiteral("Modifier le Client"),
+                   GuestForm::fromGuest(Guest::fromJson(guests.at(index).toObject())), guestId);
 }
 
 void GuestsView::runGuestEditor(const QString &title, const GuestForm &form, const QString &editingId) {

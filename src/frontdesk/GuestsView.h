@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/Collections.h"
 #include "domain/frontdesk/Guest.h"
+#include "store/Collections.h"
 #include "widgets/Editor.h"
 #include "widgets/RecordTable.h"
 

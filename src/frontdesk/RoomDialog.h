@@ -4,7 +4,6 @@
 
 #include "domain/frontdesk/Room.h"
 
-
 #include <array>
 
 class QCheckBox;

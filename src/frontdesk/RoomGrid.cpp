@@ -2,8 +2,8 @@
 
 #include "widgets/Style.h"
 
-#include "widgets/Button.h"
 #include "domain/Formatting.h"
+#include "widgets/Button.h"
 #include "widgets/Icons.h"
 
 #include <QComboBox>

@@ -66,8 +66,9 @@ InventoryView::InventoryView(AppServices &services, QWidget *parent)
     // Heading and the supply button.
     auto *title = new QLabel(QStringLiteral("Stockage & Inventaire"));
     title->setObjectName(QStringLiteral("viewTitle"));
-    auto *subtitle = new QLabel(QStringLiteral("Approvisionnement en carton, bidon, pack ou masse ; stock converti en "
-                                               "unités de vente/consommation."));
+    auto *subtitle =
+        new QLabel(QStringLiteral("Approvisionnement en carton, bidon, pack ou masse ; stock converti en "
+                                  "unités de vente/consommation."));
     subtitle->setObjectName(QStringLiteral("viewSubtitle"));
     subtitle->setWordWrap(true);
     auto *heading = new QVBoxLayout;
@@ -85,11 +86,12 @@ InventoryView::InventoryView(AppServices &services, QWidget *parent)
     m_supplyCard->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 
     // The stock table and its summary.
-    m_productTable->setModel(m_products, 56, ProductTableModel::ProductColumn, {0, 130, 100, 95, 95, 105, 120});
+    m_productTable->setModel(m_products, 56, ProductTableModel::ProductColumn,
+                             {0, 130, 100, 95, 95, 105, 120});
     m_productTable->setActionsDelegate(ProductTableModel::ActionsColumn, m_productActions);
     m_productTable->setMinimumHeight(300);
-    auto *stockNote = new QLabel(
-        QStringLiteral("Vente restauration = inventaire automatique • autres consommables = inventaire manuel"));
+    auto *stockNote = new QLabel(QStringLiteral(
+        "Vente restauration = inventaire automatique • autres consommables = inventaire manuel"));
     stockNote->setObjectName(QStringLiteral("tableFooter"));
     stockNote->setWordWrap(true);
     auto *stockCard = new Card(QStringLiteral("Stocks actuels — unités de base"));
@@ -98,8 +100,9 @@ InventoryView::InventoryView(AppServices &services, QWidget *parent)
 
     auto *summaryCard = new Card(QStringLiteral("État Global du Stock"));
     const QStringList captions = {QStringLiteral("Valeur actuelle au coût d'achat"),
-                                  QStringLiteral("Valeur potentielle des stocks vendables"), QStringLiteral("Produits"),
-                                  QStringLiteral("Inventaire automatique"), QStringLiteral("Inventaire manuel")};
+                                  QStringLiteral("Valeur potentielle des stocks vendables"),
+                                  QStringLiteral("Produits"), QStringLiteral("Inventaire automatique"),
+                                  QStringLiteral("Inventaire manuel")};
     auto *figures = new QGridLayout;
     figures->setHorizontalSpacing(24);
     figures->setVerticalSpacing(4);
@@ -127,8 +130,8 @@ InventoryView::InventoryView(AppServices &services, QWidget *parent)
     filters->setSpacing(8);
     filters->addWidget(m_search, 1);
     filters->addWidget(m_day);
-    const QStringList typeLabels = {QStringLiteral("Tous"), QStringLiteral("Entrées"), QStringLiteral("Sorties"),
-                                    QStringLiteral("Ajust.")};
+    const QStringList typeLabels = {QStringLiteral("Tous"), QStringLiteral("Entrées"),
+                                    QStringLiteral("Sorties"), QStringLiteral("Ajust.")};
     auto *typeStrip = new QWidget;
     typeStrip->setObjectName(QStringLiteral("tabStrip"));
     typeStrip->setAttribute(Qt::WA_StyledBackground);
@@ -147,7 +150,8 @@ InventoryView::InventoryView(AppServices &services, QWidget *parent)
     m_resultCount->setObjectName(QStringLiteral("resultCount"));
     filters->addWidget(m_resultCount);
     filters->addWidget(m_reset);
-    m_movementTable->setModel(m_movements, 54, MovementTableModel::ProductColumn, {110, 0, 120, 100, 110, 175});
+    m_movementTable->setModel(m_movements, 54, MovementTableModel::ProductColumn,
+                              {110, 0, 120, 100, 110, 175});
     m_movementTable->setRowActions(MovementTableModel::ActionsColumn,
                                    {{QStringLiteral("Modif"), false, Icon::Pencil, false},
                                     {QStringLiteral("Annuler"), false, Icon::Close, true}});
@@ -302,8 +306,9 @@ void InventoryView::productChosen(const QString &productId) {
     const QDate today = stockToday(m_services.clock);
     const QJsonArray &inventory = m_services.collections.list(CollectionId::Inventory);
     const qsizetype index = productId.isEmpty() ? -1 : indexOfRecord(inventory, productId);
-    m_supply->setForm(index >= 0 ? SupplyForm::forProduct(InventoryItem::fromJson(inventory.at(index).toObject()), today)
-                                 : SupplyForm::blank(today));
+    m_supply->setForm(
+        index >= 0 ? SupplyForm::forProduct(InventoryItem::fromJson(inventory.at(index).toObject()), today)
+                   : SupplyForm::blank(today));
 }
 
 void InventoryView::saveSupplyAsked() {
@@ -358,9 +363,10 @@ void InventoryView::openCount(const QString &productId) {
     form.count = quantityText(item.quantity).replace(QLatin1Char('.'), QLatin1Char(','));
     form.date = stockToday(m_services.clock);
     dialog->setForm(form);
-    m_editors.run(QStringLiteral("Inventaire manuel — stock interne"), dialog, 520, [this, dialog, productId] {
-        return saveManualCount(m_services.collections, productId, dialog->form(), m_services.ids);
-    });
+    m_editors.run(
+        QStringLiteral("Inventaire manuel — stock interne"), dialog, 520, [this, dialog, productId] {
+            return saveManualCount(m_services.collections, productId, dialog->form(), m_services.ids);
+        });
 }
 
 void InventoryView::openMovement(const QString &movementId) {

@@ -24,12 +24,14 @@ MenuItemDialog::MenuItemDialog(const QString &currencySymbol, QWidget *parent)
     , m_price(new QLineEdit)
     , m_details(new QPlainTextEdit)
     , m_available(new QCheckBox(QStringLiteral("Disponible à la commande")))
-    , m_save(new Button(QStringLiteral("Enregistrer le menu du jour"), Button::Kind::Primary, Button::Size::Large)) {
+    , m_save(new Button(QStringLiteral("Enregistrer le menu du jour"), Button::Kind::Primary,
+                        Button::Size::Large)) {
     setObjectName(QStringLiteral("menuItemDialog"));
     m_category->addItems(menuCategories());
     m_price->setPlaceholderText(QStringLiteral("0"));
     m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_details->setPlaceholderText(QStringLiteral("Accompagnement, composition, allergènes, portion, remarque..."));
+    m_details->setPlaceholderText(
+        QStringLiteral("Accompagnement, composition, allergènes, portion, remarque..."));
     m_details->setTabChangesFocus(true);
     m_details->setFixedHeight(80);
 
@@ -40,7 +42,8 @@ MenuItemDialog::MenuItemDialog(const QString &currencySymbol, QWidget *parent)
     grid->addWidget(labelledField(QStringLiteral("Date du menu *"), m_date), 0, 1);
     grid->addWidget(labelledField(QStringLiteral("Catégorie"), m_category), 1, 0);
     grid->addWidget(labelledField(QStringLiteral("Prix (%1) *").arg(currencySymbol), m_price), 1, 1);
-    grid->addWidget(labelledField(QStringLiteral("Détail supplémentaire (facultatif)"), m_details), 2, 0, 1, 2);
+    grid->addWidget(labelledField(QStringLiteral("Détail supplémentaire (facultatif)"), m_details), 2, 0, 1,
+                    2);
     grid->addWidget(m_available, 3, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
@@ -101,7 +104,8 @@ TableDialog::TableDialog(bool editing, QWidget *parent)
     , m_name(new QLineEdit)
     , m_capacity(new QLineEdit)
     , m_notes(new QLineEdit)
-    , m_save(new Button(editing ? QStringLiteral("Enregistrer les modifications") : QStringLiteral("Enregistrer la table"),
+    , m_save(new Button(editing ? QStringLiteral("Enregistrer les modifications")
+                                : QStringLiteral("Enregistrer la table"),
                         Button::Kind::Primary, Button::Size::Large)) {
     setObjectName(QStringLiteral("tableDialog"));
     m_name->setPlaceholderText(QStringLiteral("Ex: Table 01, Terrasse A, VIP 2"));

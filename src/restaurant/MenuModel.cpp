@@ -8,7 +8,8 @@ namespace orvalia {
 
 QString menuItemLine(const MenuItem &item) {
     const QString day = item.date.isEmpty() ? QStringLiteral("Date non renseignée") : formatDate(item.date);
-    return QStringList{item.category, item.available ? QStringLiteral("Disponible") : QStringLiteral("Indisponible"), day}
+    return QStringList{item.category,
+                       item.available ? QStringLiteral("Disponible") : QStringLiteral("Indisponible"), day}
         .join(QStringLiteral(" • "));
 }
 

@@ -71,7 +71,8 @@ OrderEditor::OrderEditor(AppServices &services, QWidget *parent)
     , m_stockList(new QVBoxLayout)
     , m_cartList(new QVBoxLayout)
     , m_total(new QLabel)
-    , m_confirm(new Button(QStringLiteral("Confirmer la commande"), Button::Kind::Primary, Button::Size::Large)) {
+    , m_confirm(
+          new Button(QStringLiteral("Confirmer la commande"), Button::Kind::Primary, Button::Size::Large)) {
     setObjectName(QStringLiteral("orderEditor"));
     const Collections &records = services.collections;
 
@@ -87,17 +88,16 @@ OrderEditor::OrderEditor(AppServices &services, QWidget *parent)
 
     m_tableChoice->addItem(QStringLiteral("Sélectionner la table qui commande"));
     for (const RestaurantTable &table : activeTables(records)) {
-        m_tableChoice->addItem(table.capacity ? QStringLiteral("%1 — %2 places").arg(table.name).arg(*table.capacity)
-                                              : table.name,
+        m_tableChoice->addItem(table.capacity
+                                   ? QStringLiteral("%1 — %2 places").arg(table.name).arg(*table.capacity)
+                                   : table.name,
                                table.id);
     }
     setChoiceModel(m_guestChoice,
-                   new RecordChoiceModel(records, CollectionId::Guests,
-                                         QStringLiteral("Client de restauration non référencé"),
-                                         [](const QJsonObject &guest) {
-                                             return textField(guest, QLatin1StringView("name"));
-                                         },
-                                         this));
+                   new RecordChoiceModel(
+                       records, CollectionId::Guests, QStringLiteral("Client de restauration non référencé"),
+                       [](const QJsonObject &guest) { return textField(guest, QLatin1StringView("name")); },
+                       this));
     auto *boxes = new QHBoxLayout(m_billingBoxes);
     boxes->setContentsMargins(0, 0, 0, 0);
     boxes->addWidget(m_payNow);
@@ -155,8 +155,8 @@ OrderEditor::OrderEditor(AppServices &services, QWidget *parent)
     auto *right = new QVBoxLayout(cartPanel);
     right->setSpacing(8);
     right->addWidget(sectionTitle(QStringLiteral("Panier Actuel")));
-    right->addWidget(
-        mutedLabel(QStringLiteral("Utilisez − / + ou saisissez directement la quantité : 6 menus, 2 bouteilles, etc.")));
+    right->addWidget(mutedLabel(
+        QStringLiteral("Utilisez − / + ou saisissez directement la quantité : 6 menus, 2 bouteilles, etc.")));
     m_cartList->setSpacing(6);
     right->addLayout(m_cartList);
     right->addStretch();
@@ -242,7 +242,8 @@ void OrderEditor::setTarget(OrderForm::Target target) {
 
 void OrderEditor::guestPicked() {
     const bool staying =
-        currentStayOfGuest(m_services.collections, m_guestChoice->currentData().toString(), today()).has_value();
+        currentStayOfGuest(m_services.collections, m_guestChoice->currentData().toString(), today())
+            .has_value();
     m_billing = staying ? billingMode::clientBill : billingMode::immediate;
     updateTargetFields();
 }
@@ -281,7 +282,8 @@ void OrderEditor::updateTargetFields() {
         const std::optional<QJsonObject> stay =
             currentStayOfRoom(records, m_roomChoice->currentData().toString(), today());
         const auto guests = records.derived<GuestNames>(CollectionId::Guests, GuestNames::build);
-        const QString guest = stay ? guests->nameById.value(textField(*stay, QLatin1StringView("guestId"))) : QString();
+        const QString guest =
+            stay ? guests->nameById.value(textField(*stay, QLatin1StringView("guestId"))) : QString();
         notice = QStringLiteral("Client : %1 — la commande sera proposée pour ajout à sa facture.")
                      .arg(guest.isEmpty() ? QStringLiteral("Non trouvé") : guest);
     }
@@ -436,7 +438,8 @@ QPushButton *OrderEditor::stepButton(int line, int step) const {
     if (line < 0 || line >= m_cartRows.size())
         return nullptr;
     const QString label = step < 0 ? QStringLiteral("−") : QStringLiteral("+");
-    for (QPushButton *button : m_cartRows.at(line)->findChildren<QPushButton *>(QStringLiteral("stepButton"))) {
+    for (QPushButton *button :
+         m_cartRows.at(line)->findChildren<QPushButton *>(QStringLiteral("stepButton"))) {
         if (button->text() == label)
             return button;
     }
@@ -495,7 +498,8 @@ CashInEditor::CashInEditor(AppServices &services, const QJsonObject &order, QWid
     layout->addWidget(amount);
     layout->addWidget(tax);
     layout->addSpacing(6);
-    layout->addWidget(sectionTitle(QStringLiteral("Informations client — à remplir si une facture est demandée")));
+    layout->addWidget(
+        sectionTitle(QStringLiteral("Informations client — à remplir si une facture est demandée")));
     layout->addLayout(fields);
     layout->addSpacing(6);
     layout->addLayout(buttons);

@@ -34,7 +34,8 @@ void OrderHistoryModel::reload() {
     m_roomNumbers.clear();
     for (const QJsonValue &value : m_records.list(CollectionId::Rooms)) {
         const QJsonObject room = value.toObject();
-        m_roomNumbers.insert(textField(room, QLatin1StringView("id")), textField(room, QLatin1StringView("number")));
+        m_roomNumbers.insert(textField(room, QLatin1StringView("id")),
+                             textField(room, QLatin1StringView("number")));
     }
     // The selection keeps only orders still in the history.
     if (!m_selected.isEmpty()) {
@@ -65,15 +66,17 @@ int OrderHistoryModel::columnCount(const QModelIndex &parent) const {
 QString OrderHistoryModel::orderIdAt(int row) const {
     if (row < 0 || row >= rowCount())
         return {};
-    return textField(m_records.list(CollectionId::Orders).at(m_positions[static_cast<std::size_t>(row)]).toObject(),
-                     QLatin1StringView("id"));
+    return textField(
+        m_records.list(CollectionId::Orders).at(m_positions[static_cast<std::size_t>(row)]).toObject(),
+        QLatin1StringView("id"));
 }
 
 QVariant OrderHistoryModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const QJsonObject order =
-        m_records.list(CollectionId::Orders).at(m_positions[static_cast<std::size_t>(index.row())]).toObject();
+    const QJsonObject order = m_records.list(CollectionId::Orders)
+                                  .at(m_positions[static_cast<std::size_t>(index.row())])
+                                  .toObject();
     const QString id = textField(order, QLatin1StringView("id"));
     if (role == RecordIdRole)
         return id;
@@ -86,7 +89,7 @@ QVariant OrderHistoryModel::data(const QModelIndex &index, int role) const {
     }
     if (role == BadgeToneRole && index.column() == StatusColumn) {
         return textField(order, QLatin1StringView("status")) == orderStatus::paid ? QStringLiteral("green")
-                                                                                : QStringLiteral("amber");
+                                                                                  : QStringLiteral("amber");
     }
     if (role == Qt::TextAlignmentRole && index.column() == AmountColumn)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

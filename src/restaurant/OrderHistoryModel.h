@@ -17,7 +17,15 @@ class OrderHistoryModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { SelectColumn, DateColumn, ReferenceColumn, ClientColumn, AmountColumn, StatusColumn, ColumnCount };
+    enum Column {
+        SelectColumn,
+        DateColumn,
+        ReferenceColumn,
+        ClientColumn,
+        AmountColumn,
+        StatusColumn,
+        ColumnCount
+    };
 
     explicit OrderHistoryModel(const Records &records, QObject *parent = nullptr);
     // Reads the history again; the selection keeps the orders still there.

@@ -90,9 +90,11 @@ OrdersTab::OrdersTab(AppServices &services, QWidget *parent)
 
     connect(m_historyToggle, &QPushButton::clicked, this, [this] {
         m_historyBody->setVisible(!m_historyBody->isVisible());
-        m_historyToggle->setText(m_historyBody->isVisible() ? QStringLiteral("Cacher") : QStringLiteral("Afficher"));
+        m_historyToggle->setText(m_historyBody->isVisible() ? QStringLiteral("Cacher")
+                                                            : QStringLiteral("Afficher"));
     });
-    connect(m_selectAll, &QCheckBox::clicked, this, [this](bool checked) { m_historyModel->selectAll(checked); });
+    connect(m_selectAll, &QCheckBox::clicked, this,
+            [this](bool checked) { m_historyModel->selectAll(checked); });
     connect(m_historyModel, &OrderHistoryModel::selectionChanged, this, &OrdersTab::updateSelectionControls);
     connect(m_delete, &QPushButton::clicked, this, &OrdersTab::deleteSelected);
     connect(&services.collections, &Collections::changed, this, &OrdersTab::refresh);
@@ -140,7 +142,8 @@ void OrdersTab::rebuildCards() {
         auto *top = new QHBoxLayout;
         auto *place = new QLabel(orderPlace(records, order));
         place->setObjectName(QStringLiteral("cardTitle"));
-        auto *badge = new QLabel(toBill ? QStringLiteral("À ajouter facture") : QStringLiteral("À encaisser"));
+        auto *badge =
+            new QLabel(toBill ? QStringLiteral("À ajouter facture") : QStringLiteral("À encaisser"));
         badge->setObjectName(QStringLiteral("orderBadge"));
         badge->setProperty("tone", toBill ? QStringLiteral("amber") : QStringLiteral("violet"));
         top->addWidget(place, 1);
@@ -158,7 +161,8 @@ void OrdersTab::rebuildCards() {
         for (const QJsonValue &value : order.value(QLatin1StringView("items")).toArray()) {
             const QJsonObject item = value.toObject();
             const OrderLine line = OrderLine::fromJson(item);
-            auto *name = new QLabel(QStringLiteral("%1x %2").arg(line.quantity).arg(resolveOrderLineName(records, item)));
+            auto *name = new QLabel(
+                QStringLiteral("%1x %2").arg(line.quantity).arg(resolveOrderLineName(records, item)));
             name->setWordWrap(true);
             auto *total = new QLabel(formatMoney(line.total(), currency));
             total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -177,7 +181,8 @@ void OrdersTab::rebuildCards() {
         totalRow->addStretch();
         totalRow->addWidget(total);
         card->body()->addLayout(totalRow);
-        auto *action = new Button(toBill ? QStringLiteral("Ajouter à la facture du client") : QStringLiteral("Encaisser"),
+        auto *action = new Button(toBill ? QStringLiteral("Ajouter à la facture du client")
+                                         : QStringLiteral("Encaisser"),
                                   toBill ? Button::Kind::Amber : Button::Kind::Primary, Button::Size::Small);
         action->setObjectName(QStringLiteral("orderAction"));
         connect(action, &QPushButton::clicked, this, [this, id] { settleOrder(id); });

@@ -57,7 +57,8 @@ RestaurantView::RestaurantView(AppServices &services, const OrdersPanelFactory &
     , m_ordersTab(new QPushButton(QStringLiteral("Commandes")))
     , m_action(new Button(QStringLiteral("Créer une Table"), Button::Kind::Primary))
     , m_pages(new QStackedWidget)
-    , m_tables(new CardGrid(260, QStringLiteral("Créez d'abord les tables du restaurant pour prendre une commande à table.")))
+    , m_tables(new CardGrid(
+          260, QStringLiteral("Créez d'abord les tables du restaurant pour prendre une commande à table.")))
     , m_menu(new RecordTable(QStringLiteral("Aucun menu enregistré.")))
     , m_menuModel(new MenuTableModel(this)) {
     setObjectName(QStringLiteral("restaurantView"));
@@ -249,7 +250,8 @@ void RestaurantView::runTableEditor(const QString &editingId) {
         dialog->setForm(TableForm::fromTable(RestaurantTable::fromJson(tables.at(index).toObject())));
     else
         dialog->setForm(TableForm());
-    m_editors.run(editingId.isEmpty() ? QStringLiteral("Création d'une table") : QStringLiteral("Modifier une table"),
+    m_editors.run(editingId.isEmpty() ? QStringLiteral("Création d'une table")
+                                      : QStringLiteral("Modifier une table"),
                   dialog, 480, [this, dialog, editingId] {
                       return saveTable(m_services.collections, dialog->form(), editingId, m_services.ids);
                   });
@@ -266,8 +268,9 @@ void RestaurantView::deleteTableAsked(const QString &tableId) {
         return;
     }
     if (!decision.isAccepted() ||
-        !m_services.dialogs.askConfirm(deleteTableQuestion(RestaurantTable::fromJson(tables.at(index).toObject())),
-                                       QStringLiteral("Supprimer")))
+        !m_services.dialogs.askConfirm(
+            deleteTableQuestion(RestaurantTable::fromJson(tables.at(index).toObject())),
+            QStringLiteral("Supprimer")))
         return;
     m_services.collections.apply(decision.change);
 }
@@ -290,7 +293,8 @@ void RestaurantView::runMenuEditor(const QString &editingId) {
     if (const qsizetype index = editingId.isEmpty() ? -1 : indexOfRecord(menu, editingId); index >= 0)
         form = MenuItemForm::fromItem(MenuItem::fromJson(menu.at(index).toObject()), today);
     dialog->setForm(form);
-    m_editors.run(editingId.isEmpty() ? QStringLiteral("Nouveau menu du jour") : QStringLiteral("Modifier un menu du jour"),
+    m_editors.run(editingId.isEmpty() ? QStringLiteral("Nouveau menu du jour")
+                                      : QStringLiteral("Modifier un menu du jour"),
                   dialog, 620, [this, dialog, editingId] {
                       return saveMenuItem(m_services.collections, dialog->form(), editingId, m_services.ids);
                   });

@@ -7,10 +7,13 @@
 namespace orvalia {
 
 QWidget *createRestaurantView(AppServices &services, QWidget *parent) {
-    return new RestaurantView(services, [](AppServices &shared) {
-        auto *tab = new OrdersTab(shared);
-        return OrdersPanel{tab, [tab] { tab->newOrder(); }};
-    }, parent);
+    return new RestaurantView(
+        services,
+        [](AppServices &shared) {
+            auto *tab = new OrdersTab(shared);
+            return OrdersPanel{tab, [tab] { tab->newOrder(); }};
+        },
+        parent);
 }
 
 QWidget *createInventoryView(AppServices &services, QWidget *parent) {

@@ -40,10 +40,12 @@ CountDialog::CountDialog(const InventoryItem &product, QWidget *parent)
     , m_count(quantityEdit())
     , m_date(new DateField)
     , m_comment(new QLineEdit)
-    , m_save(new Button(QStringLiteral("Enregistrer l'inventaire manuel"), Button::Kind::Primary, Button::Size::Large)) {
+    , m_save(new Button(QStringLiteral("Enregistrer l'inventaire manuel"), Button::Kind::Primary,
+                        Button::Size::Large)) {
     setObjectName(QStringLiteral("countDialog"));
-    auto *notice = new QLabel(QStringLiteral("Produit non vendu directement dans la restauration. Saisissez le stock réel "
-                                             "constaté après utilisation en cuisine, ménage ou autres services."));
+    auto *notice = new QLabel(
+        QStringLiteral("Produit non vendu directement dans la restauration. Saisissez le stock réel "
+                       "constaté après utilisation en cuisine, ménage ou autres services."));
     notice->setObjectName(QStringLiteral("formNote"));
     notice->setWordWrap(true);
     auto *name = new QLineEdit(product.name);
@@ -54,7 +56,8 @@ CountDialog::CountDialog(const InventoryItem &product, QWidget *parent)
     layout->setSpacing(12);
     layout->addWidget(notice);
     layout->addWidget(labelledField(QStringLiteral("Produit"), name));
-    layout->addWidget(labelledField(QStringLiteral("Stock réel en %1 *").arg(product.unitOrDefault()), m_count));
+    layout->addWidget(
+        labelledField(QStringLiteral("Stock réel en %1 *").arg(product.unitOrDefault()), m_count));
     layout->addWidget(labelledField(QStringLiteral("Date *"), m_date));
     layout->addWidget(labelledField(QStringLiteral("Commentaire"), m_comment));
     layout->addWidget(m_save);
@@ -84,12 +87,14 @@ MovementEditDialog::MovementEditDialog(const StockMovement &movement, QWidget *p
     , m_comment(new QLineEdit)
     , m_save(new Button(QStringLiteral("Enregistrer"), Button::Kind::Primary, Button::Size::Large)) {
     setObjectName(QStringLiteral("movementEditDialog"));
-    auto *summary = new QLabel(QStringLiteral("Type : %1 — Stock avant : %2")
-                                   .arg(movementTypeLabel(movement.type), quantityText(movement.previousStock)));
+    auto *summary =
+        new QLabel(QStringLiteral("Type : %1 — Stock avant : %2")
+                       .arg(movementTypeLabel(movement.type), quantityText(movement.previousStock)));
     summary->setObjectName(QStringLiteral("formNote"));
     summary->setWordWrap(true);
-    const QString valueLabel = movement.type == movementType::adjust ? QStringLiteral("Stock réel après ajustement *")
-                                                                     : QStringLiteral("Quantité en unités de base *");
+    const QString valueLabel = movement.type == movementType::adjust
+                                   ? QStringLiteral("Stock réel après ajustement *")
+                                   : QStringLiteral("Quantité en unités de base *");
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -48,12 +48,13 @@ QVariant ProductTableModel::data(const QModelIndex &index, int role) const {
                                                                   : QStringLiteral(" • Usage interne")));
         return {};
     case PackagingColumn: {
-        const double units = std::isfinite(item.unitsPerPurchase) && item.unitsPerPurchase != 0 ? item.unitsPerPurchase : 1.0;
-        return role == Qt::DisplayRole
-                   ? QVariant(QStringLiteral("1 %1 = %2 %3")
-                                  .arg(item.purchaseUnit.isEmpty() ? QStringLiteral("lot") : item.purchaseUnit,
-                                       quantityText(units), unit))
-                   : QVariant();
+        const double units =
+            std::isfinite(item.unitsPerPurchase) && item.unitsPerPurchase != 0 ? item.unitsPerPurchase : 1.0;
+        return role == Qt::DisplayRole ? QVariant(QStringLiteral("1 %1 = %2 %3")
+                                                      .arg(item.purchaseUnit.isEmpty() ? QStringLiteral("lot")
+                                                                                       : item.purchaseUnit,
+                                                           quantityText(units), unit))
+                                       : QVariant();
     }
     case StockColumn:
         if (role == Qt::DisplayRole)
@@ -62,7 +63,8 @@ QVariant ProductTableModel::data(const QModelIndex &index, int role) const {
         if (role == BadgeToneRole && item.isLow())
             return QStringLiteral("red");
         if (role == Qt::ToolTipRole && item.isLow())
-            return QStringLiteral("Stock faible : seuil d'alerte à %1 %2").arg(quantityText(item.minThreshold), unit);
+            return QStringLiteral("Stock faible : seuil d'alerte à %1 %2")
+                .arg(quantityText(item.minThreshold), unit);
         return {};
     case BuyPriceColumn:
         return role == Qt::DisplayRole
@@ -122,13 +124,13 @@ void ProductActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     delegateFor(index)->paint(painter, option, index);
 }
 
-bool ProductActionsDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                                         const QModelIndex &index) {
+bool ProductActionsDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                         const QStyleOptionViewItem &option, const QModelIndex &index) {
     return delegateFor(index)->editorEvent(event, model, option, index);
 }
 
-bool ProductActionsDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
-                                       const QModelIndex &index) {
+bool ProductActionsDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                       const QStyleOptionViewItem &option, const QModelIndex &index) {
     return delegateFor(index)->helpEvent(event, view, option, index);
 }
 
@@ -174,7 +176,8 @@ int MovementTableModel::columnCount(const QModelIndex &parent) const {
 QVariant MovementTableModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= static_cast<int>(m_shown.size()))
         return {};
-    const MovementList::Row &row = m_list->rows()[static_cast<std::size_t>(m_shown[static_cast<std::size_t>(index.row())])];
+    const MovementList::Row &row =
+        m_list->rows()[static_cast<std::size_t>(m_shown[static_cast<std::size_t>(index.row())])];
     const StockMovement movement = StockMovement::fromJson(m_movements.at(row.position).toObject());
     if (role == RecordIdRole)
         return movement.id;
@@ -218,8 +221,8 @@ QVariant MovementTableModel::data(const QModelIndex &index, int role) const {
 QVariant MovementTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const QStringList headings = {QStringLiteral("Date"),     QStringLiteral("Produit"),
-                                         QStringLiteral("Type"),     QStringLiteral("Quantité"),
+    static const QStringList headings = {QStringLiteral("Date"),        QStringLiteral("Produit"),
+                                         QStringLiteral("Type"),        QStringLiteral("Quantité"),
                                          QStringLiteral("Stock Après"), QString()};
     return section < headings.size() ? QVariant(headings.at(section)) : QVariant();
 }

@@ -56,7 +56,8 @@ public:
 
     explicit ProductActionsDelegate(QObject *parent = nullptr);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
@@ -81,7 +82,15 @@ class MovementTableModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { DateColumn, ProductColumn, TypeColumn, QuantityColumn, StockAfterColumn, ActionsColumn, ColumnCount };
+    enum Column {
+        DateColumn,
+        ProductColumn,
+        TypeColumn,
+        QuantityColumn,
+        StockAfterColumn,
+        ActionsColumn,
+        ColumnCount
+    };
 
     explicit MovementTableModel(QObject *parent = nullptr);
 

@@ -62,10 +62,11 @@ SupplyEditor::SupplyEditor(const QString &currency, QWidget *parent)
     , m_date(new DateField)
     , m_purpose(new QComboBox)
     , m_category(new QComboBox)
-    , m_purchaseUnit(new ChoiceWithOther(purchaseUnitChoices(), QStringLiteral("Précisez l'unité d'achat..."), nullptr,
-                                         otherUnitChoice()))
-    , m_saleUnit(new ChoiceWithOther(saleUnitChoices(), QStringLiteral("Précisez l'unité de vente / consommation..."),
-                                     nullptr, otherUnitChoice()))
+    , m_purchaseUnit(new ChoiceWithOther(purchaseUnitChoices(), QStringLiteral("Précisez l'unité d'achat..."),
+                                         nullptr, otherUnitChoice()))
+    , m_saleUnit(new ChoiceWithOther(saleUnitChoices(),
+                                     QStringLiteral("Précisez l'unité de vente / consommation..."), nullptr,
+                                     otherUnitChoice()))
     , m_unitsCaption(new QLabel)
     , m_unitsPerPurchase(numberEdit(QStringLiteral("Ex: pack de 6 = 6 ; bidon 20 L = 20 ; achat au kg = 1")))
     , m_kitchenHint(new QLabel)
@@ -82,7 +83,8 @@ SupplyEditor::SupplyEditor(const QString &currency, QWidget *parent)
     , m_sellCaption(new QLabel)
     , m_sellPrice(numberEdit())
     , m_summary(new QLabel)
-    , m_save(new Button(QStringLiteral("Enregistrer l'approvisionnement"), Button::Kind::Primary, Button::Size::Large)) {
+    , m_save(new Button(QStringLiteral("Enregistrer l'approvisionnement"), Button::Kind::Primary,
+                        Button::Size::Large)) {
     setObjectName(QStringLiteral("supplyEditor"));
     m_name->setPlaceholderText(QStringLiteral("Ex: Eau minérale 1.5L"));
     for (const StockPurpose &purpose : stockPurposes())
@@ -91,21 +93,21 @@ SupplyEditor::SupplyEditor(const QString &currency, QWidget *parent)
     m_kitchenHint->setObjectName(QStringLiteral("formNote"));
     m_kitchenHint->setWordWrap(true);
     m_kitchenHint->setTextFormat(Qt::RichText);
-    m_kitchenHint->setText(
-        QStringLiteral("<b>Matières premières cuisine :</b> viande achetée au kg → achat « kg », consommation « kg », "
-                       "quantité par achat = 1 ; huile en bidon 20 L → achat « Bidon », consommation « litre », "
-                       "quantité = 20 ; sel en sac 25 kg → achat « Sac », consommation « kg », quantité = 25 ; "
-                       "carottes en caisse 15 kg → achat « Caisse », consommation « kg », quantité = 15. Ces stocks "
-                       "restent en inventaire manuel s'ils ne sont pas vendus directement."));
+    m_kitchenHint->setText(QStringLiteral(
+        "<b>Matières premières cuisine :</b> viande achetée au kg → achat « kg », consommation « kg », "
+        "quantité par achat = 1 ; huile en bidon 20 L → achat « Bidon », consommation « litre », "
+        "quantité = 20 ; sel en sac 25 kg → achat « Sac », consommation « kg », quantité = 25 ; "
+        "carottes en caisse 15 kg → achat « Caisse », consommation « kg », quantité = 15. Ces stocks "
+        "restent en inventaire manuel s'ils ne sont pas vendus directement."));
     m_unitCost->setObjectName(QStringLiteral("computedValue"));
     m_summary->setObjectName(QStringLiteral("supplySummary"));
     m_summary->setWordWrap(true);
     m_restaurant->setObjectName(QStringLiteral("restaurantBox"));
 
-    auto *principle = new QLabel(
-        QStringLiteral("<b>Principe de stock</b><br>Exemple : 10 packs × 6 bouteilles = 60 bouteilles en stock. La "
-                       "restauration vend ensuite 1 bouteille à la fois et le stock diminue automatiquement. Les "
-                       "produits non envoyés à la restauration utilisent l'inventaire manuel."));
+    auto *principle = new QLabel(QStringLiteral(
+        "<b>Principe de stock</b><br>Exemple : 10 packs × 6 bouteilles = 60 bouteilles en stock. La "
+        "restauration vend ensuite 1 bouteille à la fois et le stock diminue automatiquement. Les "
+        "produits non envoyés à la restauration utilisent l'inventaire manuel."));
     principle->setObjectName(QStringLiteral("formNote"));
     principle->setWordWrap(true);
 
@@ -113,9 +115,10 @@ SupplyEditor::SupplyEditor(const QString &currency, QWidget *parent)
     auto *unitCostLayout = new QVBoxLayout(unitCostValue);
     unitCostLayout->setContentsMargins(0, 0, 0, 0);
     unitCostLayout->addWidget(m_unitCost);
-    m_unitCostBox = captioned(m_unitCostCaption, unitCostValue,
-                              noteLabel(QStringLiteral("Calcul automatique : prix d'achat du conditionnement ÷ "
-                                                       "quantité contenue.")));
+    m_unitCostBox =
+        captioned(m_unitCostCaption, unitCostValue,
+                  noteLabel(QStringLiteral("Calcul automatique : prix d'achat du conditionnement ÷ "
+                                           "quantité contenue.")));
     m_unitCostCaption->setBuddy(nullptr);
 
     auto *grid = new QGridLayout;
@@ -127,19 +130,22 @@ SupplyEditor::SupplyEditor(const QString &currency, QWidget *parent)
     grid->addWidget(labelledField(QStringLiteral("Date d'approvisionnement *"), m_date), row++, 1);
     grid->addWidget(labelledField(QStringLiteral("Type de stock / utilisation"), m_purpose), row, 0);
     grid->addWidget(labelledField(QStringLiteral("Catégorie"), m_category), row++, 1);
-    grid->addWidget(labelledField(QStringLiteral("Unité d'achat / approvisionnement"), m_purchaseUnit), row, 0);
+    grid->addWidget(labelledField(QStringLiteral("Unité d'achat / approvisionnement"), m_purchaseUnit), row,
+                    0);
     grid->addWidget(labelledField(QStringLiteral("Unité de vente / consommation"), m_saleUnit), row++, 1);
     grid->addWidget(captioned(m_unitsCaption, m_unitsPerPurchase), row++, 0, 1, 2);
     grid->addWidget(m_kitchenHint, row++, 0, 1, 2);
     grid->addWidget(captioned(m_quantityCaption, m_quantity,
-                              noteLabel(QStringLiteral("Laissez 0 pour modifier seulement les informations du produit."))),
+                              noteLabel(QStringLiteral(
+                                  "Laissez 0 pour modifier seulement les informations du produit."))),
                     row, 0, Qt::AlignTop);
     grid->addWidget(captioned(m_priceCaption, m_packagingPrice), row++, 1, Qt::AlignTop);
     grid->addWidget(m_unitCostBox, row, 0, Qt::AlignTop);
     grid->addWidget(captioned(m_thresholdCaption, m_threshold), row++, 1, Qt::AlignTop);
-    auto *boxNote = noteLabel(QStringLiteral(
-        "Coché : prix de vente obligatoire et inventaire automatique à chaque vente. Non coché : prix de vente "
-        "facultatif et inventaire manuel (cuisine, ménage, consommables hôtel, etc.)."));
+    auto *boxNote = noteLabel(
+        QStringLiteral("Coché : prix de vente obligatoire et inventaire automatique à chaque vente. Non "
+                       "coché : prix de vente "
+                       "facultatif et inventaire manuel (cuisine, ménage, consommables hôtel, etc.)."));
     auto *boxArea = new QWidget;
     auto *boxLayout = new QVBoxLayout(boxArea);
     boxLayout->setContentsMargins(0, 0, 0, 0);
@@ -163,7 +169,8 @@ SupplyEditor::SupplyEditor(const QString &currency, QWidget *parent)
     connect(m_product, &QComboBox::activated, this,
             [this] { Q_EMIT productChosen(m_product->currentData().toString()); });
     connect(m_purpose, &QComboBox::activated, this, &SupplyEditor::purposeChosen);
-    for (QLineEdit *edit : {m_name, m_unitsPerPurchase, m_quantity, m_packagingPrice, m_threshold, m_sellPrice})
+    for (QLineEdit *edit :
+         {m_name, m_unitsPerPurchase, m_quantity, m_packagingPrice, m_threshold, m_sellPrice})
         connect(edit, &QLineEdit::textChanged, this, [this, edit] {
             setMissing(edit, false);
             updateTexts();
@@ -180,7 +187,8 @@ void SupplyEditor::setProducts(const QJsonArray &inventory) {
     m_product->addItem(QStringLiteral("-- Nouveau produit --"), QString());
     for (const QJsonValue &value : inventory) {
         const InventoryItem item = InventoryItem::fromJson(value.toObject());
-        m_product->addItem(QStringLiteral("%1 — stock : %2 %3").arg(item.name, quantityText(item.quantity), item.unitOrDefault()),
+        m_product->addItem(QStringLiteral("%1 — stock : %2 %3")
+                               .arg(item.name, quantityText(item.quantity), item.unitOrDefault()),
                            item.id);
     }
     m_product->setCurrentIndex(std::max(0, m_product->findData(chosen)));
@@ -209,7 +217,8 @@ void SupplyEditor::setForm(const SupplyForm &form) {
     m_restaurant->setChecked(form.sendToRestaurant);
     m_sellPrice->setText(form.sellPrice);
     m_filling = false;
-    for (QWidget *field : std::initializer_list<QWidget *>{m_name, m_unitsPerPurchase, m_threshold, m_sellPrice})
+    for (QWidget *field :
+         std::initializer_list<QWidget *>{m_name, m_unitsPerPurchase, m_threshold, m_sellPrice})
         setMissing(field, false);
     updateTexts();
 }
@@ -258,17 +267,19 @@ void SupplyEditor::updateTexts() {
     const QString purchase = current.purchaseUnit.trimmed();
     const QString sale = current.saleUnit.trimmed();
     m_unitsCaption->setText(QStringLiteral("Nombre de %1 dans 1 %2 *")
-                                .arg(orWord(sale, QStringLiteral("unités")), orWord(purchase, QStringLiteral("conditionnement"))));
+                                .arg(orWord(sale, QStringLiteral("unités")),
+                                     orWord(purchase, QStringLiteral("conditionnement"))));
     m_kitchenHint->setVisible(current.purpose == stockPurpose::kitchenRaw);
     m_quantityCaption->setText(
         QStringLiteral("Quantité achetée en %1").arg(orWord(purchase, QStringLiteral("conditionnement"))));
     m_priceCaption->setText(QStringLiteral("Prix d'achat par %1 (%2)")
                                 .arg(orWord(purchase, QStringLiteral("conditionnement")), symbol));
     m_unitCostBox->setVisible(current.sendToRestaurant);
-    m_unitCostCaption->setText(
-        QStringLiteral("Prix d'achat calculé par %1 (%2)").arg(orWord(sale, QStringLiteral("unité")), symbol));
+    m_unitCostCaption->setText(QStringLiteral("Prix d'achat calculé par %1 (%2)")
+                                   .arg(orWord(sale, QStringLiteral("unité")), symbol));
     m_unitCost->setText(computedUnitCost(current, m_currency));
-    m_thresholdCaption->setText(QStringLiteral("Seuil d'alerte en %1 *").arg(orWord(sale, QStringLiteral("unité"))));
+    m_thresholdCaption->setText(
+        QStringLiteral("Seuil d'alerte en %1 *").arg(orWord(sale, QStringLiteral("unité"))));
     m_sellCaption->setText(QStringLiteral("Prix de vente par %1 (%2)%3")
                                .arg(orWord(sale, QStringLiteral("unité")), symbol,
                                     current.sendToRestaurant ? QStringLiteral(" — OBLIGATOIRE") : QString()));

@@ -4,28 +4,28 @@
 
 #include "domain/Log.h"
 
-#include "widgets/AppServices.h"
+#include "domain/Clock.h"
+#include "domain/Formatting.h"
 #include "store/Backup.h"
-#include "widgets/ProgressLayer.h"
+#include "store/Collections.h"
+#include "widgets/AppServices.h"
 #include "widgets/Button.h"
 #include "widgets/Card.h"
-#include "domain/Clock.h"
-#include "store/Collections.h"
 #include "widgets/DialogService.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/LogoLine.h"
-#include "domain/Formatting.h"
+#include "widgets/ProgressLayer.h"
 
 #include <QComboBox>
-#include <QRegularExpressionValidator>
-#include <QSignalBlocker>
 #include <QFile>
 #include <QGridLayout>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
 #include <QSaveFile>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -56,8 +56,7 @@ QImage imageFromDataUrl(const QString &dataUrl) {
 
 } // namespace
 
-SettingsView::SettingsView(AppServices &services, std::function<void()> restart,
-                           QWidget *parent)
+SettingsView::SettingsView(AppServices &services, std::function<void()> restart, QWidget *parent)
     : QWidget(parent)
     , m_services(services)
     , m_restart(std::move(restart))
@@ -194,7 +193,6 @@ SettingsView::SettingsView(AppServices &services, std::function<void()> restart,
     connect(reset, &QPushButton::clicked, this, &SettingsView::resetEverything);
     layout->addWidget(reset, 0, Qt::AlignRight);
     layout->addStretch();
-
 }
 
 void SettingsView::setForm(const SettingsForm &form) {
@@ -285,7 +283,8 @@ void SettingsView::downloadBackup() {
     ProgressLayer progress(progressHost(), QStringLiteral("Sauvegarde en cours… Veuillez patienter."));
     // Written piece by piece: years of records are never held twice in memory.
     if (file.open(QIODevice::WriteOnly) &&
-        m_services.collections.backupTo(file, [&progress](qint64 done, qint64 total) { progress.advance(done, total); }) &&
+        m_services.collections.backupTo(
+            file, [&progress](qint64 done, qint64 total) { progress.advance(done, total); }) &&
         file.commit())
         return;
     qCWarning(logShell).noquote() << "Backup write error:" << file.errorString();

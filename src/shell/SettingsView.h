@@ -22,8 +22,7 @@ class SettingsView : public QWidget {
 
 public:
     // `restart` starts the application again once a restore or a reset is done.
-    SettingsView(AppServices &services, std::function<void()> restart,
-                 QWidget *parent = nullptr);
+    SettingsView(AppServices &services, std::function<void()> restart, QWidget *parent = nullptr);
 
     void importLogo();
     void saveInformation();

@@ -2,23 +2,23 @@
 
 #include "widgets/Icons.h"
 
-#include "widgets/Card.h"
-#include "domain/Clock.h"
-#include "domain/frontdesk/Invoice.h"
-#include "store/Collections.h"
-#include "widgets/DialogService.h"
-#include "widgets/LogoLine.h"
 #include "SettingsView.h"
 #include "ShellRules.h"
 #include "SignInScreen.h"
+#include "domain/Clock.h"
+#include "domain/frontdesk/Invoice.h"
+#include "store/Collections.h"
+#include "widgets/Card.h"
+#include "widgets/DialogService.h"
+#include "widgets/LogoLine.h"
 
+#include <QButtonGroup>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QButtonGroup>
-#include <QPropertyAnimation>
 #include <QLayout>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>

@@ -1,9 +1,9 @@
 #include "ShellRules.h"
 
-#include "store/Accounts.h"
 #include "domain/Clock.h"
-#include "store/Collections.h"
 #include "domain/Formatting.h"
+#include "store/Accounts.h"
+#include "store/Collections.h"
 
 #include <QLocale>
 
@@ -11,20 +11,15 @@ namespace orvalia {
 
 const QList<ShellView> &shellViews() {
     static const QList<ShellView> views = {
-        {QStringLiteral("dashboard"), QStringLiteral("Tableau de bord"),
-         QStringLiteral("dashboard")},
+        {QStringLiteral("dashboard"), QStringLiteral("Tableau de bord"), QStringLiteral("dashboard")},
         {QStringLiteral("settings"), QStringLiteral("Configuration"), QStringLiteral("settings")},
         {QStringLiteral("guests"), QStringLiteral("Clients"), QStringLiteral("guests")},
         {QStringLiteral("hotel"), QStringLiteral("Hébergement"), QStringLiteral("hotel")},
-        {QStringLiteral("inventory"), QStringLiteral("Stock & Inventaire"),
-         QStringLiteral("inventory")},
-        {QStringLiteral("restaurant"), QStringLiteral("Restauration"),
-         QStringLiteral("restaurant")},
-        {QStringLiteral("billing"), QStringLiteral("Facturation Client"),
-         QStringLiteral("billing")},
+        {QStringLiteral("inventory"), QStringLiteral("Stock & Inventaire"), QStringLiteral("inventory")},
+        {QStringLiteral("restaurant"), QStringLiteral("Restauration"), QStringLiteral("restaurant")},
+        {QStringLiteral("billing"), QStringLiteral("Facturation Client"), QStringLiteral("billing")},
         {QStringLiteral("personnel"), QStringLiteral("Personnels"), QStringLiteral("personnel")},
-        {QStringLiteral("accounting"), QStringLiteral("Comptabilité"),
-         QStringLiteral("accounting")},
+        {QStringLiteral("accounting"), QStringLiteral("Comptabilité"), QStringLiteral("accounting")},
     };
     return views;
 }

@@ -2,11 +2,11 @@
 
 #include "domain/Log.h"
 
+#include "RecordStore.h"
 #include "domain/AppIdentity.h"
 #include "domain/Clock.h"
 #include "domain/Formatting.h"
 #include "domain/IdSource.h"
-#include "RecordStore.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -16,7 +16,6 @@
 #include <QStandardPaths>
 
 #include <sodium.h>
-
 
 namespace orvalia {
 

@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-
 namespace orvalia {
 
 namespace {

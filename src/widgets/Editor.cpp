@@ -25,7 +25,8 @@ void Editor::keyPressEvent(QKeyEvent *event) {
         return;
     }
     if (qobject_cast<QLineEdit *>(focused) || qobject_cast<QComboBox *>(focused) ||
-        qobject_cast<QAbstractSpinBox *>(focused) || (focused && qobject_cast<QComboBox *>(focused->parentWidget()))) {
+        qobject_cast<QAbstractSpinBox *>(focused) ||
+        (focused && qobject_cast<QComboBox *>(focused->parentWidget()))) {
         Q_EMIT submitted();
         return;
     }
@@ -41,9 +42,10 @@ FormWindow *EditorHost::run(const QString &title, Editor *editor, int maximumWid
                             std::function<Decision()> decide) {
     FormWindow *opened = open(title, editor, maximumWidth);
     AppServices &services = m_services;
-    QObject::connect(editor, &Editor::submitted, opened, [&services, editor, opened, decide = std::move(decide)] {
-        carryOutDecision(decide(), editor, opened, services);
-    });
+    QObject::connect(editor, &Editor::submitted, opened,
+                     [&services, editor, opened, decide = std::move(decide)] {
+                         carryOutDecision(decide(), editor, opened, services);
+                     });
     return opened;
 }
 

@@ -49,8 +49,7 @@ public:
 
     FormWindow *window() const { return m_window; }
     // The current form window's content when it is a T (open or just dismissed), else null.
-    template <typename T>
-    T *content() const;
+    template <typename T> T *content() const;
 
 private:
     QWidget *m_view;
@@ -65,7 +64,6 @@ void carryOutDecision(const Decision &decision, Editor *editor, FormWindow *wind
 
 #include "FormWindow.h"
 
-template <typename T>
-T *orvalia::EditorHost::content() const {
+template <typename T> T *orvalia::EditorHost::content() const {
     return m_window ? qobject_cast<T *>(m_window->content()) : nullptr;
 }

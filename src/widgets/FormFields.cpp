@@ -304,5 +304,4 @@ QLabel *sectionTitle(const QString &text) {
     return label;
 }
 
-
 } // namespace orvalia

@@ -106,5 +106,4 @@ void setMissing(QWidget *field, bool missing);
 // A section heading inside a form.
 QLabel *sectionTitle(const QString &text);
 
-
 } // namespace orvalia

@@ -3,13 +3,13 @@
 #include "domain/Records.h"
 
 #include <QComboBox>
-#include <QListView>
 #include <QJsonArray>
+#include <QListView>
 
 namespace orvalia {
 
-RecordChoiceModel::RecordChoiceModel(const Records &records, CollectionId collection, QString firstEntry, Label label,
-                                     QObject *parent)
+RecordChoiceModel::RecordChoiceModel(const Records &records, CollectionId collection, QString firstEntry,
+                                     Label label, QObject *parent)
     : QAbstractListModel(parent)
     , m_records(records)
     , m_collection(collection)
@@ -36,8 +36,9 @@ int RecordChoiceModel::rowCount(const QModelIndex &parent) const {
 }
 
 QVariant RecordChoiceModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() > m_count || (role != Qt::DisplayRole && role != Qt::UserRole &&
-                                                      role != Qt::EditRole && role != Qt::AccessibleTextRole))
+    if (!index.isValid() || index.row() > m_count ||
+        (role != Qt::DisplayRole && role != Qt::UserRole && role != Qt::EditRole &&
+         role != Qt::AccessibleTextRole))
         return {};
     if (index.row() == 0)
         return role == Qt::UserRole ? QVariant(QString()) : QVariant(m_firstEntry);

@@ -168,7 +168,8 @@ void RecordTable::showActionsMenu() {
         QAction *entry = menu.addAction(actions.at(i).label);
         if (actions.at(i).hasIcon)
             entry->setIcon(appIcon(actions.at(i).icon));
-        connect(entry, &QAction::triggered, this, [this, recordId, i] { Q_EMIT actionTriggered(recordId, i); });
+        connect(entry, &QAction::triggered, this,
+                [this, recordId, i] { Q_EMIT actionTriggered(recordId, i); });
     }
     const QRect cell = m_view->visualRect(current);
     menu.exec(m_view->viewport()->mapToGlobal(cell.isValid() ? cell.center() : QPoint()));
@@ -199,7 +200,8 @@ void RecordTable::fitColumns() {
     }
     const int available = m_view->viewport()->width();
     const int shortfall = wanted + m_minimumStretchWidth - available;
-    const double kept = shortfall > 0 && yielding > 0 ? std::max(0.0, 1.0 - double(shortfall) / yielding) : 1.0;
+    const double kept =
+        shortfall > 0 && yielding > 0 ? std::max(0.0, 1.0 - double(shortfall) / yielding) : 1.0;
     for (int column = 0; column < m_widths.size(); ++column) {
         if (column == m_stretchColumn)
             continue;

@@ -29,7 +29,8 @@ public:
     // others, whose widths are given in order (0 leaves a column's default). In a narrow window the
     // other columns give up width (down to what their heading needs, the actions column none) so
     // that the stretching column, which carries the names, keeps at least its minimum width.
-    void setModel(QAbstractItemModel *model, int rowHeight, int stretchColumn, const QList<int> &columnWidths);
+    void setModel(QAbstractItemModel *model, int rowHeight, int stretchColumn,
+                  const QList<int> &columnWidths);
     // The buttons of the actions column; a click reports the row's record id and the action's index.
     RowActionsDelegate *setRowActions(int column, QList<RowActionsDelegate::Action> actions);
     // A delegate of the caller's own for the actions column (buttons that differ from row to row);

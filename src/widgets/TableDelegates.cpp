@@ -166,15 +166,16 @@ void RichTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->restore();
 }
 
-bool RichTextDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
-                                 const QModelIndex &index) {
+bool RichTextDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                 const QStyleOptionViewItem &option, const QModelIndex &index) {
     // A text cut short by a narrow column is shown whole under the pointer.
     if (event->type() == QEvent::ToolTip && !index.data(Qt::ToolTipRole).isValid()) {
         const QString text = index.data(Qt::DisplayRole).toString();
         const QString second = index.data(SecondLineRole).toString();
         const QRect area = textArea(option, !index.data(AvatarRole).toString().isEmpty());
         QFont font = option.font;
-        font.setBold(!index.data(AvatarRole).toString().isEmpty() || !index.data(BadgeToneRole).toString().isEmpty());
+        font.setBold(!index.data(AvatarRole).toString().isEmpty() ||
+                     !index.data(BadgeToneRole).toString().isEmpty());
         const QFontMetrics metrics(font);
         const int twoLines = metrics.height() * 2 + 2;
         const bool cut = metrics.horizontalAdvance(second) > area.width() ||
@@ -242,8 +243,7 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         painter->setBrush(action.danger ? palette::redSoft : palette::violetTint);
         painter->drawRoundedRect(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
         if (action.hasIcon) {
-            const QPixmap pixmap =
-                iconPixmap(action.icon, 15, ink, painter->device()->devicePixelRatioF());
+            const QPixmap pixmap = iconPixmap(action.icon, 15, ink, painter->device()->devicePixelRatioF());
             painter->drawPixmap(button.center().x() - 7, button.center().y() - 7, pixmap);
         } else {
             painter->setPen(ink);

@@ -28,7 +28,9 @@ private Q_SLOTS:
         QCOMPARE(view.feedTexts(), QStringList{"Aucun flux récent."});
 
         // The view follows the records.
-        fixture.set(CollectionId::Orders, {QJsonObject{{"id", "o1"}, {"tableNumber", "3"}, {"totalPrice", 57500},
+        fixture.set(CollectionId::Orders, {QJsonObject{{"id", "o1"},
+                                                       {"tableNumber", "3"},
+                                                       {"totalPrice", 57500},
                                                        {"createdAt", "2024-05-02T08:00:00.000Z"}}});
         QCOMPARE(view.ordersLabel()->text(), QString("1"));
         QCOMPARE(view.revenueLabel()->text(), QString("57.500 Ar"));

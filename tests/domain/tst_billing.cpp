@@ -14,13 +14,14 @@ const FixedClock testClock(QDateTime(QDate(2024, 5, 2), QTime(12, 0), Qt::UTC));
 
 QJsonObject booking(const QString &id, const QString &roomId, const QString &guestId, double total,
                     const QString &status = "Confirmé") {
-    return {{"id", id},         {"roomId", roomId},         {"guestId", guestId},      {"totalPrice", total},
+    return {{"id", id},         {"roomId", roomId},          {"guestId", guestId},     {"totalPrice", total},
             {"status", status}, {"startDate", "2024-05-01"}, {"endDate", "2024-05-04"}};
 }
 
 RecordSet hotel() {
     return RecordSet{
-        {CollectionId::Rooms, {QJsonObject{{"id", "r1"}, {"number", "101"}}, QJsonObject{{"id", "r2"}, {"number", "102"}}}},
+        {CollectionId::Rooms,
+         {QJsonObject{{"id", "r1"}, {"number", "101"}}, QJsonObject{{"id", "r2"}, {"number", "102"}}}},
         {CollectionId::Guests,
          {QJsonObject{{"id", "gA"}, {"name", "Rasoa"}, {"phone", "034"}, {"address", "Antsirabe"}},
           QJsonObject{{"id", "gB"}, {"name", "Rabe"}}}},
@@ -78,7 +79,8 @@ private Q_SLOTS:
                  QString("Encaissement facture client — Chambre 101 — 01/05/2024 au 04/05/2024"));
         QCOMPARE(meal.value("amount").toDouble(), 30000.0);
         QCOMPARE(meal.value("category").toString(), QString("Restauration"));
-        QCOMPARE(records.list(CollectionId::Bookings).first().toObject().value("status").toString(), QString("Payé"));
+        QCOMPARE(records.list(CollectionId::Bookings).first().toObject().value("status").toString(),
+                 QString("Payé"));
         const QJsonObject order = records.list(CollectionId::Orders).first().toObject();
         QCOMPARE(order.value("status").toString(), QString("Payé"));
         QVERIFY(order.contains("paidAt"));
@@ -101,7 +103,8 @@ private Q_SLOTS:
         QFETCH(double, total);
         RecordSet records = hotel();
         records.setSettings({{"taxRate", rate}});
-        records.set(CollectionId::Bookings, {booking("b1", "r1", "gA", 33333.33), booking("b2", "r2", "gA", 33333.33)});
+        records.set(CollectionId::Bookings,
+                    {booking("b1", "r1", "gA", 33333.33), booking("b2", "r2", "gA", 33333.33)});
         records.set(CollectionId::Orders, {});
         const ClientBill bill = clientBill(records, "gA", {});
         QCOMPARE(bill.total, total);
@@ -116,7 +119,8 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("order");
         QTest::addColumn<QStringList>("extraBookings"); // "room:guest" open bookings
         QTest::addColumn<bool>("onBill");
-        const QJsonObject roomOrder{{"id", "o"}, {"roomId", "r1"}, {"status", "En attente"}, {"totalPrice", 1}};
+        const QJsonObject roomOrder{
+            {"id", "o"}, {"roomId", "r1"}, {"status", "En attente"}, {"totalPrice", 1}};
         QTest::newRow("room order without billing mode") << roomOrder << QStringList() << true;
         QJsonObject waiting = roomOrder;
         waiting.insert("billingMode", "client-bill");
@@ -126,11 +130,13 @@ private Q_SLOTS:
         paid.insert("status", "Payé");
         QTest::newRow("paid") << paid << QStringList() << false;
         QTest::newRow("linked to a paid booking of the guest")
-            << QJsonObject{{"id", "o"}, {"linkedBookingId", "old"}, {"status", "Ajouté facture"}} << QStringList()
-            << true;
-        QTest::newRow("another guest's") << QJsonObject{{"id", "o"}, {"guestId", "gB"}, {"status", "Ajouté facture"}}
-                                         << QStringList() << false;
-        QTest::newRow("nobody's") << QJsonObject{{"id", "o"}, {"status", "Ajouté facture"}} << QStringList() << false;
+            << QJsonObject{{"id", "o"}, {"linkedBookingId", "old"}, {"status", "Ajouté facture"}}
+            << QStringList() << true;
+        QTest::newRow("another guest's")
+            << QJsonObject{{"id", "o"}, {"guestId", "gB"}, {"status", "Ajouté facture"}} << QStringList()
+            << false;
+        QTest::newRow("nobody's") << QJsonObject{{"id", "o"}, {"status", "Ajouté facture"}} << QStringList()
+                                  << false;
     }
     void billableOrders() {
         QFETCH(QJsonObject, order);
@@ -149,8 +155,9 @@ private Q_SLOTS:
     // A room chosen: its first open booking's guest is billed for all their stays, with the room.
     void selectionByRoom() {
         RecordSet records = hotel();
-        records.set(CollectionId::Bookings, {booking("b0", "r1", "gA", 1, "Payé"), booking("b1", "r1", "gA", 100),
-                                             booking("b2", "r2", "gA", 200), booking("b3", "r2", "gB", 1, "Annulé")});
+        records.set(CollectionId::Bookings,
+                    {booking("b0", "r1", "gA", 1, "Payé"), booking("b1", "r1", "gA", 100),
+                     booking("b2", "r2", "gA", 200), booking("b3", "r2", "gB", 1, "Annulé")});
         const ClientBill byRoom = clientBill(records, {}, "r1");
         QCOMPARE(byRoom.guestId, QString("gA"));
         QCOMPARE(byRoom.roomNumber, QString("101"));
@@ -169,7 +176,10 @@ private Q_SLOTS:
         records.set(CollectionId::Bookings, {booking("b1", "gone", "gA", 100)});
         records.set(CollectionId::Orders,
                     {QJsonObject{{"id", "o1"}, {"guestId", "gA"}, {"status", "Ajouté facture"}},
-                     QJsonObject{{"id", "o2"}, {"guestId", "gA"}, {"roomId", "gone"}, {"status", "Ajouté facture"},
+                     QJsonObject{{"id", "o2"},
+                                 {"guestId", "gA"},
+                                 {"roomId", "gone"},
+                                 {"status", "Ajouté facture"},
                                  {"totalPrice", "n/a"}}});
         const ClientBill bill = clientBill(records, "gA", {});
         QCOMPARE(bill.lines.at(0).description, QString("Chambre ? — 01/05/2024 au 04/05/2024"));
@@ -182,7 +192,8 @@ private Q_SLOTS:
     // A line already cashed in gets no second entry.
     void existingTransactionKept() {
         RecordSet records = hotel();
-        records.set(CollectionId::Transactions, {QJsonObject{{"id", "t"}, {"referenceId", "o1"}, {"amount", 5}}});
+        records.set(CollectionId::Transactions,
+                    {QJsonObject{{"id", "t"}, {"referenceId", "o1"}, {"amount", 5}}});
         SequentialIdSource ids;
         records.apply(settleClientBill(records, clientBill(records, "gA", {}), testClock, ids).change);
         QCOMPARE(records.list(CollectionId::Transactions).size(), 2);

@@ -1,7 +1,7 @@
-#include "domain/frontdesk/Booking.h"
 #include "domain/Clock.h"
 #include "domain/Formatting.h"
 #include "domain/IdSource.h"
+#include "domain/frontdesk/Booking.h"
 #include "domain/frontdesk/Room.h"
 #include "support/DomainChecks.h"
 
@@ -188,7 +188,9 @@ private Q_SLOTS:
         const QJsonArray rooms = {room("r1", "101"), room("r2", "102"), room("r3", "201", "Maintenance")};
         const QJsonArray bookings = {booking("b1", "r1", "2024-05-01", "2024-05-03")};
         SequentialIdSource ids;
-        const Decision decision = saveBooking(RecordSet{{CollectionId::Rooms, rooms}, {CollectionId::Bookings, bookings}}, input, editingId, testClock, ids);
+        const Decision decision =
+            saveBooking(RecordSet{{CollectionId::Rooms, rooms}, {CollectionId::Bookings, bookings}}, input,
+                        editingId, testClock, ids);
         QCOMPARE(outcomeName(decision), outcome);
     }
 
@@ -202,7 +204,9 @@ private Q_SLOTS:
 
         BookingForm input = form("r1", "2024-03-30", "2024-04-01");
         input.paymentMode = "   ";
-        Decision decision = saveBooking(RecordSet{{CollectionId::Rooms, rooms}, {CollectionId::Bookings, bookings}}, input, "b1", testClock, ids);
+        Decision decision =
+            saveBooking(RecordSet{{CollectionId::Rooms, rooms}, {CollectionId::Bookings, bookings}}, input,
+                        "b1", testClock, ids);
         QVERIFY(decision.isAccepted());
         QJsonObject saved = applied(bookings, decision.change, CollectionId::Bookings).at(0).toObject();
         QCOMPARE(saved.size(), 9);
@@ -213,7 +217,8 @@ private Q_SLOTS:
 
         input = form("r2", "2024-06-01", "2024-06-04", "g2");
         input.paymentMode = "Mobile money";
-        decision = saveBooking(RecordSet{{CollectionId::Rooms, rooms}, {CollectionId::Bookings, bookings}}, input, {}, testClock, ids);
+        decision = saveBooking(RecordSet{{CollectionId::Rooms, rooms}, {CollectionId::Bookings, bookings}},
+                               input, {}, testClock, ids);
         saved = applied(bookings, decision.change, CollectionId::Bookings).at(1).toObject();
         QCOMPARE(saved.value("id").toString(), "short0001");
         QCOMPARE(saved.value("status").toString(), "Confirmé");
@@ -285,7 +290,9 @@ private Q_SLOTS:
         QFETCH(QString, expectedB);
         const QJsonArray rooms = {room("ra", "101", statusA), room("rb", "102")};
         SequentialIdSource ids;
-        const Decision decision = saveBooking(RecordSet{{CollectionId::Rooms, rooms}, {CollectionId::Bookings, otherBookings}}, input, editingId, testClock, ids);
+        const Decision decision =
+            saveBooking(RecordSet{{CollectionId::Rooms, rooms}, {CollectionId::Bookings, otherBookings}},
+                        input, editingId, testClock, ids);
         QVERIFY2(decision.isAccepted(), qPrintable(decision.message));
         const QJsonArray after = applied(rooms, decision.change, CollectionId::Rooms);
         QCOMPARE(statusOf(after, "ra"), expectedA);
@@ -315,7 +322,9 @@ private Q_SLOTS:
         const QJsonArray rooms = {room("ra", "101", roomStatus)};
         QJsonArray bookings = others;
         bookings.prepend(booking("b1", "ra", "2024-05-01", "2024-05-03"));
-        const Decision decision = deleteBooking(RecordSet{{CollectionId::Rooms, rooms}, {CollectionId::Bookings, bookings}}, "b1", todayText(testClock));
+        const Decision decision =
+            deleteBooking(RecordSet{{CollectionId::Rooms, rooms}, {CollectionId::Bookings, bookings}}, "b1",
+                          todayText(testClock));
         QVERIFY(decision.isAccepted());
         QCOMPARE(column(applied(bookings, decision.change, CollectionId::Bookings), "id").contains("b1"),
                  false);

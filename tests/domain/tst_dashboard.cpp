@@ -11,7 +11,7 @@ using namespace orvalia;
 namespace {
 
 QJsonObject booking(int n, const QString &createdAt, const QString &status = "Confirmé") {
-    return {{"id", QString("b%1").arg(n)}, {"roomId", "r1"},     {"guestId", "g1"},
+    return {{"id", QString("b%1").arg(n)}, {"roomId", "r1"},   {"guestId", "g1"},
             {"totalPrice", 1000},          {"status", status}, {"createdAt", createdAt}};
 }
 
@@ -43,7 +43,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QJsonArray rooms;
         for (const QString &status : statuses)
-            rooms.append(QJsonObject{{"id", QString(status + QString::number(rooms.size()))}, {"status", status}});
+            rooms.append(
+                QJsonObject{{"id", QString(status + QString::number(rooms.size()))}, {"status", status}});
         QCOMPARE(dashboardFigures(RecordSet{{CollectionId::Rooms, rooms}}).occupancyText(), text);
     }
 
@@ -51,14 +52,21 @@ private Q_SLOTS:
     void revenueAndFeed() {
         QJsonArray bookings;
         for (int i = 0; i < 7; ++i)
-            bookings.append(booking(i, QString("2024-05-0%1T08:00:00.000Z").arg(i + 1), i == 0 ? "Annulé" : "Confirmé"));
+            bookings.append(
+                booking(i, QString("2024-05-0%1T08:00:00.000Z").arg(i + 1), i == 0 ? "Annulé" : "Confirmé"));
         const RecordSet records{
             {CollectionId::Rooms, {QJsonObject{{"id", "r1"}, {"number", "101"}}}},
             {CollectionId::Guests, {QJsonObject{{"id", "g1"}, {"name", "Rasoa"}}}},
             {CollectionId::Bookings, bookings},
             {CollectionId::Orders,
-             {QJsonObject{{"id", "o1"}, {"tableNumber", "3"}, {"totalPrice", 500}, {"createdAt", "2024-05-01T09:00:00.000Z"}},
-              QJsonObject{{"id", "o2"}, {"tableNumber", "4"}, {"totalPrice", "?"}, {"createdAt", "2024-05-02T09:00:00.000Z"}}}},
+             {QJsonObject{{"id", "o1"},
+                          {"tableNumber", "3"},
+                          {"totalPrice", 500},
+                          {"createdAt", "2024-05-01T09:00:00.000Z"}},
+              QJsonObject{{"id", "o2"},
+                          {"tableNumber", "4"},
+                          {"totalPrice", "?"},
+                          {"createdAt", "2024-05-02T09:00:00.000Z"}}}},
         };
         const DashboardFigures figures = dashboardFigures(records);
         QCOMPARE(figures.revenue, 7500.0);

@@ -1,7 +1,7 @@
 #include "domain/Clock.h"
 #include "domain/Formatting.h"
-#include "domain/Records.h"
 #include "domain/IdSource.h"
+#include "domain/Records.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -143,10 +143,11 @@ private Q_SLOTS:
         QTest::newRow("rounds half up") << 2.5 << "trois";
         QTest::newRow("negative") << -42.0 << "moins quarante-deux";
         QTest::newRow("not finite") << std::numeric_limits<double>::infinity() << "zéro";
-        QTest::newRow("every scale, exactly") << 123456789012345680.0
-                                              << "cent vingt-trois mille quatre cent cinquante-six billions sept cent "
-                                                 "quatre-vingt-neuf milliards douze millions trois cent quarante-cinq "
-                                                 "mille six cent quatre-vingts";
+        QTest::newRow("every scale, exactly")
+            << 123456789012345680.0
+            << "cent vingt-trois mille quatre cent cinquante-six billions sept cent "
+               "quatre-vingt-neuf milliards douze millions trois cent quarante-cinq "
+               "mille six cent quatre-vingts";
         QTest::newRow("beyond 64-bit integers") << 3e19 << "trente millions billions";
     }
     void numberToFrenchWords() {
@@ -196,8 +197,9 @@ private Q_SLOTS:
                                         << "deux cent cinquante dollars et soixante-quinze cents";
         QTest::newRow("1.005 euro rounds only to the cent") << 1.005 << "EUR"
                                                             << "un euro";
-        QTest::newRow("large amount keeps its cents") << 400000000000000.25 << "MGA"
-                                                      << "quatre cents billions ariary et vingt-cinq centièmes d’ariary";
+        QTest::newRow("large amount keeps its cents")
+            << 400000000000000.25 << "MGA"
+            << "quatre cents billions ariary et vingt-cinq centièmes d’ariary";
         QTest::newRow("cents rounding up to a unit") << 41.999 << "EUR"
                                                      << "quarante-deux euros";
         QTest::newRow("negative under a cent") << -0.001 << "MGA"

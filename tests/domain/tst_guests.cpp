@@ -1,8 +1,8 @@
 #include "domain/Clock.h"
 #include "domain/Formatting.h"
+#include "domain/IdSource.h"
 #include "domain/frontdesk/Guest.h"
 #include "domain/frontdesk/GuestFiles.h"
-#include "domain/IdSource.h"
 #include "support/DomainChecks.h"
 
 #include <QFile>
@@ -183,7 +183,8 @@ private Q_SLOTS:
         const GuestForm opened = GuestForm::fromGuest(Guest::fromJson(stored));
         // A guest stored without a document type keeps none: "CIN" is only what the form shows.
         QCOMPARE(opened.idType, "");
-        const Decision decision = saveGuest(RecordSet{{CollectionId::Guests, guests}}, opened, "g1", testClock, ids);
+        const Decision decision =
+            saveGuest(RecordSet{{CollectionId::Guests, guests}}, opened, "g1", testClock, ids);
         QVERIFY(decision.isAccepted());
         const QJsonObject saved = applied(guests, decision.change, CollectionId::Guests).at(1).toObject();
         QCOMPARE(saved.value("nationality").toString(), savedNationality);

@@ -33,14 +33,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("outcome");
 
-        QTest::newRow("complete") << " Soupe " << "2026-03-02" << "4500" << "accepted";
-        QTest::newRow("price typed with a comma") << "Soupe" << "2026-03-02" << "4 500,50" << "accepted";
-        QTest::newRow("free dish") << "Eau du robinet" << "2026-03-02" << "0" << "accepted";
-        QTest::newRow("blank name") << "  " << "2026-03-02" << "4500" << "ignored";
-        QTest::newRow("no date") << "Soupe" << "" << "4500" << "ignored";
-        QTest::newRow("price never entered") << "Soupe" << "2026-03-02" << "" << "ignored";
-        QTest::newRow("negative price") << "Soupe" << "2026-03-02" << "-1" << "ignored";
-        QTest::newRow("price not a number") << "Soupe" << "2026-03-02" << "abc" << "ignored";
+        QTest::newRow("complete") << " Soupe "
+                                  << "2026-03-02"
+                                  << "4500"
+                                  << "accepted";
+        QTest::newRow("price typed with a comma") << "Soupe"
+                                                  << "2026-03-02"
+                                                  << "4 500,50"
+                                                  << "accepted";
+        QTest::newRow("free dish") << "Eau du robinet"
+                                   << "2026-03-02"
+                                   << "0"
+                                   << "accepted";
+        QTest::newRow("blank name") << "  "
+                                    << "2026-03-02"
+                                    << "4500"
+                                    << "ignored";
+        QTest::newRow("no date") << "Soupe"
+                                 << ""
+                                 << "4500"
+                                 << "ignored";
+        QTest::newRow("price never entered") << "Soupe"
+                                             << "2026-03-02"
+                                             << ""
+                                             << "ignored";
+        QTest::newRow("negative price") << "Soupe"
+                                        << "2026-03-02"
+                                        << "-1"
+                                        << "ignored";
+        QTest::newRow("price not a number") << "Soupe"
+                                            << "2026-03-02"
+                                            << "abc"
+                                            << "ignored";
     }
     void menuFormNeedsNameDatePrice() {
         QFETCH(QString, name);
@@ -82,11 +106,11 @@ private Q_SLOTS:
     }
 
     void menuIsListedNewestDateFirst() {
-        const RecordSet records{{CollectionId::Menu,
-                                 QJsonArray{QJsonObject{{"id", "a"}, {"date", "2026-03-01"}},
-                                            QJsonObject{{"id", "b"}},
-                                            QJsonObject{{"id", "c"}, {"date", "2026-03-05"}},
-                                            QJsonObject{{"id", "d"}, {"date", "2026-03-01"}}}}};
+        const RecordSet records{
+            {CollectionId::Menu,
+             QJsonArray{QJsonObject{{"id", "a"}, {"date", "2026-03-01"}}, QJsonObject{{"id", "b"}},
+                        QJsonObject{{"id", "c"}, {"date", "2026-03-05"}},
+                        QJsonObject{{"id", "d"}, {"date", "2026-03-01"}}}}};
         QStringList ids;
         for (const MenuItem &item : menuByDate(records))
             ids << item.id;
@@ -117,17 +141,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("outcome");
 
-        QTest::newRow("new name") << "" << "Terrasse A" << "accepted";
-        QTest::newRow("same name, other case") << "" << "table 01" << "refused: Cette table existe déjà.";
-        QTest::newRow("same name with blanks") << "" << "  Table 01 " << "refused: Cette table existe déjà.";
-        QTest::newRow("renamed to another's name") << "t2" << "TABLE 01" << "refused: Cette table existe déjà.";
-        QTest::newRow("own name in other case") << "t1" << "TABLE 01" << "accepted";
-        QTest::newRow("blank name") << "" << "   " << "ignored";
+        QTest::newRow("new name") << ""
+                                  << "Terrasse A"
+                                  << "accepted";
+        QTest::newRow("same name, other case") << ""
+                                               << "table 01"
+                                               << "refused: Cette table existe déjà.";
+        QTest::newRow("same name with blanks") << ""
+                                               << "  Table 01 "
+                                               << "refused: Cette table existe déjà.";
+        QTest::newRow("renamed to another's name") << "t2"
+                                                   << "TABLE 01"
+                                                   << "refused: Cette table existe déjà.";
+        QTest::newRow("own name in other case") << "t1"
+                                                << "TABLE 01"
+                                                << "accepted";
+        QTest::newRow("blank name") << ""
+                                    << "   "
+                                    << "ignored";
     }
     void tableNamesAreUnique() {
         QFETCH(QString, editingId);
         QFETCH(QString, name);
-        const RecordSet records{{CollectionId::Tables, QJsonArray{table("t1", "Table 01"), table("t2", "VIP 2")}}};
+        const RecordSet records{
+            {CollectionId::Tables, QJsonArray{table("t1", "Table 01"), table("t2", "VIP 2")}}};
         TableForm form;
         form.name = name;
         SequentialIdSource ids;
@@ -150,7 +187,8 @@ private Q_SLOTS:
         form.name = " Terrasse A ";
         form.capacity = capacity;
         SequentialIdSource ids;
-        const QJsonArray tables = applied({}, saveTable(RecordSet(), form, {}, ids).change, CollectionId::Tables);
+        const QJsonArray tables =
+            applied({}, saveTable(RecordSet(), form, {}, ids).change, CollectionId::Tables);
         const QJsonObject record = tables.first().toObject();
         QCOMPARE(record.value("name").toString(), QString("Terrasse A"));
         QCOMPARE(record.value("capacity"), stored);
@@ -164,8 +202,8 @@ private Q_SLOTS:
         TableForm form = TableForm::fromTable(RestaurantTable::fromJson(inactive));
         form.notes = "Près de la fenêtre";
         SequentialIdSource ids;
-        const QJsonArray tables =
-            applied(records.list(CollectionId::Tables), saveTable(records, form, "t1", ids).change, CollectionId::Tables);
+        const QJsonArray tables = applied(records.list(CollectionId::Tables),
+                                          saveTable(records, form, "t1", ids).change, CollectionId::Tables);
         QCOMPARE(tables.first().toObject().value("active").toBool(), false);
         QCOMPARE(tables.first().toObject().value("notes").toString(), QString("Près de la fenêtre"));
         QVERIFY(activeTables(records).isEmpty());
@@ -176,13 +214,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("outcome");
 
         QTest::newRow("pending") << "En attente" << QString("refused: " + tableMessages::pendingOrder);
-        QTest::newRow("paid") << "Payé" << "accepted";
-        QTest::newRow("added to the bill") << "Ajouté facture" << "accepted";
+        QTest::newRow("paid") << "Payé"
+                              << "accepted";
+        QTest::newRow("added to the bill") << "Ajouté facture"
+                                           << "accepted";
     }
     void tableWithPendingOrderCannotBeDeleted() {
         QFETCH(QString, status);
-        const RecordSet records{{CollectionId::Tables, QJsonArray{table("t1", "Table 01")}},
-                                {CollectionId::Orders, QJsonArray{order("t1", status), order("t2", "En attente")}}};
+        const RecordSet records{
+            {CollectionId::Tables, QJsonArray{table("t1", "Table 01")}},
+            {CollectionId::Orders, QJsonArray{order("t1", status), order("t2", "En attente")}}};
         QTEST(outcomeName(deleteTable(records, "t1")), "outcome");
     }
 

@@ -15,27 +15,43 @@ namespace {
 const FixedClock testClock(QDateTime(QDate(2024, 5, 2), QTime(12, 0)));
 
 QJsonObject water(double quantity = 48) {
-    return {{"id", "p-water"},     {"name", "Bouteilles d'Eau 1.5L"}, {"quantity", quantity},
-            {"saleUnit", "bouteille"}, {"sellPrice", 2500},            {"buyPrice", 1200},
+    return {{"id", "p-water"},         {"name", "Bouteilles d'Eau 1.5L"},
+            {"quantity", quantity},    {"saleUnit", "bouteille"},
+            {"sellPrice", 2500},       {"buyPrice", 1200},
             {"sendToRestaurant", true}};
 }
 
 RecordSet restaurant() {
     RecordSet records{
         {CollectionId::Menu,
-         {QJsonObject{{"id", "m1"}, {"name", "Zébu aux baies roses"}, {"price", 25000}, {"available", true},
+         {QJsonObject{{"id", "m1"},
+                      {"name", "Zébu aux baies roses"},
+                      {"price", 25000},
+                      {"available", true},
                       {"date", "2024-05-02"}},
-          QJsonObject{{"id", "m2"}, {"name", "Ravitoto"}, {"price", 22000}, {"available", true},
+          QJsonObject{{"id", "m2"},
+                      {"name", "Ravitoto"},
+                      {"price", 22000},
+                      {"available", true},
                       {"date", "2024-05-01"}}}},
         {CollectionId::Inventory, {water()}},
         {CollectionId::Tables, {QJsonObject{{"id", "t1"}, {"name", "Terrasse A"}, {"capacity", 4}}}},
         {CollectionId::Rooms, {QJsonObject{{"id", "r1"}, {"number", "101"}}}},
-        {CollectionId::Guests, {QJsonObject{{"id", "g1"}, {"name", "Rasoa"}, {"phone", "034 11"},
-                                            {"idCard", "101 202"}, {"address", "Antsirabe"}},
-                                QJsonObject{{"id", "g2"}, {"name", "Rabe"}}}},
+        {CollectionId::Guests,
+         {QJsonObject{{"id", "g1"},
+                      {"name", "Rasoa"},
+                      {"phone", "034 11"},
+                      {"idCard", "101 202"},
+                      {"address", "Antsirabe"}},
+          QJsonObject{{"id", "g2"}, {"name", "Rabe"}}}},
         {CollectionId::Bookings,
-         {QJsonObject{{"id", "b1"}, {"roomId", "r1"}, {"guestId", "g1"}, {"status", "Confirmé"},
-                      {"startDate", "2024-05-01"}, {"endDate", "2024-05-04"}, {"totalPrice", 180000}}}},
+         {QJsonObject{{"id", "b1"},
+                      {"roomId", "r1"},
+                      {"guestId", "g1"},
+                      {"status", "Confirmé"},
+                      {"startDate", "2024-05-01"},
+                      {"endDate", "2024-05-04"},
+                      {"totalPrice", 180000}}}},
     };
     return records;
 }
@@ -101,7 +117,8 @@ private Q_SLOTS:
         QCOMPARE(revenue.value("amount").toDouble(), 69000.0);
         QCOMPARE(revenue.value("category").toString(), QString("Restauration"));
         QCOMPARE(revenue.value("referenceId").toString(), id);
-        QCOMPARE(revenue.value("description").toString(), QString("Encaissement restauration — Table Terrasse A"));
+        QCOMPARE(revenue.value("description").toString(),
+                 QString("Encaissement restauration — Table Terrasse A"));
         QCOMPARE(cashed.invoice.value("taxAmount").toDouble(), 11500.0);
         QCOMPARE(cashed.invoice.value("totalPrice").toDouble(), 69000.0);
         QCOMPARE(cashed.invoice.value("guestName").toString(), QString("Rakoto"));
@@ -122,14 +139,16 @@ private Q_SLOTS:
     void cashInRate() {
         QFETCH(QJsonObject, settings);
         QFETCH(double, total);
-        RecordSet records{{CollectionId::Orders,
-                           {QJsonObject{{"id", "o1"}, {"totalPrice", 100000}, {"status", "En attente"},
-                                        {"tableNumber", "3"}}}}};
+        RecordSet records{
+            {CollectionId::Orders,
+             {QJsonObject{
+                 {"id", "o1"}, {"totalPrice", 100000}, {"status", "En attente"}, {"tableNumber", "3"}}}}};
         records.setSettings(settings);
         SequentialIdSource ids;
         const CashIn cashed = cashInOrder(records, "o1", {}, false, testClock, ids);
         records.apply(cashed.decision.change);
-        QCOMPARE(records.list(CollectionId::Transactions).first().toObject().value("amount").toDouble(), total);
+        QCOMPARE(records.list(CollectionId::Transactions).first().toObject().value("amount").toDouble(),
+                 total);
     }
 
     void invoiceNeedsAName() {
@@ -155,7 +174,8 @@ private Q_SLOTS:
                  QString("Stock insuffisant pour Bouteilles d'Eau 1.5L. Stock disponible : 2 bouteille."));
         QCOMPARE(cart.first().quantity, 2);
         // A menu item and a stock product sharing an id stay apart; the same dish twice is one line.
-        records.set(CollectionId::Menu, {QJsonObject{{"id", "p-water"}, {"name", "Eau du chef"}, {"price", 100}}});
+        records.set(CollectionId::Menu,
+                    {QJsonObject{{"id", "p-water"}, {"name", "Eau du chef"}, {"price", 100}}});
         QVERIFY(!addToCart(cart, records, "p-water", orderSource::menu));
         QVERIFY(!addToCart(cart, records, "p-water", orderSource::menu));
         QCOMPARE(cart.size(), 2);
@@ -202,11 +222,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("choice");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("linked");
-        QTest::newRow("room order") << true << "" << "immediate" << "client-bill" << "b1";
-        QTest::newRow("table, guest staying, on the bill") << false << "g1" << "client-bill" << "client-bill" << "b1";
-        QTest::newRow("table, guest staying, paid now") << false << "g1" << "immediate" << "immediate" << "b1";
-        QTest::newRow("table, guest not staying") << false << "g2" << "client-bill" << "immediate" << "";
-        QTest::newRow("table, no guest") << false << "" << "client-bill" << "immediate" << "";
+        QTest::newRow("room order") << true << ""
+                                    << "immediate"
+                                    << "client-bill"
+                                    << "b1";
+        QTest::newRow("table, guest staying, on the bill") << false << "g1"
+                                                           << "client-bill"
+                                                           << "client-bill"
+                                                           << "b1";
+        QTest::newRow("table, guest staying, paid now") << false << "g1"
+                                                        << "immediate"
+                                                        << "immediate"
+                                                        << "b1";
+        QTest::newRow("table, guest not staying") << false << "g2"
+                                                  << "client-bill"
+                                                  << "immediate"
+                                                  << "";
+        QTest::newRow("table, no guest") << false << ""
+                                         << "client-bill"
+                                         << "immediate"
+                                         << "";
     }
     void billingOfTheOrder() {
         QFETCH(bool, room);
@@ -249,10 +284,11 @@ private Q_SLOTS:
 
     void addingToTheBill() {
         RecordSet records = restaurant();
-        records.set(CollectionId::Orders,
-                    {QJsonObject{{"id", "o1"}, {"roomId", "r1"}, {"status", "En attente"}},
-                     QJsonObject{{"id", "o2"}, {"roomId", "r1"}, {"guestId", "g1"}, {"status", "En attente"}},
-                     QJsonObject{{"id", "o3"}, {"roomId", "r1"}, {"guestId", "deleted"}, {"status", "En attente"}}});
+        records.set(
+            CollectionId::Orders,
+            {QJsonObject{{"id", "o1"}, {"roomId", "r1"}, {"status", "En attente"}},
+             QJsonObject{{"id", "o2"}, {"roomId", "r1"}, {"guestId", "g1"}, {"status", "En attente"}},
+             QJsonObject{{"id", "o3"}, {"roomId", "r1"}, {"guestId", "deleted"}, {"status", "En attente"}}});
         for (const char *id : {"o1", "o3"}) {
             QCOMPARE(addOrderToBill(records, id, testClock).message,
                      QString("Aucun client hôtelier n’est lié à cette commande."));
@@ -282,7 +318,8 @@ private Q_SLOTS:
         QTest::newRow("stock item") << QJsonObject{{"source", "stock"}, {"inventoryItemId", "p-water"}}
                                     << "Bouteilles d'Eau 1.5L";
         QTest::newRow("deleted dish") << QJsonObject{{"itemId", "gone"}} << "Menu";
-        QTest::newRow("deleted product") << QJsonObject{{"source", "stock"}, {"itemId", "gone"}} << "Produit stock";
+        QTest::newRow("deleted product")
+            << QJsonObject{{"source", "stock"}, {"itemId", "gone"}} << "Produit stock";
     }
     void lineNames() {
         QFETCH(QJsonObject, line);
@@ -296,12 +333,14 @@ private Q_SLOTS:
             {CollectionId::Orders,
              {QJsonObject{{"id", "o1"}, {"status", "Payé"}, {"createdAt", "2024-05-01T08:00:00.000Z"}},
               QJsonObject{{"id", "o2"}, {"status", "En attente"}, {"createdAt", "2024-05-02T08:00:00.000Z"}},
-              QJsonObject{{"id", "o3"}, {"status", "Ajouté facture"}, {"createdAt", "2024-05-03T08:00:00.000Z"}}}},
+              QJsonObject{
+                  {"id", "o3"}, {"status", "Ajouté facture"}, {"createdAt", "2024-05-03T08:00:00.000Z"}}}},
             {CollectionId::Transactions, {QJsonObject{{"id", "x"}, {"referenceId", "o1"}}}},
         };
         QCOMPARE(orderHistoryPositions(records), (std::vector<qsizetype>{2, 0}));
         QCOMPARE(openOrderPositions(records), (std::vector<qsizetype>{1}));
-        QCOMPARE(historyDeletionQuestion(records, {"o1"}), QString("Supprimer 1 historique(s) de restauration ?"));
+        QCOMPARE(historyDeletionQuestion(records, {"o1"}),
+                 QString("Supprimer 1 historique(s) de restauration ?"));
         QVERIFY(historyDeletionQuestion(records, {"o1", "o3"}).startsWith("Attention : certaines commandes"));
         const Decision removed = deleteOrderHistory(records, {"o1", "o3"});
         QCOMPARE(touched(removed.change), QList<CollectionId>{CollectionId::Orders});
@@ -316,11 +355,12 @@ private Q_SLOTS:
                            {QJsonObject{{"id", "o1"}, {"status", "Payé"}, {"totalPrice", 100}},
                             QJsonObject{{"id", "o2"}, {"status", "En attente"}, {"totalPrice", "oops"}}}}};
         QCOMPARE(orderDigest(records)->totalSum, 100.0);
-        records.apply(Change()
-                          .insertAtStart(CollectionId::Orders,
-                                         {{"id", "o3"}, {"status", "En attente"}, {"totalPrice", 50}})
-                          .replace(CollectionId::Orders, {{"id", "o2"}, {"status", "Payé"}, {"totalPrice", 20}})
-                          .remove(CollectionId::Orders, "o1"));
+        records.apply(
+            Change()
+                .insertAtStart(CollectionId::Orders,
+                               {{"id", "o3"}, {"status", "En attente"}, {"totalPrice", 50}})
+                .replace(CollectionId::Orders, {{"id", "o2"}, {"status", "Payé"}, {"totalPrice", 20}})
+                .remove(CollectionId::Orders, "o1"));
         const auto followed = orderDigest(records);
         const OrderDigest read = OrderDigest::read(records.list(CollectionId::Orders));
         QCOMPARE(followed->totalSum, 70.0);

@@ -1,5 +1,5 @@
-#include "domain/frontdesk/Booking.h"
 #include "domain/IdSource.h"
+#include "domain/frontdesk/Booking.h"
 #include "domain/frontdesk/Room.h"
 #include "support/DomainChecks.h"
 
@@ -205,7 +205,8 @@ private Q_SLOTS:
         QJsonObject old = roomRecord("r2", "A1");
         old.insert("legacyField", 7);
         stored.replace(1, old);
-        const Decision decision = setRoomStatus(RecordSet{{CollectionId::Rooms, stored}}, "r2", "Maintenance");
+        const Decision decision =
+            setRoomStatus(RecordSet{{CollectionId::Rooms, stored}}, "r2", "Maintenance");
         QVERIFY(decision.isAccepted());
         const QJsonObject after = applied(stored, decision.change, CollectionId::Rooms).at(1).toObject();
         QCOMPARE(after.value("status").toString(), "Maintenance");

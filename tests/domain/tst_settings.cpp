@@ -35,7 +35,9 @@ private Q_SLOTS:
 
         form.phone = "034 00 000 00";
         const QJsonObject written = applySettingsForm(stored, form);
-        QCOMPARE(written, (QJsonObject{{"name", "Hôtel Étoile"}, {"footer", "kept as it is"}, {"phone", "034 00 000 00"}}));
+        QCOMPARE(
+            written,
+            (QJsonObject{{"name", "Hôtel Étoile"}, {"footer", "kept as it is"}, {"phone", "034 00 000 00"}}));
 
         form.taxRate = "20,5";
         QCOMPARE(applySettingsForm(written, form).value("taxRate").toDouble(), 20.5);

@@ -23,7 +23,8 @@ const FixedClock testClock(QDateTime(QDate(2026, 3, 2), QTime(8, 15), Qt::UTC));
 const QDate supplyDay(2026, 3, 2);
 
 RecordSet seeded() {
-    return RecordSet{{CollectionId::Inventory, collectionDefault(CollectionId::Inventory, testClock).toArray()}};
+    return RecordSet{
+        {CollectionId::Inventory, collectionDefault(CollectionId::Inventory, testClock).toArray()}};
 }
 
 QJsonObject product(const RecordSet &records, const QString &id) {
@@ -60,8 +61,9 @@ SupplyForm newProduct(const QString &name) {
 
 QJsonObject movement(const QString &id, const QString &productId, const QString &type, const QString &date,
                      double quantity, double previous, double next) {
-    return {{"id", id},           {"productId", productId}, {"type", type},       {"date", date},
-            {"quantityAdded", quantity}, {"previousStock", previous}, {"newStock", next}, {"costPriceAtTime", 1200}};
+    return {{"id", id},         {"productId", productId},    {"type", type},
+            {"date", date},     {"quantityAdded", quantity}, {"previousStock", previous},
+            {"newStock", next}, {"costPriceAtTime", 1200}};
 }
 
 QStringList stocksAfter(const RecordSet &records, const QString &productId) {
@@ -70,10 +72,11 @@ QStringList stocksAfter(const RecordSet &records, const QString &productId) {
         const QJsonObject m = value.toObject();
         if (m.value("productId").toString() == productId)
             rows.append({m.value("date").toString(), m.value("id").toString() + ":" +
-                                                         quantityText(m.value("previousStock").toDouble()) + ">" +
-                                                         quantityText(m.value("newStock").toDouble())});
+                                                         quantityText(m.value("previousStock").toDouble()) +
+                                                         ">" + quantityText(m.value("newStock").toDouble())});
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
     QStringList out;
     for (const auto &row : rows)
         out << row.second;
@@ -91,7 +94,8 @@ private Q_SLOTS:
         SequentialIdSource ids;
         SupplyForm form = waterSupply(records, "10");
         QCOMPARE(form.packagingPrice, QString("7200"));
-        QCOMPARE(supplySummary(form, "MGA"), QString("Entrée calculée : 60 bouteille — Dépense stock : 72.000 Ar"));
+        QCOMPARE(supplySummary(form, "MGA"),
+                 QString("Entrée calculée : 60 bouteille — Dépense stock : 72.000 Ar"));
         apply(records, saveSupply(records, form, ids));
 
         const InventoryItem water = InventoryItem::fromJson(product(records, "i3"));
@@ -108,13 +112,15 @@ private Q_SLOTS:
         QCOMPARE(in.value("quantityAdded").toDouble(), 60.0);
         QCOMPARE(in.value("totalPurchaseCost").toDouble(), 72000.0);
         QCOMPARE(in.value("sellPriceAtTime").toDouble(), 2500.0);
-        QCOMPARE(in.value("comment").toString(), QString("Approvisionnement : 10 Pack × 6 bouteille = 60 bouteille"));
+        QCOMPARE(in.value("comment").toString(),
+                 QString("Approvisionnement : 10 Pack × 6 bouteille = 60 bouteille"));
 
         const QJsonObject expense = records.list(CollectionId::Transactions).first().toObject();
         QCOMPARE(expense.value("type").toString(), QString("expense"));
         QCOMPARE(expense.value("category").toString(), QString("Achat Stock"));
         QCOMPARE(expense.value("amount").toDouble(), 72000.0);
-        QCOMPARE(expense.value("description").toString(), QString("Achat stock — Bouteilles d'Eau 1.5L : 10 Pack"));
+        QCOMPARE(expense.value("description").toString(),
+                 QString("Achat stock — Bouteilles d'Eau 1.5L : 10 Pack"));
         QCOMPARE(expense.value("referenceId").toString(), in.value("id").toString());
         QCOMPARE(expense.value("date").toString(), in.value("date").toString());
     }
@@ -125,27 +131,34 @@ private Q_SLOTS:
 
         const auto refused = [](const QString &message) { return QString("refused: " + message); };
         QTest::newRow("complete") << FormChange([](SupplyForm &) {}) << "accepted";
-        QTest::newRow("French comma") << FormChange([](SupplyForm &f) { f.quantity = "2,5"; f.packagingPrice = "12 500,50"; })
-                                      << "accepted";
-        QTest::newRow("blank name") << FormChange([](SupplyForm &f) { f.name = "  "; f.quantity = "-1"; })
-                                    << refused(supplyMessages::nameMissing);
-        QTest::newRow("negative quantity") << FormChange([](SupplyForm &f) { f.quantity = "-1"; })
-                                           << refused(supplyMessages::badQuantity);
-        QTest::newRow("quantity not a number") << FormChange([](SupplyForm &f) { f.quantity = "dix"; })
-                                               << refused(supplyMessages::badQuantity);
+        QTest::newRow("French comma") << FormChange([](SupplyForm &f) {
+            f.quantity = "2,5";
+            f.packagingPrice = "12 500,50";
+        }) << "accepted";
+        QTest::newRow("blank name") << FormChange([](SupplyForm &f) {
+            f.name = "  ";
+            f.quantity = "-1";
+        }) << refused(supplyMessages::nameMissing);
+        QTest::newRow("negative quantity")
+            << FormChange([](SupplyForm &f) { f.quantity = "-1"; }) << refused(supplyMessages::badQuantity);
+        QTest::newRow("quantity not a number")
+            << FormChange([](SupplyForm &f) { f.quantity = "dix"; }) << refused(supplyMessages::badQuantity);
         QTest::newRow("zero per packaging") << FormChange([](SupplyForm &f) { f.unitsPerPurchase = "0"; })
                                             << refused(supplyMessages::badUnitsPerPurchase);
         QTest::newRow("empty per packaging") << FormChange([](SupplyForm &f) { f.unitsPerPurchase = ""; })
                                              << refused(supplyMessages::badUnitsPerPurchase);
         QTest::newRow("bought without price") << FormChange([](SupplyForm &f) { f.packagingPrice = "0"; })
                                               << refused(supplyMessages::packagingPriceMissing);
-        QTest::newRow("no price, nothing bought") << FormChange([](SupplyForm &f) { f.packagingPrice = ""; f.quantity = "0"; })
-                                                  << "accepted";
-        QTest::newRow("restaurant without sale price")
-            << FormChange([](SupplyForm &f) { f.sendToRestaurant = true; f.sellPrice = ""; })
-            << refused(supplyMessages::sellPriceMissing);
-        QTest::newRow("same name, other case")
-            << FormChange([](SupplyForm &f) { f.name = "  riz LUXE "; }) << refused(supplyMessages::duplicateName);
+        QTest::newRow("no price, nothing bought") << FormChange([](SupplyForm &f) {
+            f.packagingPrice = "";
+            f.quantity = "0";
+        }) << "accepted";
+        QTest::newRow("restaurant without sale price") << FormChange([](SupplyForm &f) {
+            f.sendToRestaurant = true;
+            f.sellPrice = "";
+        }) << refused(supplyMessages::sellPriceMissing);
+        QTest::newRow("same name, other case") << FormChange([](SupplyForm &f) { f.name = "  riz LUXE "; })
+                                               << refused(supplyMessages::duplicateName);
     }
     void supplyChecksRunInOrder() {
         QFETCH(FormChange, change);
@@ -163,7 +176,8 @@ private Q_SLOTS:
         created.quantity = "";
         QCOMPARE(supplyQuestions(records, created),
                  (QStringList{supplyMessages::zeroStockQuestion, supplyMessages::createQuestion}));
-        QCOMPARE(supplyQuestions(records, waterSupply(records, "0")), QStringList{supplyMessages::updateQuestion});
+        QCOMPARE(supplyQuestions(records, waterSupply(records, "0")),
+                 QStringList{supplyMessages::updateQuestion});
     }
 
     void supplyOfNothingUpdatesDetailsOnly() {
@@ -239,9 +253,11 @@ private Q_SLOTS:
         apply(records, saveSupply(records, newProduct("Sel"), ids));
         QCOMPARE(records.list(CollectionId::Transactions).size(), 3);
 
-        QCOMPARE(deleteProductQuestion(InventoryItem::fromJson(product(records, "i3"))),
-                 QString("SUPPRESSION DÉFINITIVE DU PRODUIT\nProduit : Bouteilles d'Eau 1.5L\nStock actuel : 108 "
-                         "bouteille\nLes mouvements et dépenses de stock liés seront également supprimés. Confirmer ?"));
+        QCOMPARE(
+            deleteProductQuestion(InventoryItem::fromJson(product(records, "i3"))),
+            QString("SUPPRESSION DÉFINITIVE DU PRODUIT\nProduit : Bouteilles d'Eau 1.5L\nStock actuel : 108 "
+                    "bouteille\nLes mouvements et dépenses de stock liés seront également supprimés. "
+                    "Confirmer ?"));
         apply(records, deleteProduct(records, "i3"));
         QCOMPARE(column(records.list(CollectionId::Inventory), "id"), (QStringList{"i1", "i2", "id-3"}));
         QCOMPARE(column(records.list(CollectionId::StockMovements), "productId"), QStringList{"id-3"});
@@ -253,12 +269,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<double>("moved");
 
-        QTest::newRow("fewer") << "40" << "accepted" << 10.0;
-        QTest::newRow("same") << "50" << "accepted" << 0.0;
-        QTest::newRow("French comma") << "42,5" << "accepted" << 7.5;
-        QTest::newRow("negative") << "-1" << "refused: Quantité réelle invalide." << 0.0;
-        QTest::newRow("not a number") << "quarante" << "refused: Quantité réelle invalide." << 0.0;
-        QTest::newRow("empty") << "" << "ignored" << 0.0;
+        QTest::newRow("fewer") << "40"
+                               << "accepted" << 10.0;
+        QTest::newRow("same") << "50"
+                              << "accepted" << 0.0;
+        QTest::newRow("French comma") << "42,5"
+                                      << "accepted" << 7.5;
+        QTest::newRow("negative") << "-1"
+                                  << "refused: Quantité réelle invalide." << 0.0;
+        QTest::newRow("not a number") << "quarante"
+                                      << "refused: Quantité réelle invalide." << 0.0;
+        QTest::newRow("empty") << ""
+                               << "ignored" << 0.0;
     }
     void manualCountSetsTheStock() {
         QFETCH(QString, count);
@@ -307,24 +329,33 @@ private Q_SLOTS:
                                movement("out", "i3", "OUT", "2026-03-03T10:00:00.000Z", 3, 108, 105),
                                movement("adj", "i3", "ADJUST", "2026-03-04T10:00:00.000Z", 5, 105, 100),
                                movement("out2", "i3", "OUT", "2026-03-05T10:00:00.000Z", 5, 100, 95)});
-        QCOMPARE(cancelMovementQuestion(records, "id-1"),
-                 QString("Annuler ce mouvement de entrée pour \"Bouteilles d'Eau 1.5L\" ? Le stock sera recalculé et "
-                         "la dépense d’achat correspondante sera supprimée."));
+        QCOMPARE(
+            cancelMovementQuestion(records, "id-1"),
+            QString(
+                "Annuler ce mouvement de entrée pour \"Bouteilles d'Eau 1.5L\" ? Le stock sera recalculé et "
+                "la dépense d’achat correspondante sera supprimée."));
 
-        MovementEditForm form =
-            MovementEditForm::fromMovement(StockMovement::fromJson(records.list(CollectionId::StockMovements).first().toObject()),
-                                           supplyDay);
+        MovementEditForm form = MovementEditForm::fromMovement(
+            StockMovement::fromJson(records.list(CollectionId::StockMovements).first().toObject()),
+            supplyDay);
         QCOMPARE(form.value, QString("60"));
         QCOMPARE(form.date, supplyDay);
         form.value = "30";
         apply(records, editMovement(records, "id-1", form, testClock));
 
-        QCOMPARE(stocksAfter(records, "i3"), (QStringList{"id-1:48>78", "out:78>75", "adj:75>100", "out2:100>95"}));
-        QCOMPARE(records.list(CollectionId::StockMovements).at(2).toObject().value("quantityAdded").toDouble(), 25.0);
+        QCOMPARE(stocksAfter(records, "i3"),
+                 (QStringList{"id-1:48>78", "out:78>75", "adj:75>100", "out2:100>95"}));
+        QCOMPARE(
+            records.list(CollectionId::StockMovements).at(2).toObject().value("quantityAdded").toDouble(),
+            25.0);
         QCOMPARE(quantityOf(records, "i3"), 95.0);
         const QJsonObject expense = records.list(CollectionId::Transactions).first().toObject();
         QCOMPARE(expense.value("amount").toDouble(), 36000.0);
-        QCOMPARE(records.list(CollectionId::StockMovements).first().toObject().value("totalPurchaseCost").toDouble(),
+        QCOMPARE(records.list(CollectionId::StockMovements)
+                     .first()
+                     .toObject()
+                     .value("totalPurchaseCost")
+                     .toDouble(),
                  36000.0);
 
         // Cancelling the count lets the stock follow the other movements again.
@@ -337,15 +368,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("outcome");
 
-        QTest::newRow("negative") << "-3" << "refused: Quantité invalide.";
-        QTest::newRow("not a number") << "trois" << "refused: Quantité invalide.";
-        QTest::newRow("French comma") << "2,5" << "accepted";
+        QTest::newRow("negative") << "-3"
+                                  << "refused: Quantité invalide.";
+        QTest::newRow("not a number") << "trois"
+                                      << "refused: Quantité invalide.";
+        QTest::newRow("French comma") << "2,5"
+                                      << "accepted";
     }
     void editRefusesBadQuantities() {
         QFETCH(QString, value);
-        const RecordSet records{{CollectionId::Inventory, seeded().list(CollectionId::Inventory)},
-                                {CollectionId::StockMovements,
-                                 QJsonArray{movement("out", "i3", "OUT", "2026-03-03T10:00:00.000Z", 3, 48, 45)}}};
+        const RecordSet records{
+            {CollectionId::Inventory, seeded().list(CollectionId::Inventory)},
+            {CollectionId::StockMovements,
+             QJsonArray{movement("out", "i3", "OUT", "2026-03-03T10:00:00.000Z", 3, 48, 45)}}};
         QTEST(outcomeName(editMovement(records, "out", {value, supplyDay, {}}, testClock)), "outcome");
     }
 
@@ -357,7 +392,8 @@ private Q_SLOTS:
         form.quantity = "10";
         apply(records, saveSupply(records, form, ids)); // id-1 product, id-2 movement, id-3 expense
         QJsonArray movements = records.list(CollectionId::StockMovements);
-        movements.append(restaurantExitMovement(ids, "2026-03-02T15:00:00.000Z", product(records, "id-1"), 3, "order-1"));
+        movements.append(
+            restaurantExitMovement(ids, "2026-03-02T15:00:00.000Z", product(records, "id-1"), 3, "order-1"));
         records.set(CollectionId::StockMovements, movements);
         QCOMPARE(movements.last().toObject().value("comment").toString(),
                  QString("Sortie automatique depuis restauration — commande order-1"));
@@ -370,7 +406,8 @@ private Q_SLOTS:
     }
 
     void redatedMovementReordersTheChain() {
-        RecordSet records{{CollectionId::Inventory, QJsonArray{QJsonObject{{"id", "p"}, {"name", "Farine"}, {"quantity", 12}}}},
+        RecordSet records{{CollectionId::Inventory,
+                           QJsonArray{QJsonObject{{"id", "p"}, {"name", "Farine"}, {"quantity", 12}}}},
                           {CollectionId::StockMovements,
                            QJsonArray{movement("a", "p", "IN", "2026-03-01T11:00:00.000Z", 10, 0, 10),
                                       movement("b", "p", "OUT", "2026-03-02T11:00:00.000Z", 4, 10, 6),
@@ -393,13 +430,17 @@ private Q_SLOTS:
 
     void damagedRecordsNeverBreakTheRebuild() {
         // A product and movements restored with fields missing, as text, or of an unknown kind.
-        RecordSet records{{CollectionId::Inventory, QJsonArray{QJsonObject{{"id", "p"}, {"saleUnit", "tonneau"}}}},
-                          {CollectionId::StockMovements,
-                           QJsonArray{QJsonObject{{"id", "a"}, {"productId", "p"}, {"type", "IN"}, {"quantityAdded", "7"}},
-                                      QJsonObject{{"id", "b"}, {"productId", "p"}, {"type", "TRANSFERT"}, {"date", "hier"}},
-                                      QJsonObject{{"id", "c"}, {"productId", "p"}, {"type", "OUT"},
-                                                  {"date", "2026-03-01T11:00:00.000Z"}, {"quantityAdded", -2}},
-                                      QJsonObject{{"id", "d"}, {"productId", "ghost"}, {"type", "IN"}}}}};
+        RecordSet records{
+            {CollectionId::Inventory, QJsonArray{QJsonObject{{"id", "p"}, {"saleUnit", "tonneau"}}}},
+            {CollectionId::StockMovements,
+             QJsonArray{QJsonObject{{"id", "a"}, {"productId", "p"}, {"type", "IN"}, {"quantityAdded", "7"}},
+                        QJsonObject{{"id", "b"}, {"productId", "p"}, {"type", "TRANSFERT"}, {"date", "hier"}},
+                        QJsonObject{{"id", "c"},
+                                    {"productId", "p"},
+                                    {"type", "OUT"},
+                                    {"date", "2026-03-01T11:00:00.000Z"},
+                                    {"quantityAdded", -2}},
+                        QJsonObject{{"id", "d"}, {"productId", "ghost"}, {"type", "IN"}}}}};
         const InventoryItem item = InventoryItem::fromJson(product(records, "p"));
         QCOMPARE(item.quantity, 0.0);
         QCOMPARE(item.unitOrDefault(), QString("tonneau"));

@@ -24,10 +24,11 @@ struct PrintedInvoice {
 };
 
 void furnish(AppFixture &fixture) {
-    fixture.set(CollectionId::Rooms, {QJsonObject{{"id", "r1"}, {"number", "101"}},
-                                      QJsonObject{{"id", "r2"}, {"number", "202"}}});
-    fixture.set(CollectionId::Guests, {QJsonObject{{"id", "gA"}, {"name", "Rasoa"}, {"phone", "034 11"}},
-                                       QJsonObject{{"id", "gB"}, {"name", "Rabe"}, {"email", "rabe@example.mg"}}});
+    fixture.set(CollectionId::Rooms,
+                {QJsonObject{{"id", "r1"}, {"number", "101"}}, QJsonObject{{"id", "r2"}, {"number", "202"}}});
+    fixture.set(CollectionId::Guests,
+                {QJsonObject{{"id", "gA"}, {"name", "Rasoa"}, {"phone", "034 11"}},
+                 QJsonObject{{"id", "gB"}, {"name", "Rabe"}, {"email", "rabe@example.mg"}}});
     fixture.set(CollectionId::Bookings, {QJsonObject{{"id", "b1"},
                                                      {"roomId", "r1"},
                                                      {"guestId", "gA"},
@@ -35,13 +36,14 @@ void furnish(AppFixture &fixture) {
                                                      {"startDate", "2024-05-01"},
                                                      {"endDate", "2024-05-04"},
                                                      {"totalPrice", 180000}}});
-    fixture.set(CollectionId::Orders, {QJsonObject{{"id", "o1"},
-                                                   {"roomId", "r1"},
-                                                   {"guestId", "gA"},
-                                                   {"billingMode", "client-bill"},
-                                                   {"status", "Ajouté facture"},
-                                                   {"totalPrice", 25000},
-                                                   {"items", QJsonArray{QJsonObject{{"name", "Zébu"}, {"quantity", 1}}}}}});
+    fixture.set(CollectionId::Orders,
+                {QJsonObject{{"id", "o1"},
+                             {"roomId", "r1"},
+                             {"guestId", "gA"},
+                             {"billingMode", "client-bill"},
+                             {"status", "Ajouté facture"},
+                             {"totalPrice", 25000},
+                             {"items", QJsonArray{QJsonObject{{"name", "Zébu"}, {"quantity", 1}}}}}});
 }
 
 } // namespace
@@ -55,7 +57,8 @@ private Q_SLOTS:
         AppFixture fixture;
         furnish(fixture);
         QList<PrintedInvoice> printed;
-        fixture.services->printInvoice = [&](const QString &kind, const QJsonObject &document, const QString &format) {
+        fixture.services->printInvoice = [&](const QString &kind, const QJsonObject &document,
+                                             const QString &format) {
             printed.append({kind, document, format});
         };
         BillingView view(*fixture.services, fixture.host.get());

@@ -1,17 +1,17 @@
 #include "frontdesk/AccommodationView.h"
 #include "frontdesk/BookingDialog.h"
 #include "frontdesk/BookingModel.h"
-#include "widgets/Button.h"
 #include "frontdesk/ClientFormDialog.h"
-#include "widgets/FormFields.h"
-#include "support/AppFixture.h"
-#include "support/ViewChecks.h"
 #include "frontdesk/FrontDeskViews.h"
 #include "frontdesk/GuestDialog.h"
 #include "frontdesk/GuestModel.h"
 #include "frontdesk/GuestsView.h"
 #include "frontdesk/RoomDialog.h"
 #include "frontdesk/RoomGrid.h"
+#include "support/AppFixture.h"
+#include "support/ViewChecks.h"
+#include "widgets/Button.h"
+#include "widgets/FormFields.h"
 #include "widgets/TableDelegates.h"
 
 #include <QAbstractItemModelTester>
@@ -20,9 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QStandardItemModel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -447,7 +447,8 @@ private Q_SLOTS:
         dialog->saveButton()->click();
         QVERIFY(dialog->nameEdit()->hasFocus());
         const QPoint top = dialog->nameEdit()->mapTo(scroll->viewport(), QPoint(0, 0));
-        QVERIFY2(top.y() >= 0 && top.y() < scroll->viewport()->height(), qPrintable(QString::number(top.y())));
+        QVERIFY2(top.y() >= 0 && top.y() < scroll->viewport()->height(),
+                 qPrintable(QString::number(top.y())));
     }
 
     void storedGuestKeepsAnEmptyDocumentType() {

@@ -1,10 +1,10 @@
 // The host's command dispatcher and the save_pdf_text command, with a scripted save dialog and
 // real files in a temporary folder.
 
-#include "host/CommandDispatcher.h"
 #include "documents/DocumentEngine.h"
-#include "widgets/FileDialogs.h"
+#include "host/CommandDispatcher.h"
 #include "host/SavePdfCommand.h"
+#include "widgets/FileDialogs.h"
 
 #include <QDir>
 #include <QFile>

@@ -76,7 +76,8 @@ private Q_SLOTS:
         AppFixture fixture;
         furnish(fixture);
         QList<PrintedInvoice> printed;
-        fixture.services->printInvoice = [&](const QString &kind, const QJsonObject &document, const QString &format) {
+        fixture.services->printInvoice = [&](const QString &kind, const QJsonObject &document,
+                                             const QString &format) {
             printed.append({kind, document, format});
         };
         OrdersTab panel(*fixture.services, fixture.host.get());
@@ -128,7 +129,8 @@ private Q_SLOTS:
         const QJsonObject paid = fixture.list(CollectionId::Orders).first().toObject();
         QCOMPARE(paid.value("status").toString(), QString("Payé"));
         QCOMPARE(fixture.list(CollectionId::Transactions).size(), 1);
-        QCOMPARE(fixture.list(CollectionId::Transactions).first().toObject().value("amount").toDouble(), 69000.0);
+        QCOMPARE(fixture.list(CollectionId::Transactions).first().toObject().value("amount").toDouble(),
+                 69000.0);
         QCOMPARE(printed.size(), 1);
         QCOMPARE(printed.first().kind, QString("order"));
         QCOMPARE(printed.first().pageFormat, QString("a4"));
@@ -164,8 +166,10 @@ private Q_SLOTS:
         QCOMPARE(fixture.list(CollectionId::Orders).first().toObject().value("status").toString(),
                  QString("En attente"));
         click(panel.cardActions().first());
-        QCOMPARE(fixture.dialogs.questions.last(),
-                 QString("Ajouter cette dépense de restauration à la facturation du client ? [Ajouter à la facture]"));
+        QCOMPARE(
+            fixture.dialogs.questions.last(),
+            QString(
+                "Ajouter cette dépense de restauration à la facturation du client ? [Ajouter à la facture]"));
         QCOMPARE(fixture.list(CollectionId::Orders).first().toObject().value("status").toString(),
                  QString("Ajouté facture"));
     }
@@ -195,12 +199,18 @@ private Q_SLOTS:
     void brokenOrders() {
         AppFixture fixture;
         fixture.set(CollectionId::Rooms, {});
-        fixture.set(CollectionId::Orders,
-                    {QJsonObject{{"id", "o1"}, {"roomId", "gone"}, {"guestId", "nobody"}, {"status", "En attente"},
-                                 {"items", QJsonArray{QJsonObject{{"itemId", "deleted"}, {"quantity", 2}}}}},
-                     QJsonObject{{"id", "o2"}, {"status", "Payé"}, {"createdAt", "not a date"}, {"totalPrice", "x"}},
-                     QJsonObject{{"id", "o3"}, {"roomId", "gone"}, {"status", "Ajouté facture"},
-                                 {"createdAt", "2024-05-01T10:00:00.000Z"}}});
+        fixture.set(
+            CollectionId::Orders,
+            {QJsonObject{{"id", "o1"},
+                         {"roomId", "gone"},
+                         {"guestId", "nobody"},
+                         {"status", "En attente"},
+                         {"items", QJsonArray{QJsonObject{{"itemId", "deleted"}, {"quantity", 2}}}}},
+             QJsonObject{{"id", "o2"}, {"status", "Payé"}, {"createdAt", "not a date"}, {"totalPrice", "x"}},
+             QJsonObject{{"id", "o3"},
+                         {"roomId", "gone"},
+                         {"status", "Ajouté facture"},
+                         {"createdAt", "2024-05-01T10:00:00.000Z"}}});
         OrdersTab panel(*fixture.services, fixture.host.get());
         panel.show();
         QCOMPARE(panel.cardActions().size(), 1);
@@ -221,15 +231,21 @@ private Q_SLOTS:
         QCOMPARE(model->index(1, OrderHistoryModel::AmountColumn).data().toString(), QString("0 Ar"));
         // The order without guest cannot go to a bill.
         click(panel.cardActions().first());
-        QCOMPARE(fixture.dialogs.alerts.value(0), QString("Aucun client hôtelier n’est lié à cette commande."));
+        QCOMPARE(fixture.dialogs.alerts.value(0),
+                 QString("Aucun client hôtelier n’est lié à cette commande."));
     }
 
     // History rows ticked, then deleted after the question.
     void historyDeletion() {
         AppFixture fixture;
-        fixture.set(CollectionId::Orders,
-                    {QJsonObject{{"id", "o1"}, {"tableNumber", "1"}, {"status", "Payé"}, {"createdAt", "2024-05-01T10:00:00.000Z"}},
-                     QJsonObject{{"id", "o2"}, {"tableNumber", "2"}, {"status", "Payé"}, {"createdAt", "2024-05-02T10:00:00.000Z"}}});
+        fixture.set(CollectionId::Orders, {QJsonObject{{"id", "o1"},
+                                                       {"tableNumber", "1"},
+                                                       {"status", "Payé"},
+                                                       {"createdAt", "2024-05-01T10:00:00.000Z"}},
+                                           QJsonObject{{"id", "o2"},
+                                                       {"tableNumber", "2"},
+                                                       {"status", "Payé"},
+                                                       {"createdAt", "2024-05-02T10:00:00.000Z"}}});
         fixture.set(CollectionId::Transactions, {QJsonObject{{"id", "t1"}, {"referenceId", "o1"}}});
         OrdersTab panel(*fixture.services, fixture.host.get());
         panel.show();
@@ -242,7 +258,8 @@ private Q_SLOTS:
         QVERIFY(panel.deleteButton()->isVisible());
         fixture.dialogs.confirmAnswers = {true};
         click(panel.deleteButton());
-        QCOMPARE(fixture.dialogs.questions.value(0), QString("Supprimer 1 historique(s) de restauration ? [Supprimer]"));
+        QCOMPARE(fixture.dialogs.questions.value(0),
+                 QString("Supprimer 1 historique(s) de restauration ? [Supprimer]"));
         QCOMPARE(fixture.list(CollectionId::Orders).size(), 1);
         QCOMPARE(fixture.list(CollectionId::Transactions).size(), 1);
         QCOMPARE(panel.historyTitle()->text(), QString("Historique restauration (1)"));

@@ -55,7 +55,8 @@ int rowOf(QAbstractItemModel *model, const QString &name, int column) {
     return -1;
 }
 
-void clickProductAction(InventoryView &view, const QString &productName, ProductActionsDelegate::Action action) {
+void clickProductAction(InventoryView &view, const QString &productName,
+                        ProductActionsDelegate::Action action) {
     QTableView *table = view.productTable()->view();
     const int row = rowOf(view.productModel(), productName, ProductTableModel::ProductColumn);
     QVERIFY(row >= 0);
@@ -99,9 +100,10 @@ private Q_SLOTS:
         QCOMPARE(view.supplyButton()->accessibleName(), QString("Annuler"));
 
         SupplyEditor *form = view.supplyEditor();
-        QCOMPARE(comboTexts(form->productChoice()),
-                 (QStringList{"-- Nouveau produit --", "Riz Luxe — stock : 50 kg", "Savonnettes — stock : 100 pièce",
-                              "Bouteilles d'Eau 1.5L — stock : 48 bouteille"}));
+        QCOMPARE(
+            comboTexts(form->productChoice()),
+            (QStringList{"-- Nouveau produit --", "Riz Luxe — stock : 50 kg",
+                         "Savonnettes — stock : 100 pièce", "Bouteilles d'Eau 1.5L — stock : 48 bouteille"}));
         choose(form->productChoice(), "Bouteilles d'Eau 1.5L — stock : 48 bouteille");
         QCOMPARE(form->nameEdit()->text(), QString("Bouteilles d'Eau 1.5L"));
         QCOMPARE(form->purposeChoice()->currentText(), QString("Produit vendu directement en restauration"));
@@ -113,7 +115,8 @@ private Q_SLOTS:
         QCOMPARE(form->summaryLabel()->text(),
                  QString("Saisissez une quantité achetée pour voir la conversion et la dépense."));
         type(form->quantityEdit(), "10");
-        QCOMPARE(form->summaryLabel()->text(), QString("Entrée calculée : 60 bouteille — Dépense stock : 72.000 Ar"));
+        QCOMPARE(form->summaryLabel()->text(),
+                 QString("Entrée calculée : 60 bouteille — Dépense stock : 72.000 Ar"));
 
         app.dialogs.confirmAnswers = {true};
         form->saveButton()->click();
@@ -122,12 +125,14 @@ private Q_SLOTS:
         QVERIFY(!view.isSupplyFormOpen());
         QCOMPARE(view.supplyButton()->accessibleName(), QString("Approvisionner / Créer Stock"));
         QCOMPARE(stockText(view, "Bouteilles d'Eau 1.5L"), QString("108 bouteille"));
-        QCOMPARE(rowText(*view.movementModel(), 0),
-                 QString("02/03/2026 | Bouteilles d'Eau 1.5L / Approvisionnement : 10 Pack × 6 bouteille = 60 "
-                         "bouteille | Entrée | +60 | 108 | "));
+        QCOMPARE(
+            rowText(*view.movementModel(), 0),
+            QString("02/03/2026 | Bouteilles d'Eau 1.5L / Approvisionnement : 10 Pack × 6 bouteille = 60 "
+                    "bouteille | Entrée | +60 | 108 | "));
         const QJsonObject expense = app.list(CollectionId::Transactions).first().toObject();
         QCOMPARE(expense.value("amount").toDouble(), 72000.0);
-        QCOMPARE(expense.value("description").toString(), QString("Achat stock — Bouteilles d'Eau 1.5L : 10 Pack"));
+        QCOMPARE(expense.value("description").toString(),
+                 QString("Achat stock — Bouteilles d'Eau 1.5L : 10 Pack"));
     }
 
     void supplyFormFollowsPurposeAndUnits() {
@@ -171,7 +176,8 @@ private Q_SLOTS:
         type(form->quantityEdit(), "1,5");
         app.dialogs.confirmAnswers = {true};
         form->saveButton()->click();
-        QCOMPARE(app.dialogs.questions.last(), QString("Confirmer la création et l’entrée de ce stock ? [Confirmer]"));
+        QCOMPARE(app.dialogs.questions.last(),
+                 QString("Confirmer la création et l’entrée de ce stock ? [Confirmer]"));
         QCOMPARE(stockText(view, "Jus de mangue"), QString("36 canette"));
         QCOMPARE(app.list(CollectionId::Transactions).first().toObject().value("amount").toDouble(), 72000.0);
     }
@@ -181,8 +187,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tone");
         QTest::addColumn<QString>("text");
 
-        QTest::newRow("at the threshold") << 12.0 << "red" << "⚠ 12 bouteille";
-        QTest::newRow("one above") << 13.0 << "" << "13 bouteille";
+        QTest::newRow("at the threshold") << 12.0 << "red"
+                                          << "⚠ 12 bouteille";
+        QTest::newRow("one above") << 13.0 << ""
+                                   << "13 bouteille";
     }
     void lowStockIsMarked() {
         QFETCH(double, quantity);
@@ -221,7 +229,8 @@ private Q_SLOTS:
         dialog->saveButton()->click();
         QCOMPARE(quantityOf(app, "i3"), 78.0);
         QCOMPARE(stockText(view, "Bouteilles d'Eau 1.5L"), QString("78 bouteille"));
-        QCOMPARE(view.movementModel()->index(0, MovementTableModel::QuantityColumn).data().toString(), QString("+30"));
+        QCOMPARE(view.movementModel()->index(0, MovementTableModel::QuantityColumn).data().toString(),
+                 QString("+30"));
         QCOMPARE(app.list(CollectionId::Transactions).first().toObject().value("amount").toDouble(), 36000.0);
 
         // Cancelling the supply takes the stock back and removes its expense.
@@ -229,7 +238,8 @@ private Q_SLOTS:
         clickRowAction(view.movementTable()->view(), view.movementTable()->rowActions(), 0,
                        MovementTableModel::ActionsColumn, 1);
         QCOMPARE(app.dialogs.questions.last(),
-                 QString("Annuler ce mouvement de entrée pour \"Bouteilles d'Eau 1.5L\" ? Le stock sera recalculé et la "
+                 QString("Annuler ce mouvement de entrée pour \"Bouteilles d'Eau 1.5L\" ? Le stock sera "
+                         "recalculé et la "
                          "dépense d’achat correspondante sera supprimée. [Confirmer]"));
         QCOMPARE(quantityOf(app, "i3"), 48.0);
         QVERIFY(app.list(CollectionId::Transactions).isEmpty());
@@ -241,9 +251,11 @@ private Q_SLOTS:
         InventoryView view(*app.services, app.host.get());
         showInWindow(view);
         // Only the products counted by hand have the button.
-        const QModelIndex water = view.productTable()->view()->model()->index(2, ProductTableModel::ActionsColumn);
+        const QModelIndex water =
+            view.productTable()->view()->model()->index(2, ProductTableModel::ActionsColumn);
         QVERIFY(!view.productActions()
-                     ->buttonRect(water, view.productTable()->view()->visualRect(water), ProductActionsDelegate::Count)
+                     ->buttonRect(water, view.productTable()->view()->visualRect(water),
+                                  ProductActionsDelegate::Count)
                      .isValid());
 
         clickProductAction(view, "Riz Luxe", ProductActionsDelegate::Count);
@@ -258,7 +270,8 @@ private Q_SLOTS:
         dialog->saveButton()->click();
         QCOMPARE(quantityOf(app, "i1"), 40.0);
         QCOMPARE(rowText(*view.movementModel(), 0),
-                 QString("02/03/2026 | Riz Luxe / Inventaire manuel / consommation interne | Ajustement | =40 | 40 | "));
+                 QString("02/03/2026 | Riz Luxe / Inventaire manuel / consommation interne | Ajustement | "
+                         "=40 | 40 | "));
         QVERIFY(app.list(CollectionId::Transactions).isEmpty());
     }
 
@@ -282,9 +295,10 @@ private Q_SLOTS:
 
     void movementFiltersCombine() {
         AppFixture app(QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC));
-        auto movement = [](const QString &id, const QString &product, const QString &kind, const QString &date) {
-            return QJsonObject{{"id", id},     {"productId", product}, {"type", kind}, {"date", date},
-                               {"quantityAdded", 1}, {"previousStock", 0}, {"newStock", 1}};
+        auto movement = [](const QString &id, const QString &product, const QString &kind,
+                           const QString &date) {
+            return QJsonObject{{"id", id},           {"productId", product}, {"type", kind}, {"date", date},
+                               {"quantityAdded", 1}, {"previousStock", 0},   {"newStock", 1}};
         };
         app.set(CollectionId::StockMovements,
                 QJsonArray{movement("a", "i3", "OUT", "2026-03-01T09:00:00.000Z"),
@@ -298,7 +312,8 @@ private Q_SLOTS:
         QCOMPARE(model->rowCount(), 4);
         QVERIFY(!view.resultCount()->isVisibleTo(&view));
         QCOMPARE(model->index(0, MovementTableModel::ProductColumn).data().toString(), QString("Riz Luxe"));
-        QCOMPARE(model->index(3, MovementTableModel::ProductColumn).data().toString(), QString("Produit inconnu"));
+        QCOMPARE(model->index(3, MovementTableModel::ProductColumn).data().toString(),
+                 QString("Produit inconnu"));
 
         view.searchEdit()->setText("  BOUTEILLES ");
         QCOMPARE(model->rowCount(), 2);
@@ -323,8 +338,12 @@ private Q_SLOTS:
         AppFixture app;
         bool newOrderAsked = false;
         auto *panel = new QLabel("orders");
-        RestaurantView view(*app.services, [&](AppServices &) { return OrdersPanel{panel, [&] { newOrderAsked = true; }}; },
-                            app.host.get());
+        RestaurantView view(
+            *app.services,
+            [&](AppServices &) {
+                return OrdersPanel{panel, [&] { newOrderAsked = true; }};
+            },
+            app.host.get());
         QCOMPARE(view.currentTab(), RestaurantView::Tab::Tables);
         QCOMPARE(view.headerButton()->accessibleName(), QString("Créer une Table"));
         view.showTab(RestaurantView::Tab::Menu);
@@ -360,12 +379,14 @@ private Q_SLOTS:
         QCOMPARE(app.list(CollectionId::Tables).size(), 1);
 
         const QString id = app.list(CollectionId::Tables).first().toObject().value("id").toString();
-        app.set(CollectionId::Orders, QJsonArray{QJsonObject{{"id", "o1"}, {"tableId", id}, {"status", "En attente"}}});
+        app.set(CollectionId::Orders,
+                QJsonArray{QJsonObject{{"id", "o1"}, {"tableId", id}, {"status", "En attente"}}});
         view.deleteTableAsked(id);
         QCOMPARE(app.dialogs.alerts.last(), tableMessages::pendingOrder);
         QVERIFY(app.dialogs.questions.isEmpty());
 
-        app.set(CollectionId::Orders, QJsonArray{QJsonObject{{"id", "o1"}, {"tableId", id}, {"status", "Payé"}}});
+        app.set(CollectionId::Orders,
+                QJsonArray{QJsonObject{{"id", "o1"}, {"tableId", id}, {"status", "Payé"}}});
         app.dialogs.confirmAnswers = {true};
         view.deleteTableAsked(id);
         QCOMPARE(app.dialogs.questions, QStringList{"Supprimer la table \"Terrasse A\" ? [Supprimer]"});
@@ -377,9 +398,9 @@ private Q_SLOTS:
         RestaurantView view(*app.services, {}, app.host.get());
         attachModelTester(view.menuModel());
         QCOMPARE(view.menuModel()->rowCount(), 5);
-        QCOMPARE(rowText(*view.menuModel(), 0),
-                 QString("Zébu aux baies roses / Plat • Disponible • 02/03/2026 | Servi avec accompagnement du jour. | "
-                         "25.000 Ar | "));
+        QCOMPARE(rowText(*view.menuModel(), 0), QString("Zébu aux baies roses / Plat • Disponible • "
+                                                        "02/03/2026 | Servi avec accompagnement du jour. | "
+                                                        "25.000 Ar | "));
 
         view.showTab(RestaurantView::Tab::Menu);
         view.headerButton()->click();
@@ -395,11 +416,13 @@ private Q_SLOTS:
         type(dialog->priceEdit(), "4 500,5");
         dialog->saveButton()->click();
         QCOMPARE(app.list(CollectionId::Menu).size(), 6);
-        QCOMPARE(view.menuModel()->index(0, MenuTableModel::PriceColumn).data().toString(), QString("4.500,50 Ar"));
+        QCOMPARE(view.menuModel()->index(0, MenuTableModel::PriceColumn).data().toString(),
+                 QString("4.500,50 Ar"));
 
         const QString id = view.menuModel()->index(0, 0).data(RecordIdRole).toString();
         app.dialogs.confirmAnswers = {true};
-        clickRowAction(view.menuTable()->view(), view.menuTable()->rowActions(), 0, MenuTableModel::ActionsColumn, 1);
+        clickRowAction(view.menuTable()->view(), view.menuTable()->rowActions(), 0,
+                       MenuTableModel::ActionsColumn, 1);
         QCOMPARE(app.dialogs.questions, QStringList{"Supprimer le menu \"Soupe\" ? [Supprimer]"});
         QCOMPARE(indexOfRecord(app.list(CollectionId::Menu), id), -1);
     }

@@ -1,9 +1,9 @@
-#include "store/Accounts.h"
 #include "domain/Clock.h"
-#include "store/Collections.h"
 #include "domain/IdSource.h"
-#include "store/RecordStore.h"
 #include "shell/ShellRules.h"
+#include "store/Accounts.h"
+#include "store/Collections.h"
+#include "store/RecordStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -254,8 +254,9 @@ private Q_SLOTS:
                  QStringLiteral("Réponse de sécurité incorrecte."));
         QCOMPARE(m_accounts->resetPassword(*account, QStringLiteral("Voahangy"), QStringLiteral("court")),
                  QStringLiteral("Le nouveau mot de passe doit contenir au moins 8 caractères."));
-        QCOMPARE(m_accounts->resetPassword(*account, QStringLiteral("Voahangy"), QStringLiteral("          ")),
-                 QStringLiteral("Le nouveau mot de passe doit contenir au moins 8 caractères."));
+        QCOMPARE(
+            m_accounts->resetPassword(*account, QStringLiteral("Voahangy"), QStringLiteral("          ")),
+            QStringLiteral("Le nouveau mot de passe doit contenir au moins 8 caractères."));
         QCOMPARE(
             m_accounts->resetPassword(*account, QStringLiteral("VOAHANGY"), QStringLiteral("Nouveau123")),
             std::nullopt);

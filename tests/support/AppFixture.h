@@ -1,11 +1,11 @@
 #pragma once
 
-#include "widgets/AppServices.h"
 #include "domain/Clock.h"
-#include "store/Collections.h"
-#include "support/FakeServices.h"
 #include "domain/IdSource.h"
+#include "store/Collections.h"
 #include "store/RecordStore.h"
+#include "support/FakeServices.h"
+#include "widgets/AppServices.h"
 #include "widgets/Style.h"
 
 #include <QApplication>

@@ -28,8 +28,7 @@ inline char *toString(const Decision &decision) {
 } // namespace orvalia
 
 // Failed comparisons of records print them as compact JSON.
-template <>
-inline char *QTest::toString<QJsonObject>(const QJsonObject &record) {
+template <> inline char *QTest::toString<QJsonObject>(const QJsonObject &record) {
     return qstrdup(QJsonDocument(record).toJson(QJsonDocument::Compact).constData());
 }
 

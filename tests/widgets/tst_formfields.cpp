@@ -25,18 +25,25 @@ void TestFormFields::typedDates_data() {
     QTest::addColumn<bool>("rejected");
 
     const QDate none;
-    QTest::newRow("eight digits") << "15062015" << none << "15/06/2015" << "2015-06-15" << false;
-    QTest::newRow("typed slashes") << "15/06/2015" << none << "15/06/2015" << "2015-06-15" << false;
-    QTest::newRow("short parts") << "1/6/2015" << none << "01/06/2015" << "2015-06-01" << false;
-    QTest::newRow("letters are not taken") << "ab12" << none << "12/" << "" << true;
-    QTest::newRow("no such day") << "31022023" << none << "31/02/2023" << "" << true;
-    QTest::newRow("incomplete when left") << "1506" << none << "15/06/" << "" << true;
+    QTest::newRow("eight digits") << "15062015" << none << "15/06/2015"
+                                  << "2015-06-15" << false;
+    QTest::newRow("typed slashes") << "15/06/2015" << none << "15/06/2015"
+                                   << "2015-06-15" << false;
+    QTest::newRow("short parts") << "1/6/2015" << none << "01/06/2015"
+                                 << "2015-06-01" << false;
+    QTest::newRow("letters are not taken") << "ab12" << none << "12/"
+                                           << "" << true;
+    QTest::newRow("no such day") << "31022023" << none << "31/02/2023"
+                                 << "" << true;
+    QTest::newRow("incomplete when left") << "1506" << none << "15/06/"
+                                          << "" << true;
     // A later day typed digit by digit passes through earlier ones without being refused.
-    QTest::newRow("later than earliest") << "10082026" << QDate(2026, 7, 20) << "10/08/2026" << "2026-08-10"
-                                         << false;
-    QTest::newRow("the earliest itself") << "20072026" << QDate(2026, 7, 20) << "20/07/2026" << "2026-07-20"
-                                         << false;
-    QTest::newRow("before earliest") << "19072026" << QDate(2026, 7, 20) << "19/07/2026" << "" << true;
+    QTest::newRow("later than earliest") << "10082026" << QDate(2026, 7, 20) << "10/08/2026"
+                                         << "2026-08-10" << false;
+    QTest::newRow("the earliest itself") << "20072026" << QDate(2026, 7, 20) << "20/07/2026"
+                                         << "2026-07-20" << false;
+    QTest::newRow("before earliest") << "19072026" << QDate(2026, 7, 20) << "19/07/2026"
+                                     << "" << true;
 }
 
 void TestFormFields::typedDates() {

@@ -1,10 +1,10 @@
 // savePdf, the application side of the PDF save: what it sends to the host and what the user
 // sees for each answer.
 
+#include "support/FakeServices.h"
 #include "widgets/CommandBridge.h"
 #include "widgets/DialogService.h"
 #include "widgets/PdfSave.h"
-#include "support/FakeServices.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -110,7 +110,6 @@ void TestPdfSave::withoutDesktopHost() {
     QVERIFY(dialogs.alerts.first().contains(u"application de bureau"));
     QVERIFY(dialogs.waitedAlerts.isEmpty());
 }
-
 
 QTEST_GUILESS_MAIN(TestPdfSave)
 #include "tst_pdfsave.moc"

@@ -63,16 +63,19 @@ void TestRecordTable::rowActionsFromTheKeyboard() {
     }
     RecordTable table(QStringLiteral("Aucun"));
     table.setModel(&model, 40, 0, {0, 200});
-    table.setRowActions(1, {{QStringLiteral("Modifier")}, {QStringLiteral("Supprimer"), true, Icon::Trash, true}});
+    table.setRowActions(
+        1, {{QStringLiteral("Modifier")}, {QStringLiteral("Supprimer"), true, Icon::Trash, true}});
     table.show();
     QVERIFY(QTest::qWaitForWindowExposed(&table));
 
     // What a screen reader reads in the actions column.
-    QCOMPARE(table.view()->model()->index(0, 1).data(Qt::AccessibleTextRole).toString(), "Modifier, Supprimer");
+    QCOMPARE(table.view()->model()->index(0, 1).data(Qt::AccessibleTextRole).toString(),
+             "Modifier, Supprimer");
 
     QList<std::pair<QString, int>> runs;
-    connect(&table, &RecordTable::actionTriggered, this,
-            [&runs](const QString &id, int action) { runs.append({id, action}); });
+    connect(&table, &RecordTable::actionTriggered, this, [&runs](const QString &id, int action) {
+        runs.append({id, action});
+    });
     table.view()->setFocus();
     table.view()->setCurrentIndex(table.view()->model()->index(0, 0));
     QTest::keyClick(table.view(), Qt::Key_Down);

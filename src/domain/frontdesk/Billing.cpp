@@ -43,7 +43,8 @@ struct BookingDigest {
     bool follow(const QJsonArray &bookings, const QList<Change::Operation> &operations) {
         const auto find = [this](const QString &id) {
             const quint64 key = recordKey(id);
-            return std::find_if(entries.begin(), entries.end(), [key](const Entry &e) { return e.idKey == key; });
+            return std::find_if(entries.begin(), entries.end(),
+                                [key](const Entry &e) { return e.idKey == key; });
         };
         for (const Change::Operation &operation : operations) {
             if (const auto *insert = std::get_if<Change::Insert>(&operation)) {
@@ -307,8 +308,9 @@ Decision settleClientBill(const Records &records, const ClientBill &bill, const 
         const double amount =
             last ? roundMoney(bill.total - entered) : roundMoney(line.amount * (1 + bill.rate / 100.0));
         entered = roundMoney(entered + amount);
-        change.insert(CollectionId::Transactions,
-                      billLineRevenue(ids, clock, line.refId, line.isStay(), line.description, amount).toJson());
+        change.insert(
+            CollectionId::Transactions,
+            billLineRevenue(ids, clock, line.refId, line.isStay(), line.description, amount).toJson());
     }
     return Decision::accepted(change);
 }

@@ -1,9 +1,9 @@
 #include "Booking.h"
 
+#include "Room.h"
 #include "domain/Clock.h"
 #include "domain/Formatting.h"
 #include "domain/IdSource.h"
-#include "Room.h"
 
 #include <QDate>
 

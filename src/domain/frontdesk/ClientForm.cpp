@@ -42,7 +42,9 @@ BlankClientForm composeBlankClientForm(const QJsonObject &settings, const QStrin
         return {blankClientFormNoField, {}, {}};
 
     // Settings typed on several lines (an address) are written as one line each.
-    const auto setting = [&](const char *key) { return oneLine(textField(settings, QLatin1StringView(key))); };
+    const auto setting = [&](const char *key) {
+        return oneLine(textField(settings, QLatin1StringView(key)));
+    };
     const QString name = setting("name");
     const auto orUnset = [&](const char *key) {
         const QString value = setting(key);
@@ -52,11 +54,10 @@ BlankClientForm composeBlankClientForm(const QJsonObject &settings, const QStrin
     BlankClientForm form;
     // The document engine takes the establishment header and footer from these four lines by
     // their position, so all four are always written, the address even when blank.
-    form.lines << (name.isEmpty() ? QStringLiteral("HÔTEL") : name.toUpper())
-               << setting("address")
+    form.lines << (name.isEmpty() ? QStringLiteral("HÔTEL") : name.toUpper()) << setting("address")
                << QStringLiteral("Tél : %1   Email : %2").arg(setting("phone"), setting("email"))
-               << QStringLiteral("NIF : %1   STAT : %2").arg(orUnset("nif"), orUnset("stat"))
-               << QString() << oneLine(title).toUpper() << QStringLiteral("Date : ____ / ____ / ______") << QString()
+               << QStringLiteral("NIF : %1   STAT : %2").arg(orUnset("nif"), orUnset("stat")) << QString()
+               << oneLine(title).toUpper() << QStringLiteral("Date : ____ / ____ / ______") << QString()
                << QStringLiteral("FORMULAIRE VIERGE À COMPLÉTER PAR LE CLIENT") << QString();
     const QString writingLine(60, QLatin1Char('_'));
     for (const QString &label : fields)

@@ -1,9 +1,9 @@
 #include "RecordIndexes.h"
 
 #include "Booking.h"
-#include "store/Collections.h"
-#include "domain/Decision.h"
 #include "Guest.h"
+#include "domain/Decision.h"
+#include "store/Collections.h"
 
 #include <QJsonObject>
 

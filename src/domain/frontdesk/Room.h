@@ -86,7 +86,6 @@ struct RoomForm {
     static RoomForm fromRoom(const Room &room);
 };
 
-
 namespace roomMessages {
 inline const QString duplicateNumber = QStringLiteral("Une chambre portant ce numéro existe déjà.");
 inline const QString activeBooking = QStringLiteral(

@@ -31,12 +31,9 @@ Transaction Transaction::fromJson(const QJsonObject &record) {
 }
 
 QJsonObject Transaction::toJson() const {
-    QJsonObject record{{QStringLiteral("id"), id},
-                       {QStringLiteral("date"), date},
-                       {QStringLiteral("type"), type},
-                       {QStringLiteral("category"), category},
-                       {QStringLiteral("amount"), amount},
-                       {QStringLiteral("description"), description}};
+    QJsonObject record{{QStringLiteral("id"), id},         {QStringLiteral("date"), date},
+                       {QStringLiteral("type"), type},     {QStringLiteral("category"), category},
+                       {QStringLiteral("amount"), amount}, {QStringLiteral("description"), description}};
     if (!referenceId.isEmpty())
         record.insert(QStringLiteral("referenceId"), referenceId);
     return record;
@@ -65,8 +62,8 @@ Transaction supplyExpense(IdSource &ids, const QDateTime &supplyMoment, const QS
                    movementId);
 }
 
-Transaction salaryExpense(IdSource &ids, const Clock &clock, const QString &paySlipId, const QString &employeeName,
-                          const QString &period, double netPay) {
+Transaction salaryExpense(IdSource &ids, const Clock &clock, const QString &paySlipId,
+                          const QString &employeeName, const QString &period, double netPay) {
     return written(ids, isoMoment(clock.now()), transactionType::expense, transactionCategory::salary, netPay,
                    QStringLiteral("Salaire net versé — ") + employeeName + QStringLiteral(" — ") + period,
                    paySlipId);
@@ -114,9 +111,10 @@ bool hasTransactionFor(const Records &records, const QString &referenceId) {
     const QJsonArray &transactions = records.list(CollectionId::Transactions);
     const quint64 key = recordKey(referenceId) | 1;
     for (std::size_t i = 0; i < references->keys.size(); ++i) {
-        if (references->keys[i] == key &&
-            transactions.at(static_cast<qsizetype>(i)).toObject().value(QLatin1StringView("referenceId")).toString() ==
-                referenceId)
+        if (references->keys[i] == key && transactions.at(static_cast<qsizetype>(i))
+                                                  .toObject()
+                                                  .value(QLatin1StringView("referenceId"))
+                                                  .toString() == referenceId)
             return true;
     }
     return false;

@@ -62,8 +62,8 @@ Transaction supplyExpense(IdSource &ids, const QDateTime &supplyMoment, const QS
                           const QString &productName, const QString &quantityText, const QString &packaging,
                           double purchaseCost);
 // A paid pay slip: "Salaire net versé — {name} — {period}", the net pay.
-Transaction salaryExpense(IdSource &ids, const Clock &clock, const QString &paySlipId, const QString &employeeName,
-                          const QString &period, double netPay);
+Transaction salaryExpense(IdSource &ids, const Clock &clock, const QString &paySlipId,
+                          const QString &employeeName, const QString &period, double netPay);
 
 // Whether a stored transaction refers to this record (an order or a booking already cashed in).
 bool hasTransactionFor(const Records &records, const QString &referenceId);

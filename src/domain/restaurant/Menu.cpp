@@ -45,9 +45,12 @@ MenuItem MenuItem::fromJson(const QJsonObject &record) {
 }
 
 QJsonObject MenuItem::toJson() const {
-    return QJsonObject{{QStringLiteral("id"), id},           {QStringLiteral("name"), name},
-                       {QStringLiteral("category"), category}, {QStringLiteral("price"), price},
-                       {QStringLiteral("available"), available}, {QStringLiteral("date"), date},
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("name"), name},
+                       {QStringLiteral("category"), category},
+                       {QStringLiteral("price"), price},
+                       {QStringLiteral("available"), available},
+                       {QStringLiteral("date"), date},
                        {QStringLiteral("details"), details}};
 }
 
@@ -80,7 +83,8 @@ MenuItemForm MenuItemForm::fromItem(const MenuItem &item, const QString &today) 
     form.date = item.date.isEmpty() ? today : item.date;
     form.category = item.category.isEmpty() ? defaultMenuCategory() : item.category;
     QString price = QString::number(item.price, 'f', 2);
-    while (price.contains(QLatin1Char('.')) && (price.endsWith(QLatin1Char('0')) || price.endsWith(QLatin1Char('.'))))
+    while (price.contains(QLatin1Char('.')) &&
+           (price.endsWith(QLatin1Char('0')) || price.endsWith(QLatin1Char('.'))))
         price.chop(1);
     form.price = price;
     form.details = item.details;
@@ -88,7 +92,8 @@ MenuItemForm MenuItemForm::fromItem(const MenuItem &item, const QString &today) 
     return form;
 }
 
-Decision saveMenuItem(const Records &records, const MenuItemForm &form, const QString &editingId, IdSource &ids) {
+Decision saveMenuItem(const Records &records, const MenuItemForm &form, const QString &editingId,
+                      IdSource &ids) {
     const QString name = form.name.trimmed();
     const double price = parseFormAmount(form.price);
     if (name.isEmpty() || form.date.trimmed().isEmpty() || !std::isfinite(price) || price < 0 ||

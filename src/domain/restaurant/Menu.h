@@ -58,7 +58,8 @@ struct MenuItemForm {
 
 // Saves the menu form: the item `editingId` names, else a new one at the end. Ignored while the
 // name or the date is blank or the price is not a number of at least 0.
-Decision saveMenuItem(const Records &records, const MenuItemForm &form, const QString &editingId, IdSource &ids);
+Decision saveMenuItem(const Records &records, const MenuItemForm &form, const QString &editingId,
+                      IdSource &ids);
 // "Supprimer le menu "{name}" ?"
 QString deleteMenuItemQuestion(const MenuItem &item);
 Decision deleteMenuItem(const Records &records, const QString &itemId);
@@ -91,8 +92,8 @@ struct TableForm {
 
 namespace tableMessages {
 inline const QString duplicate = QStringLiteral("Cette table existe déjà.");
-inline const QString pendingOrder =
-    QStringLiteral("Cette table possède une commande en attente. Encaissez ou transférez d’abord la commande.");
+inline const QString pendingOrder = QStringLiteral(
+    "Cette table possède une commande en attente. Encaissez ou transférez d’abord la commande.");
 } // namespace tableMessages
 
 // Saves the table form. Ignored while the name is blank; refused when another table has the

@@ -17,8 +17,9 @@ namespace {
 std::vector<MovementList::Row> newestFirst(std::vector<MovementList::Row> rows) {
     const auto older = [](const MovementList::Row &a, const MovementList::Row &b) { return a.when < b.when; };
     if (!std::is_sorted(rows.begin(), rows.end(), older)) {
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const MovementList::Row &a, const MovementList::Row &b) { return a.when > b.when; });
+        std::stable_sort(
+            rows.begin(), rows.end(),
+            [](const MovementList::Row &a, const MovementList::Row &b) { return a.when > b.when; });
         return rows;
     }
     std::vector<MovementList::Row> turned;
@@ -50,7 +51,8 @@ MovementList::MovementList(const QJsonArray &movements, const QJsonArray &invent
     : m_movements(movements) {
     m_rows.reserve(static_cast<std::size_t>(movements.size()));
     for (qsizetype i = 0; i < movements.size(); ++i)
-        m_rows.push_back({i, momentKey(movements.at(i).toObject().value(QLatin1StringView("date")).toString())});
+        m_rows.push_back(
+            {i, momentKey(movements.at(i).toObject().value(QLatin1StringView("date")).toString())});
     m_rows = newestFirst(std::move(m_rows));
     readProducts(inventory);
 }
@@ -66,7 +68,8 @@ void MovementList::readProducts(const QJsonArray &inventory) {
     m_productKeys.reserve(inventory.size());
     for (const QJsonValue &value : inventory) {
         const QJsonObject product = value.toObject();
-        m_productSlots.insert(textField(product, QLatin1StringView("id")), static_cast<int>(m_productKeys.size()));
+        m_productSlots.insert(textField(product, QLatin1StringView("id")),
+                              static_cast<int>(m_productKeys.size()));
         m_productKeys << textField(product, QLatin1StringView("name")).trimmed().toLower();
     }
 }
@@ -110,24 +113,23 @@ std::shared_ptr<const MovementList> movementList(const Records &records) {
         std::shared_ptr<const MovementList> list;
         QJsonArray inventory; // the inventory the names were taken from
     };
-    const auto cached = records.derived<std::shared_ptr<Cached>>(CollectionId::StockMovements, [](const QJsonArray &) {
-        return std::make_shared<Cached>();
-    });
+    const auto cached = records.derived<std::shared_ptr<Cached>>(
+        CollectionId::StockMovements, [](const QJsonArray &) { return std::make_shared<Cached>(); });
     Cached &slot = **cached;
     const QJsonArray &inventory = records.list(CollectionId::Inventory);
     if (slot.list && slot.inventory == inventory)
         return slot.list;
     slot.list = slot.list ? std::make_shared<const MovementList>(*slot.list, inventory)
-                          : std::make_shared<const MovementList>(records.list(CollectionId::StockMovements), inventory);
+                          : std::make_shared<const MovementList>(records.list(CollectionId::StockMovements),
+                                                                 inventory);
     slot.inventory = inventory;
     return slot.list;
 }
 
 std::vector<int> filterMovements(const MovementList &list, const MovementFilter &filter) {
     const QString search = filter.search.trimmed().toLower();
-    const qint64 day = filter.day.isValid()
-                           ? filter.day.year() * 10000LL + filter.day.month() * 100 + filter.day.day()
-                           : -1;
+    const qint64 day =
+        filter.day.isValid() ? filter.day.year() * 10000LL + filter.day.month() * 100 + filter.day.day() : -1;
     const bool anyType = filter.type.isEmpty();
     const MovementList::Type type = typeOf(filter.type);
 

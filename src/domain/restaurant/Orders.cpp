@@ -47,8 +47,6 @@ void insertIfNotEmpty(QJsonObject &record, const QString &key, const QString &va
         record.insert(key, value);
 }
 
-
-
 } // namespace
 
 // The stored form "YYYY-MM-DDTHH:MM:SS.mmmZ" is read by hand (years of orders are read at once),
@@ -88,7 +86,8 @@ OrderLine OrderLine::fromJson(const QJsonObject &line) {
     result.source = source == orderSource::stock ? orderSource::stock : orderSource::menu;
     result.name = textField(line, QLatin1StringView("name"));
     const double quantity = toAmount(line.value(QLatin1StringView("quantity")));
-    result.quantity = std::isfinite(quantity) && quantity >= 1 ? static_cast<int>(std::min(quantity, 1e6)) : 1;
+    result.quantity =
+        std::isfinite(quantity) && quantity >= 1 ? static_cast<int>(std::min(quantity, 1e6)) : 1;
     result.priceAtOrder = amountOrZero(line.value(QLatin1StringView("priceAtOrder")));
     return result;
 }
@@ -108,7 +107,8 @@ QString resolveOrderLineName(const Records &records, const QJsonObject &line) {
     if (!own.isEmpty())
         return own;
     const bool stock = textField(line, QLatin1StringView("source")) == orderSource::stock;
-    QString id = textField(line, stock ? QLatin1StringView("inventoryItemId") : QLatin1StringView("menuItemId"));
+    QString id =
+        textField(line, stock ? QLatin1StringView("inventoryItemId") : QLatin1StringView("menuItemId"));
     if (id.isEmpty())
         id = textField(line, QLatin1StringView("itemId"));
     const QJsonObject item =
@@ -244,11 +244,11 @@ bool OrderDigest::follow(const QJsonArray &orders, const QList<Change::Operation
 }
 
 std::shared_ptr<const OrderDigest> orderDigest(const Records &records) {
-    return records.derived<OrderDigest>(CollectionId::Orders, OrderDigest::read,
-                                        [](OrderDigest &digest, const QJsonArray &orders,
-                                           const QList<Change::Operation> &done) {
-                                            return digest.follow(orders, done);
-                                        });
+    return records.derived<OrderDigest>(
+        CollectionId::Orders, OrderDigest::read,
+        [](OrderDigest &digest, const QJsonArray &orders, const QList<Change::Operation> &done) {
+            return digest.follow(orders, done);
+        });
 }
 
 std::vector<qsizetype> openOrderPositions(const Records &records) {
@@ -267,11 +267,13 @@ std::vector<qsizetype> orderHistoryPositions(const Records &records) {
     std::vector<qsizetype> positions;
     positions.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].state == OrderDigest::State::Paid || entries[i].state == OrderDigest::State::AddedToBill)
+        if (entries[i].state == OrderDigest::State::Paid ||
+            entries[i].state == OrderDigest::State::AddedToBill)
             positions.push_back(static_cast<qsizetype>(i));
     }
     const auto newerFirst = [&entries](qsizetype a, qsizetype b) {
-        return entries[static_cast<std::size_t>(a)].createdMs > entries[static_cast<std::size_t>(b)].createdMs;
+        return entries[static_cast<std::size_t>(a)].createdMs >
+               entries[static_cast<std::size_t>(b)].createdMs;
     };
     // The orders are kept newest first: the sort has usually nothing to do.
     if (!std::is_sorted(positions.begin(), positions.end(), newerFirst))
@@ -305,8 +307,13 @@ std::optional<StockOffer> stockOffer(const Records &records, const QString &prod
     if (index < 0)
         return std::nullopt;
     const InventoryItem item = InventoryItem::fromJson(inventory.at(index).toObject());
-    return StockOffer{productId, item.name, item.quantity, item.saleUnit, item.sellPrice.value_or(0),
-                      item.buyPrice.value_or(0), item.sendToRestaurant};
+    return StockOffer{productId,
+                      item.name,
+                      item.quantity,
+                      item.saleUnit,
+                      item.sellPrice.value_or(0),
+                      item.buyPrice.value_or(0),
+                      item.sendToRestaurant};
 }
 
 QList<StockOffer> restaurantStockOffers(const Records &records) {
@@ -361,7 +368,8 @@ int typedQuantity(const QString &text) {
     return static_cast<int>(std::min(std::floor(number), 1e6));
 }
 
-std::optional<QString> setCartQuantity(QList<CartLine> &cart, const Records &records, int index, int quantity) {
+std::optional<QString> setCartQuantity(QList<CartLine> &cart, const Records &records, int index,
+                                       int quantity) {
     if (index < 0 || index >= cart.size())
         return std::nullopt;
     CartLine &line = cart[index];
@@ -485,8 +493,9 @@ Decision confirmOrder(const Records &records, const OrderForm &form, const Clock
             continue;
         const qsizetype index = indexOfRecord(inventory, line.itemId);
         if (index >= 0) {
-            change.insert(CollectionId::StockMovements,
-                          restaurantExitMovement(ids, now, inventory.at(index).toObject(), line.quantity, orderId));
+            change.insert(
+                CollectionId::StockMovements,
+                restaurantExitMovement(ids, now, inventory.at(index).toObject(), line.quantity, orderId));
         }
     }
     return Decision::accepted(change);
@@ -550,8 +559,8 @@ CashIn cashInOrder(const Records &records, const QString &orderId, const CashInF
     const QString tableNumber = textField(order, QLatin1StringView("tableNumber"));
     const QString roomNumber = roomNumberOf(records, textField(order, QLatin1StringView("roomId")));
     if (!hasTransactionFor(records, orderId)) {
-        const QString target =
-            !tableNumber.isEmpty() ? QStringLiteral("Table ") + tableNumber : QStringLiteral("Chambre ") + roomNumber;
+        const QString target = !tableNumber.isEmpty() ? QStringLiteral("Table ") + tableNumber
+                                                      : QStringLiteral("Chambre ") + roomNumber;
         change.insert(CollectionId::Transactions, orderRevenue(ids, clock, orderId, target, total).toJson());
     }
 
@@ -585,10 +594,11 @@ QString historyDeletionQuestion(const Records &records, const QStringList &order
     const QJsonArray &orders = records.list(CollectionId::Orders);
     for (const QString &id : orderIds) {
         const qsizetype position = orderPosition(records, id);
-        if (position >= 0 &&
-            textField(orders.at(position).toObject(), QLatin1StringView("status")) == orderStatus::addedToBill) {
-            return QStringLiteral("Attention : certaines commandes sont encore ajoutées à une facture client non "
-                                  "encaissée. Leur suppression les retirera aussi de cette facturation. Continuer ?");
+        if (position >= 0 && textField(orders.at(position).toObject(), QLatin1StringView("status")) ==
+                                 orderStatus::addedToBill) {
+            return QStringLiteral(
+                "Attention : certaines commandes sont encore ajoutées à une facture client non "
+                "encaissée. Leur suppression les retirera aussi de cette facturation. Continuer ?");
         }
     }
     return QStringLiteral("Supprimer %1 historique(s) de restauration ?").arg(orderIds.size());

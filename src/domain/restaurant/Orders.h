@@ -62,8 +62,10 @@ bool isActiveStay(const QJsonObject &booking, const QString &today);
 // The current stays in booking order.
 QList<QJsonObject> currentStays(const Records &records, const QString &today);
 // The current stay of a guest or of a room, if any.
-std::optional<QJsonObject> currentStayOfGuest(const Records &records, const QString &guestId, const QString &today);
-std::optional<QJsonObject> currentStayOfRoom(const Records &records, const QString &roomId, const QString &today);
+std::optional<QJsonObject> currentStayOfGuest(const Records &records, const QString &guestId,
+                                              const QString &today);
+std::optional<QJsonObject> currentStayOfRoom(const Records &records, const QString &roomId,
+                                             const QString &today);
 
 // Whether an open order goes to a client's bill ("À ajouter facture") rather than being cashed in
 // at the restaurant.
@@ -129,7 +131,8 @@ std::optional<QString> addToCart(QList<CartLine> &cart, const Records &records, 
                                  const QString &source);
 // The quantity as typed: its whole part, at least 1; what is not a number gives 1.
 int typedQuantity(const QString &text);
-std::optional<QString> setCartQuantity(QList<CartLine> &cart, const Records &records, int index, int quantity);
+std::optional<QString> setCartQuantity(QList<CartLine> &cart, const Records &records, int index,
+                                       int quantity);
 // "−" and "+": a result of 0 or less removes the line.
 std::optional<QString> stepCartQuantity(QList<CartLine> &cart, const Records &records, int index, int step);
 double cartTotal(const QList<CartLine> &cart);

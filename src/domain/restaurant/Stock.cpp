@@ -63,18 +63,20 @@ const QStringList &inventoryCategories() {
 
 const QStringList &purchaseUnitChoices() {
     static const QStringList units = {
-        QStringLiteral("Carton"), QStringLiteral("Pack"),  QStringLiteral("Bidon"),   QStringLiteral("Fût"),
-        QStringLiteral("Sac"),    QStringLiteral("Caisse"), QStringLiteral("Palette"), QStringLiteral("Rouleau"),
-        QStringLiteral("Lot"),    QStringLiteral("Masse"), QStringLiteral("kg"),      QStringLiteral("litre"),
+        QStringLiteral("Carton"),  QStringLiteral("Pack"),    QStringLiteral("Bidon"),
+        QStringLiteral("Fût"),     QStringLiteral("Sac"),     QStringLiteral("Caisse"),
+        QStringLiteral("Palette"), QStringLiteral("Rouleau"), QStringLiteral("Lot"),
+        QStringLiteral("Masse"),   QStringLiteral("kg"),      QStringLiteral("litre"),
         QStringLiteral("unité")};
     return units;
 }
 
 const QStringList &saleUnitChoices() {
     static const QStringList units = {
-        QStringLiteral("unité"),  QStringLiteral("bouteille"), QStringLiteral("pièce"),   QStringLiteral("kg"),
-        QStringLiteral("gramme"), QStringLiteral("litre"),     QStringLiteral("ml"),      QStringLiteral("sachet"),
-        QStringLiteral("portion"), QStringLiteral("boîte"),    QStringLiteral("rouleau"), QStringLiteral("mètre")};
+        QStringLiteral("unité"), QStringLiteral("bouteille"), QStringLiteral("pièce"),
+        QStringLiteral("kg"),    QStringLiteral("gramme"),    QStringLiteral("litre"),
+        QStringLiteral("ml"),    QStringLiteral("sachet"),    QStringLiteral("portion"),
+        QStringLiteral("boîte"), QStringLiteral("rouleau"),   QStringLiteral("mètre")};
     return units;
 }
 
@@ -201,7 +203,8 @@ QJsonObject restaurantExitMovement(IdSource &ids, const QString &moment, const Q
         {QStringLiteral("newStock"), std::max(0.0, item.quantity - quantity)},
         {QStringLiteral("costPriceAtTime"), item.buyPrice.value_or(0)},
         {QStringLiteral("sellPriceAtTime"), item.sellPrice.value_or(0)},
-        {QStringLiteral("comment"), QString(QStringLiteral("Sortie automatique depuis restauration — commande ") + orderId)},
+        {QStringLiteral("comment"),
+         QString(QStringLiteral("Sortie automatique depuis restauration — commande ") + orderId)},
     };
 }
 

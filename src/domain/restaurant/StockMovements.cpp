@@ -113,7 +113,8 @@ void rebuildInto(const Records &records, const QString &productId, const QList<Q
     if (chain) {
         for (qsizetype i = 0; i < chain->movements.size(); ++i) {
             if (chain->rewritten.at(i))
-                rewritten.insert(textField(chain->movements.at(i), QLatin1StringView("id")), chain->movements.at(i));
+                rewritten.insert(textField(chain->movements.at(i), QLatin1StringView("id")),
+                                 chain->movements.at(i));
         }
     }
     writeMovements(records, rewritten, removed, change);
@@ -123,7 +124,8 @@ void rebuildInto(const Records &records, const QString &productId, const QList<Q
 
 } // namespace
 
-Decision saveManualCount(const Records &records, const QString &productId, const CountForm &form, IdSource &ids) {
+Decision saveManualCount(const Records &records, const QString &productId, const CountForm &form,
+                         IdSource &ids) {
     const QJsonArray &inventory = records.list(CollectionId::Inventory);
     const qsizetype index = productId.isEmpty() ? -1 : indexOfRecord(inventory, productId);
     if (index < 0 || form.count.trimmed().isEmpty() || !form.date.isValid())
@@ -333,7 +335,8 @@ void removeTransactionsOfMovements(const Records &records, const QSet<QString> &
     }
     if (static_cast<qsizetype>(found.size()) <= fewOperations) {
         for (const qsizetype i : found)
-            change.remove(CollectionId::Transactions, textField(transactions.at(i).toObject(), QLatin1StringView("id")));
+            change.remove(CollectionId::Transactions,
+                          textField(transactions.at(i).toObject(), QLatin1StringView("id")));
         return;
     }
     QJsonArray kept = transactions;

@@ -33,7 +33,8 @@ struct CountForm {
 // Records a manual count: an ADJUST movement from the current quantity to the count, and the
 // product's quantity set to it. Ignored while the count is blank; refused when it is not a number
 // of at least 0. No transaction is written.
-Decision saveManualCount(const Records &records, const QString &productId, const CountForm &form, IdSource &ids);
+Decision saveManualCount(const Records &records, const QString &productId, const CountForm &form,
+                         IdSource &ids);
 
 // The correction of a movement: for ADJUST the stock found after it, for IN and OUT the quantity
 // moved; the day and the comment.

@@ -104,8 +104,8 @@ QString supplyRefusal(const Records &records, const SupplyForm &form) {
 }
 
 QStringList supplyQuestions(const Records &records, const SupplyForm &form) {
-    const bool existing =
-        !form.productId.isEmpty() && indexOfRecord(records.list(CollectionId::Inventory), form.productId) >= 0;
+    const bool existing = !form.productId.isEmpty() &&
+                          indexOfRecord(records.list(CollectionId::Inventory), form.productId) >= 0;
     QStringList questions;
     if (!existing && amountOrZeroWhenEmpty(form.quantity) == 0)
         questions << supplyMessages::zeroStockQuestion;
@@ -122,7 +122,8 @@ QString supplySummary(const SupplyForm &form, const QString &currency) {
     if (!std::isfinite(price))
         price = 0;
     return QStringLiteral("Entrée calculée : %1 %2 — Dépense stock : %3")
-        .arg(quantityText(quantity * units), form.saleUnit.trimmed(), formatMoney(quantity * price, currency));
+        .arg(quantityText(quantity * units), form.saleUnit.trimmed(),
+             formatMoney(quantity * price, currency));
 }
 
 QString computedUnitCost(const SupplyForm &form, const QString &currency) {
@@ -167,7 +168,8 @@ Decision saveSupply(const Records &records, const SupplyForm &form, IdSource &id
     product.insert(QStringLiteral("saleUnit"), saleUnit);
     product.insert(QStringLiteral("purchaseUnit"), purchaseUnit);
     product.insert(QStringLiteral("unitsPerPurchase"), unitsPerPurchase);
-    product.insert(QStringLiteral("minThreshold"), std::isfinite(threshold) && threshold > 0 ? threshold : 0.0);
+    product.insert(QStringLiteral("minThreshold"),
+                   std::isfinite(threshold) && threshold > 0 ? threshold : 0.0);
     product.insert(QStringLiteral("buyPrice"), unitCost);
     product.insert(QStringLiteral("purchasePrice"), priced ? packagingPrice : current.purchasePrice);
     if (std::isfinite(sellPrice) && (form.sendToRestaurant || !form.sellPrice.trimmed().isEmpty()))
@@ -191,7 +193,8 @@ Decision saveSupply(const Records &records, const SupplyForm &form, IdSource &id
     if (entry > 0) {
         const QString rawPurchaseUnit = form.purchaseUnit.trimmed();
         const QString rawSaleUnit = form.saleUnit.trimmed();
-        const QString packagingWord = rawPurchaseUnit.isEmpty() ? QStringLiteral("conditionnement(s)") : rawPurchaseUnit;
+        const QString packagingWord =
+            rawPurchaseUnit.isEmpty() ? QStringLiteral("conditionnement(s)") : rawPurchaseUnit;
         const QString unitWord = rawSaleUnit.isEmpty() ? QStringLiteral("unité(s)") : rawSaleUnit;
         const double totalCost = quantityBought * packagingPrice;
         QJsonObject movement{
@@ -207,9 +210,10 @@ Decision saveSupply(const Records &records, const SupplyForm &form, IdSource &id
             {QStringLiteral("purchaseUnit"), purchaseUnit},
             {QStringLiteral("unitsPerPurchase"), unitsPerPurchase},
             {QStringLiteral("totalPurchaseCost"), totalCost},
-            {QStringLiteral("comment"), QStringLiteral("Approvisionnement : %1 %2 × %3 %4 = %5 %4")
-                                            .arg(quantityText(quantityBought), packagingWord,
-                                                 quantityText(unitsPerPurchase), unitWord, quantityText(entry))},
+            {QStringLiteral("comment"),
+             QStringLiteral("Approvisionnement : %1 %2 × %3 %4 = %5 %4")
+                 .arg(quantityText(quantityBought), packagingWord, quantityText(unitsPerPurchase), unitWord,
+                      quantityText(entry))},
         };
         if (form.sendToRestaurant)
             movement.insert(QStringLiteral("sellPriceAtTime"), sellPrice);
@@ -217,8 +221,8 @@ Decision saveSupply(const Records &records, const SupplyForm &form, IdSource &id
         change.insert(CollectionId::StockMovements, movement);
         if (totalCost > 0)
             change.insert(CollectionId::Transactions,
-                          supplyExpense(ids, moment, movementId, name, quantityText(quantityBought), packagingWord,
-                                        totalCost)
+                          supplyExpense(ids, moment, movementId, name, quantityText(quantityBought),
+                                        packagingWord, totalCost)
                               .toJson());
     }
     return Decision::accepted(std::move(change));

@@ -49,7 +49,8 @@ inline const QString sellPriceMissing =
 inline const QString duplicateName =
     QStringLiteral("Un produit portant ce nom existe déjà. Sélectionnez-le pour l’approvisionner.");
 inline const QString zeroStockQuestion = QStringLiteral("Créer ce produit avec un stock initial à zéro ?");
-inline const QString updateQuestion = QStringLiteral("Confirmer cet approvisionnement / cette mise à jour du produit ?");
+inline const QString updateQuestion =
+    QStringLiteral("Confirmer cet approvisionnement / cette mise à jour du produit ?");
 inline const QString createQuestion = QStringLiteral("Confirmer la création et l’entrée de ce stock ?");
 } // namespace supplyMessages
 
