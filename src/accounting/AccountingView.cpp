@@ -9,6 +9,7 @@
 #include "widgets/AppServices.h"
 #include "widgets/Button.h"
 #include "widgets/Card.h"
+#include "widgets/FlowGrid.h"
 #include "widgets/Icons.h"
 #include "widgets/RecordTable.h"
 #include "widgets/Style.h"
@@ -96,11 +97,10 @@ AccountingView::AccountingView(AppServices &services, QWidget *parent)
     addBreakdown(1, QStringLiteral("Restauration:"), m_restaurant);
     addBreakdown(2, QStringLiteral("Autres Recettes:"), m_otherRevenue);
 
-    m_cards = new QGridLayout;
-    m_cards->setSpacing(16);
-    m_figureCards = {figureCard(QStringLiteral("Solde Net"), m_balance),
-                     figureCard(QStringLiteral("Total Recettes"), m_revenue, breakdown),
-                     figureCard(QStringLiteral("Total Dépenses"), m_expense)};
+    m_cards = new FlowGrid(16);
+    m_cards->addWidget(figureCard(QStringLiteral("Solde Net"), m_balance));
+    m_cards->addWidget(figureCard(QStringLiteral("Total Recettes"), m_revenue, breakdown));
+    m_cards->addWidget(figureCard(QStringLiteral("Total Dépenses"), m_expense));
 
     m_table->setModel(m_model, 44, LedgerModel::DescriptionColumn, {110, 0, 140, 150, 150});
     m_table->keepColumnWidth(LedgerModel::DateColumn);
@@ -118,9 +118,9 @@ AccountingView::AccountingView(AppServices &services, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     layout->addLayout(m_top);
-    layout->addLayout(m_cards);
+    layout->addWidget(m_cards);
     layout->addWidget(ledgerCard, 1);
-    arrange(3, true);
+    arrange(false, true);
     setMinimumWidth(1);
 
     connect(m_statementA4, &QPushButton::clicked, this,
@@ -134,11 +134,10 @@ AccountingView::AccountingView(AppServices &services, QWidget *parent)
 
 AccountingView::~AccountingView() = default;
 
-void AccountingView::arrange(int columns, bool buttonsInRow) {
-    m_columns = columns;
+void AccountingView::arrange(bool narrow, bool buttonsInRow) {
+    m_narrow = narrow;
     m_buttonsInRow = buttonsInRow;
-    // In a narrow window the buttons go under the title (on two rows when one is too wide) and
-    // the cards take two rows or three, so that no figure is cut and nothing scrolls sideways.
+    // In a narrow window the buttons go under the title, on two rows when one is too wide.
     for (Button *button : {m_statementA4, m_statementA5, m_newEntry})
         m_actionRows->removeWidget(button);
     m_actionRows->addWidget(m_statementA4, 0, 1);
@@ -146,54 +145,28 @@ void AccountingView::arrange(int columns, bool buttonsInRow) {
     m_actionRows->addWidget(m_newEntry, buttonsInRow ? 0 : 1, buttonsInRow ? 3 : 2);
     m_actionRows->setColumnStretch(0, 1);
 
-    const bool narrow = columns < 3;
     m_top->removeWidget(m_heading);
     m_top->removeWidget(m_actions);
     m_top->addWidget(m_heading, 0, 0);
     m_top->addWidget(m_actions, narrow ? 1 : 0, narrow ? 0 : 1);
     m_top->setColumnStretch(0, narrow ? 1 : 0);
     m_top->setColumnStretch(1, narrow ? 0 : 1);
-
-    for (Card *card : m_figureCards)
-        m_cards->removeWidget(card);
-    for (int index = 0; index < m_figureCards.size(); ++index) {
-        const int row = index / columns;
-        const int column = index % columns;
-        // The last card of an incomplete row takes the rest of it.
-        const bool last = index == m_figureCards.size() - 1;
-        m_cards->addWidget(m_figureCards.at(index), row, column, 1, last ? columns - column : 1);
-    }
-    for (int column = 0; column < 3; ++column)
-        m_cards->setColumnStretch(column, column < columns ? 1 : 0);
 }
 
 void AccountingView::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    const int cardSpacing = m_cards->spacing();
-    const int buttonSpacing = m_actionRows->spacing();
-    QList<int> cards;
-    for (const Card *card : m_figureCards)
-        cards << card->minimumSizeHint().width();
-    const int statements =
-        m_statementA4->sizeHint().width() + m_statementA5->sizeHint().width() + buttonSpacing;
-    const int buttons = statements + m_newEntry->sizeHint().width() + buttonSpacing;
-    // One card a row is the least the view needs: the shell's scroll area may then give it no
-    // more than the window has, and the view chooses its arrangement from that.
-    const int narrowest =
-        std::max({cards.at(0), cards.at(1), cards.at(2), m_heading->sizeHint().width(), statements});
+    const int spacing = m_actionRows->spacing();
+    const int statements = m_statementA4->sizeHint().width() + m_statementA5->sizeHint().width() + spacing;
+    const int buttons = statements + m_newEntry->sizeHint().width() + spacing;
+    // The least the view needs: the shell's scroll area may then give it no more than the window
+    // has, and the view chooses its arrangement from that.
+    const int narrowest = std::max({m_cards->minimumWidth(), m_heading->sizeHint().width(), statements});
     if (minimumWidth() != narrowest)
         setMinimumWidth(narrowest);
-
-    const int available = width();
-    int columns = 1;
-    if (available >= std::max(cards.at(0) + cards.at(1) + cards.at(2) + 2 * cardSpacing,
-                              m_heading->sizeHint().width() + m_top->horizontalSpacing() + buttons))
-        columns = 3;
-    else if (available >= cards.at(0) + cards.at(1) + cardSpacing)
-        columns = 2;
-    const bool buttonsInRow = available >= buttons;
-    if (columns != m_columns || buttonsInRow != m_buttonsInRow)
-        arrange(columns, buttonsInRow);
+    const bool narrow = width() < m_heading->sizeHint().width() + m_top->horizontalSpacing() + buttons;
+    const bool buttonsInRow = width() >= buttons;
+    if (narrow != m_narrow || buttonsInRow != m_buttonsInRow)
+        arrange(narrow, buttonsInRow);
 }
 
 QWidget *createAccountingView(AppServices &services, QWidget *parent) {

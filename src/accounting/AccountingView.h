@@ -15,6 +15,7 @@ namespace orvalia {
 struct AppServices;
 class Button;
 class Card;
+class FlowGrid;
 class Ledger;
 class LedgerModel;
 class ManualEntryDialog;
@@ -52,7 +53,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void arrange(int columns, bool buttonsInRow);
+    void arrange(bool narrow, bool buttonsInRow);
 
     void refresh(CollectionId id);
     void rebuild();
@@ -75,9 +76,8 @@ private:
     QWidget *m_actions = nullptr;
     QGridLayout *m_top = nullptr;
     QGridLayout *m_actionRows = nullptr;
-    QGridLayout *m_cards = nullptr;
-    QList<Card *> m_figureCards;
-    int m_columns = 0;
+    FlowGrid *m_cards = nullptr;
+    bool m_narrow = true;
     bool m_buttonsInRow = true;
 };
 

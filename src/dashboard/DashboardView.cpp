@@ -5,16 +5,15 @@
 #include "store/Collections.h"
 #include "widgets/AppServices.h"
 #include "widgets/Card.h"
+#include "widgets/FlowGrid.h"
 #include "widgets/Style.h"
 
 #include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -71,24 +70,15 @@ DashboardView::DashboardView(AppServices &services, QWidget *parent)
     m_occupancyBar->setFixedHeight(8);
     m_occupancyBar->setAccessibleName(QStringLiteral("Taux d'Occupation"));
 
-    auto *cards = new QGridLayout;
-    cards->setSpacing(16);
-    cards->addWidget(figureCard(QStringLiteral("Chiffre d'Affaires"), m_revenue), 0, 0);
-    cards->addWidget(figureCard(QStringLiteral("Taux d'Occupation"), m_occupancy, m_occupancyBar), 0, 1);
-    cards->addWidget(figureCard(QStringLiteral("Clients Actifs"), m_guests), 0, 2);
-    cards->addWidget(figureCard(QStringLiteral("Commandes Resto"), m_orders), 0, 3);
-    for (int column = 0; column < 4; ++column)
-        cards->setColumnStretch(column, 1);
+    // In a narrow window the cards take two rows and the activity feed goes under the chart.
+    auto *cards = new FlowGrid(16);
+    cards->addWidget(figureCard(QStringLiteral("Chiffre d'Affaires"), m_revenue));
+    cards->addWidget(figureCard(QStringLiteral("Taux d'Occupation"), m_occupancy, m_occupancyBar));
+    cards->addWidget(figureCard(QStringLiteral("Clients Actifs"), m_guests));
+    cards->addWidget(figureCard(QStringLiteral("Commandes Resto"), m_orders));
 
-    auto *chartScroll = new QScrollArea;
-    chartScroll->setObjectName(QStringLiteral("chartScroll"));
-    chartScroll->setWidget(m_chart);
-    chartScroll->setWidgetResizable(true);
-    chartScroll->setFrameShape(QFrame::NoFrame);
-    chartScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chartScroll->setFixedHeight(chartHeight + 18);
     auto *chartCard = new Card(QStringLiteral("Aperçu Hebdomadaire"));
-    chartCard->body()->addWidget(chartScroll);
+    chartCard->body()->addWidget(m_chart);
     chartCard->body()->addStretch();
 
     auto *feedCard = new Card(QStringLiteral("Flux d'activités"));
@@ -96,8 +86,7 @@ DashboardView::DashboardView(AppServices &services, QWidget *parent)
     feedCard->body()->addLayout(m_feed);
     feedCard->body()->addStretch();
 
-    auto *lower = new QHBoxLayout;
-    lower->setSpacing(16);
+    auto *lower = new FlowGrid(16);
     lower->addWidget(chartCard, 2);
     lower->addWidget(feedCard, 1);
 
@@ -105,8 +94,8 @@ DashboardView::DashboardView(AppServices &services, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     layout->addWidget(heading);
-    layout->addLayout(cards);
-    layout->addLayout(lower, 1);
+    layout->addWidget(cards);
+    layout->addWidget(lower, 1);
 
     connect(&services.collections, &Collections::changed, this, &DashboardView::refresh);
     rebuild();

@@ -9,6 +9,7 @@
 #include "widgets/Card.h"
 #include "widgets/DialogService.h"
 #include "widgets/Editor.h"
+#include "widgets/FlowGrid.h"
 #include "widgets/Icons.h"
 #include "widgets/RecordChoiceModel.h"
 #include "widgets/RecordTable.h"
@@ -26,6 +27,9 @@
 namespace orvalia {
 
 namespace {
+
+// Room buttons a row: three fit beside the guest selection and in a narrow window alike.
+constexpr int roomColumns = 3;
 
 QString rateText(double rate) {
     return QString::number(rate);
@@ -194,8 +198,8 @@ BillingView::BillingView(AppServices &services, QWidget *parent)
     roomCard->body()->addWidget(m_roomPanel);
     roomCard->body()->addStretch();
 
-    auto *selection = new QHBoxLayout;
-    selection->setSpacing(16);
+    // In a narrow window the room selection goes under the guest selection.
+    auto *selection = new FlowGrid(16);
     selection->addWidget(guestCard, 1);
     selection->addWidget(roomCard, 2);
 
@@ -245,7 +249,7 @@ BillingView::BillingView(AppServices &services, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     layout->addWidget(title);
-    layout->addLayout(selection);
+    layout->addWidget(selection);
     layout->addWidget(billCard, 1);
 
     connect(m_guestChoice, &QComboBox::activated, this, [this](int index) {
@@ -343,7 +347,7 @@ void BillingView::rebuildRooms() {
         button->setText(text);
         button->setAccessibleName(QStringLiteral("Chambre ") + number);
         button->setChecked(!m_roomId.isEmpty() && id == m_roomId);
-        m_roomGrid->addWidget(button, placed / 4, placed % 4);
+        m_roomGrid->addWidget(button, placed / roomColumns, placed % roomColumns);
         button->show();
         m_roomButtons.append(button);
         m_buttonByRoom.insert(id, button);

@@ -14,6 +14,7 @@
 #include "widgets/Button.h"
 #include "widgets/Card.h"
 #include "widgets/DialogService.h"
+#include "widgets/FlowGrid.h"
 #include "widgets/FormFields.h"
 #include "widgets/Icons.h"
 #include "widgets/RecordTable.h"
@@ -103,22 +104,26 @@ InventoryView::InventoryView(AppServices &services, QWidget *parent)
                                   QStringLiteral("Valeur potentielle des stocks vendables"),
                                   QStringLiteral("Produits"), QStringLiteral("Inventaire automatique"),
                                   QStringLiteral("Inventaire manuel")};
-    auto *figures = new QGridLayout;
-    figures->setHorizontalSpacing(24);
-    figures->setVerticalSpacing(4);
+    // In a narrow window the figures go on more rows.
+    auto *figures = new FlowGrid(24);
     for (int i = 0; i < captions.size(); ++i) {
+        auto *figure = new QWidget;
+        auto *figureLayout = new QVBoxLayout(figure);
+        figureLayout->setContentsMargins(0, 0, 0, 0);
+        figureLayout->setSpacing(4);
         auto *label = new QLabel(captions.at(i));
         label->setObjectName(QStringLiteral("figureTitle"));
         label->setWordWrap(true);
         auto *value = new QLabel;
         value->setObjectName(QStringLiteral("figureValue"));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        figures->addWidget(label, 0, i, Qt::AlignBottom);
-        figures->addWidget(value, 1, i);
-        figures->setColumnStretch(i, i < 2 ? 3 : 2);
+        figureLayout->addStretch();
+        figureLayout->addWidget(label);
+        figureLayout->addWidget(value);
+        figures->addWidget(figure, i < 2 ? 3 : 2);
         m_figures << value;
     }
-    summaryCard->body()->addLayout(figures);
+    summaryCard->body()->addWidget(figures);
 
     // The movements with their filters.
     m_search->setPlaceholderText(QStringLiteral("Rechercher un produit..."));

@@ -389,7 +389,6 @@ QCheckBox { spacing: 8px; color: @slate700; }
 #occupancyBar::chunk { border-radius: 4px; background: @violet; }
 #feedTitle { font-weight: 800; color: @slate900; }
 #feedDetail { color: @slate500; font-size: 12px; }
-#chartScroll, #chartScroll > QWidget > QWidget { background: transparent; }
 
 /* Restaurant: orders */
 #orderBadge { border-radius: 8px; padding: 2px 8px; font-size: 11px; font-weight: 800; }
