@@ -45,7 +45,8 @@ FormWindow::FormWindow(QWidget *host, const QString &title, int maximumWidth)
     pageLayout->addStretch();
     m_scroll->setWidget(page);
     // A field that takes the keyboard, by Tab or because it was left empty, is scrolled into view.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { reveal(now); });
+    m_focusWatch =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { reveal(now); });
 
     auto *titleBar = new QWidget(m_box);
     titleBar->setObjectName(QStringLiteral("formTitleBar"));
@@ -96,6 +97,11 @@ void FormWindow::setContent(QWidget *content) {
         m_content->deleteLater();
     m_content = content;
     m_contentLayout->addWidget(content);
+}
+
+FormWindow::~FormWindow() {
+    // Deleting the form's fields moves the focus: by then this is no longer a form window.
+    disconnect(m_focusWatch);
 }
 
 void FormWindow::setTitle(const QString &title) {

@@ -19,6 +19,7 @@ class FormWindow : public QWidget {
 
 public:
     FormWindow(QWidget *host, const QString &title, int maximumWidth = 768);
+    ~FormWindow() override;
 
     // Opens a form window holding `content` in place of the one `current` points to, which is
     // closed; the new window deletes itself once dismissed. A view keeps one form open at a time.
@@ -61,6 +62,7 @@ private:
     std::function<void()> m_closeAction;
     // Where the keyboard was before the window opened; it goes back there when the window closes.
     QPointer<QWidget> m_previousFocus;
+    QMetaObject::Connection m_focusWatch;
 };
 
 } // namespace orvalia
