@@ -38,6 +38,22 @@ quint64 recordKey(const QString &id);
 
 // The index of the record with this `id` in a list, or -1.
 qsizetype indexOfRecord(const QJsonArray &list, const QString &id);
+// The same through an index kept beside the list, one entry per record in the list's order with
+// its id's `recordKey` in `idKey`: only the records whose key matches are read.
+template <typename Entries>
+qsizetype indexOfRecordByKey(const Entries &entries, const QJsonArray &list, const QString &id) {
+    if (id.isEmpty())
+        return -1;
+    const quint64 key = recordKey(id);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].idKey != key)
+            continue;
+        const auto position = static_cast<qsizetype>(i);
+        if (textField(list.at(position).toObject(), QLatin1StringView("id")) == id)
+            return position;
+    }
+    return -1;
+}
 
 // A read-only view of the business collections: what every rule reads. The application's
 // gateway is one; tests and benchmarks use a RecordSet.

@@ -91,19 +91,7 @@ QList<QJsonObject> openBookings(const Records &records) {
 
 // The position of the booking with this id, or -1.
 qsizetype bookingPosition(const Records &records, const QString &id) {
-    if (id.isEmpty())
-        return -1;
-    const auto digest = bookingDigest(records);
-    const QJsonArray &bookings = records.list(CollectionId::Bookings);
-    const quint64 key = recordKey(id);
-    for (std::size_t i = 0; i < digest->entries.size(); ++i) {
-        if (digest->entries[i].idKey != key)
-            continue;
-        const auto position = static_cast<qsizetype>(i);
-        if (textField(bookings.at(position).toObject(), QLatin1StringView("id")) == id)
-            return position;
-    }
-    return -1;
+    return indexOfRecordByKey(bookingDigest(records)->entries, records.list(CollectionId::Bookings), id);
 }
 
 QJsonObject bookingById(const Records &records, const QString &id) {

@@ -282,19 +282,7 @@ std::vector<qsizetype> orderHistoryPositions(const Records &records) {
 }
 
 qsizetype orderPosition(const Records &records, const QString &orderId) {
-    if (orderId.isEmpty())
-        return -1;
-    const auto digest = orderDigest(records);
-    const QJsonArray &orders = records.list(CollectionId::Orders);
-    const quint64 key = recordKey(orderId);
-    for (std::size_t i = 0; i < digest->entries.size(); ++i) {
-        if (digest->entries[i].idKey != key)
-            continue;
-        const auto position = static_cast<qsizetype>(i);
-        if (textField(orders.at(position).toObject(), QLatin1StringView("id")) == orderId)
-            return position;
-    }
-    return -1;
+    return indexOfRecordByKey(orderDigest(records)->entries, records.list(CollectionId::Orders), orderId);
 }
 
 // --- What can be ordered ---
