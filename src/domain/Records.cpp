@@ -128,6 +128,12 @@ void Records::forgetDerived(CollectionId id, const QList<Change::Operation> *app
     m_derived[index].clear();
 }
 
+void Records::adoptDerived(CollectionId id, const DerivedValues &values) const {
+    auto &slots = m_derived[static_cast<std::size_t>(id)];
+    for (const auto &[type, value] : values)
+        slots.try_emplace(type, value);
+}
+
 RecordSet &RecordSet::set(CollectionId id, QJsonArray list) {
     m_lists[static_cast<std::size_t>(id)] = std::move(list);
     forgetDerived(id);

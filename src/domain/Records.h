@@ -107,7 +107,15 @@ public:
         return std::static_pointer_cast<const T>(slot);
     }
 
+    // The values computed from one collection, to be handed to another holder of the same list:
+    // values are computed away from the interface thread on a copy, then adopted.
+    using DerivedValues = std::unordered_map<std::type_index, std::shared_ptr<const void>>;
+    DerivedValues derivedValues(CollectionId id) const { return m_derived[static_cast<std::size_t>(id)]; }
+
 protected:
+    // Takes values computed from a list equal to this collection's own (those already here stay).
+    void adoptDerived(CollectionId id, const DerivedValues &values) const;
+
     // Called by the owner whenever a collection's value changes, with the operations applied when
     // it knows them (values that can follow them are then kept until next asked for).
     void forgetDerived(CollectionId id, const QList<Change::Operation> *applied = nullptr) const;
@@ -117,8 +125,7 @@ private:
         std::shared_ptr<const void> value;
         QList<Change::Operation> operations; // applied since the value was built
     };
-    mutable std::array<std::unordered_map<std::type_index, std::shared_ptr<const void>>, collectionCount>
-        m_derived;
+    mutable std::array<DerivedValues, collectionCount> m_derived;
     mutable std::array<std::unordered_map<std::type_index, Stale>, collectionCount> m_stale;
 };
 

@@ -18,6 +18,21 @@ void installViews(ShellEnvironment &environment) {
     environment.views.insert(QStringLiteral("billing"), createBillingView);
     environment.views.insert(QStringLiteral("accounting"), createAccountingView);
     environment.views.insert(QStringLiteral("personnel"), createPersonnelView);
+
+    // The long histories are read on a worker thread after the start; a view shows that it is
+    // loading until the lists it reads are there.
+    using enum CollectionId;
+    environment.loadInBackground = true;
+    environment.viewLists = {
+        {QStringLiteral("dashboard"), {Bookings, Guests, Orders}},
+        {QStringLiteral("hotel"), {Bookings, Guests}},
+        {QStringLiteral("guests"), {Guests, Bookings}},
+        {QStringLiteral("billing"), {Guests, Bookings, Orders}},
+        {QStringLiteral("restaurant"), {Orders, Menu, Guests}},
+        {QStringLiteral("inventory"), {StockMovements}},
+        {QStringLiteral("accounting"), {Transactions, Bookings, Orders}},
+        {QStringLiteral("personnel"), {Employees, PayrollRecords}},
+    };
 }
 
 } // namespace orvalia

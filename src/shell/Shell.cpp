@@ -6,6 +6,7 @@
 #include "ShellRules.h"
 #include "SignInScreen.h"
 #include "domain/Clock.h"
+#include "domain/DerivedValues.h"
 #include "domain/frontdesk/Invoice.h"
 #include "store/Collections.h"
 #include "widgets/Card.h"
@@ -18,12 +19,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvalia {
 
@@ -189,7 +193,14 @@ void Shell::openCollections() {
             [this](const QString &, const QString &) { m_env.dialogs.showAlert(storageFailureMessage()); });
     connect(collections.get(), &Collections::damagedDataSetAside, this,
             [this](const QStringList &keys) { m_env.dialogs.showAlert(damagedDataMessage(keys)); });
+    connect(collections.get(), &Collections::loaded, this, [this] {
+        // The view waiting for its lists is built once they are all there.
+        if (m_viewIsLoading && !isWaitingForLists(m_currentView))
+            showView(m_currentView);
+    });
     collections->openAll();
+    if (m_env.loadInBackground)
+        collections->loadInBackground(m_env.viewLists.value(m_currentView), computeDerivedValues);
     if (!collections->setAsideKeys().isEmpty())
         m_env.dialogs.showAlert(damagedDataMessage(collections->setAsideKeys()));
     m_services = std::make_unique<AppServices>(
@@ -455,6 +466,34 @@ QWidget *Shell::createView(const QString &id) {
     return holder;
 }
 
+bool Shell::isWaitingForLists(const QString &id) const {
+    const QList<CollectionId> lists = m_env.viewLists.value(id);
+    return std::any_of(lists.cbegin(), lists.cend(),
+                       [this](CollectionId list) { return m_collections->isLoading(list); });
+}
+
+QWidget *Shell::createLoadingView() {
+    auto *card = new Card;
+    auto *title = new QLabel(QStringLiteral("Chargement des données…"));
+    title->setObjectName(QStringLiteral("placeholderTitle"));
+    auto *detail = new QLabel(QStringLiteral("L’historique est en cours de lecture. Veuillez patienter."));
+    detail->setObjectName(QStringLiteral("emptyText"));
+    auto *bar = new QProgressBar;
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(8);
+    bar->setAccessibleName(QStringLiteral("Chargement des données"));
+    card->body()->addWidget(title);
+    card->body()->addWidget(detail);
+    card->body()->addWidget(bar);
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(card);
+    layout->addStretch();
+    return holder;
+}
+
 void Shell::showView(const QString &id) {
     if (!m_working)
         return;
@@ -468,7 +507,8 @@ void Shell::showView(const QString &id) {
         m_viewWidget->hide();
         m_viewWidget->deleteLater();
     }
-    m_viewWidget = createView(m_currentView);
+    m_viewIsLoading = isWaitingForLists(m_currentView);
+    m_viewWidget = m_viewIsLoading ? createLoadingView() : createView(m_currentView);
     m_viewWidget->setObjectName(QStringLiteral("view-") + m_currentView);
     m_viewColumn->layout()->addWidget(m_viewWidget);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/Change.h"
 #include "store/Accounts.h"
 #include "widgets/AppServices.h"
 
@@ -40,6 +41,12 @@ struct ShellEnvironment {
     SavePdf savePdf;
     PrintInvoice printInvoice;
     QHash<QString, ViewFactory> views;
+    // The long lists each view reads, by view id: while they are being read in the background the
+    // view shows that it is loading.
+    QHash<QString, QList<CollectionId>> viewLists = {};
+    // Reads the long lists on a worker thread once the collections are open, so that the window
+    // is usable at once; otherwise each list is read when first needed.
+    bool loadInBackground = false;
 };
 
 // Told to the user when a change could not be written to the disk.
@@ -91,6 +98,9 @@ private:
     void showWorkingScreen();
     QWidget *buildWorkingScreen();
     QWidget *createView(const QString &id);
+    // Whether a list the view reads is still being read in the background.
+    bool isWaitingForLists(const QString &id) const;
+    QWidget *createLoadingView();
     void refreshSidebar();
     void refreshHeader();
     void printInvoice(const QString &kind, const QJsonObject &record, const QString &pageFormat);
@@ -119,6 +129,7 @@ private:
     QScrollArea *m_viewArea = nullptr;
     QWidget *m_viewColumn = nullptr;
     QWidget *m_viewWidget = nullptr;
+    bool m_viewIsLoading = false;
     QTimer *m_clockTimer;
 };
 

@@ -71,6 +71,7 @@ bool buildBackup(const RecordStore &store, QIODevice &device, const BackupProgre
             written = flush(device, out, false) && written;
             if (progress)
                 progress(device.pos(), 0);
+            return true;
         });
         if (isList)
             out += firstItem ? "[]" : "]";

@@ -14,7 +14,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace orvalia {
@@ -58,13 +63,191 @@ QString recordId(const QJsonValue &record) {
 
 } // namespace
 
+// The lists read on the worker thread, handed over one by one.
+struct Collections::Background {
+    struct Read {
+        CollectionId id = CollectionId::Settings;
+        QJsonArray list;
+        std::vector<qint64> positions;
+        QList<StoredItem> damaged;
+        Records::DerivedValues derived;
+    };
+    std::thread worker;
+    std::atomic<bool> cancelled{false};
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<Read> read; // guarded by mutex
+    bool done = false;     // guarded by mutex: the worker has nothing more to hand over
+};
+
 Collections::Collections(RecordStore &store, const Clock &clock, QObject *parent, int compactAbove)
     : QObject(parent)
     , m_store(store)
     , m_clock(clock)
     , m_compactAbove(compactAbove) {}
 
+Collections::~Collections() {
+    stopBackground();
+}
+
+void Collections::loadInBackground(const QList<CollectionId> &first, Prepare prepare) {
+    stopBackground();
+    QList<CollectionId> order;
+    for (CollectionId id : first + QList<CollectionId>(allCollections.begin(), allCollections.end())) {
+        if (id != CollectionId::Settings && slot(id).unread && !order.contains(id))
+            order.append(id);
+    }
+    if (order.isEmpty())
+        return;
+    std::unique_ptr<RecordStore> reader = m_store.openReader();
+    if (!reader)
+        return; // read when first needed, as without a worker
+
+    // What the worker computes from sees the lists already read as they are now.
+    RecordSet known;
+    known.setSettings(m_settings);
+    for (CollectionId id : allCollections) {
+        const Slot &s = slot(id);
+        if (id != CollectionId::Settings && !s.unread && !s.isCompact)
+            known.set(id, s.list);
+    }
+    std::vector<std::pair<CollectionId, QString>> keys;
+    for (CollectionId id : std::as_const(order)) {
+        slot(id).loading = true;
+        keys.emplace_back(id, collectionKey(id));
+    }
+
+    m_background = std::make_unique<Background>();
+    Background *background = m_background.get();
+    background->worker = std::thread([this, background, reader = std::move(reader), keys = std::move(keys),
+                                      known = std::move(known), prepare = std::move(prepare)]() mutable {
+        for (const auto &[id, key] : keys) {
+            if (background->cancelled)
+                break;
+            Background::Read read;
+            read.id = id;
+            reader->forEachItem(key, [&](qint64 position, QByteArrayView json) {
+                if (background->cancelled)
+                    return false;
+                const QByteArray text = QByteArray::fromRawData(json.data(), json.size());
+                if (std::optional<QJsonValue> record = parseRecord(text)) {
+                    read.list.append(*record);
+                    read.positions.push_back(position);
+                } else {
+                    read.damaged.append({position, QByteArray(json.data(), json.size())});
+                }
+                return true;
+            });
+            if (background->cancelled)
+                break;
+            if (prepare) {
+                RecordSet stage = known;
+                stage.set(id, read.list);
+                prepare(stage);
+                read.derived = stage.derivedValues(id);
+            }
+            {
+                const std::lock_guard lock(background->mutex);
+                background->read.push_back(std::move(read));
+            }
+            background->arrived.notify_all();
+            QMetaObject::invokeMethod(
+                this, [this] { takeLoaded(); }, Qt::QueuedConnection);
+        }
+        {
+            const std::lock_guard lock(background->mutex);
+            background->done = true;
+        }
+        background->arrived.notify_all();
+    });
+}
+
+bool Collections::isLoading(CollectionId id) const {
+    return m_slots[static_cast<std::size_t>(id)].loading;
+}
+
+void Collections::takeLoaded() const {
+    if (!m_background)
+        return;
+    std::deque<Background::Read> read;
+    bool done = false;
+    {
+        const std::lock_guard lock(m_background->mutex);
+        read.swap(m_background->read);
+        done = m_background->done;
+    }
+    auto *self = const_cast<Collections *>(this);
+    QList<CollectionId> taken;
+    for (Background::Read &each : read) {
+        Slot &s = m_slots[static_cast<std::size_t>(each.id)];
+        if (!s.loading)
+            continue;
+        s.loading = false;
+        s.unread = false;
+        s.isCompact = false;
+        s.compact = {};
+        s.list = std::move(each.list);
+        s.positions = std::move(each.positions);
+        forgetDerived(each.id);
+        adoptDerived(each.id, each.derived);
+        if (!each.damaged.isEmpty()) {
+            const QString key = collectionKey(each.id);
+            for (const StoredItem &item : std::as_const(each.damaged))
+                setAsideLater(key, item);
+            notifyDamaged(key);
+        }
+        taken.append(each.id);
+    }
+    if (done) {
+        if (m_background->worker.joinable())
+            m_background->worker.join();
+        m_background.reset();
+        // A list the worker could not read is read when first needed.
+        for (Slot &s : m_slots)
+            s.loading = false;
+    }
+    // Told from the event loop: a list taken over while a rule reads must not rebuild a view then.
+    if (!taken.isEmpty()) {
+        QTimer::singleShot(0, self, [self, taken] {
+            for (CollectionId id : taken)
+                Q_EMIT self->loaded(id);
+        });
+    }
+}
+
+void Collections::waitFor(CollectionId id) const {
+    if (!m_background)
+        return;
+    {
+        std::unique_lock lock(m_background->mutex);
+        m_background->arrived.wait(lock, [&] {
+            return m_background->done ||
+                   std::any_of(m_background->read.cbegin(), m_background->read.cend(),
+                               [id](const Background::Read &read) { return read.id == id; });
+        });
+    }
+    takeLoaded();
+}
+
+void Collections::finishLoading() const {
+    if (!m_background)
+        return;
+    m_background->worker.join();
+    takeLoaded();
+}
+
+void Collections::stopBackground() const {
+    if (!m_background)
+        return;
+    m_background->cancelled = true;
+    m_background->worker.join();
+    m_background.reset();
+    for (Slot &s : m_slots)
+        s.loading = false;
+}
+
 void Collections::openAll() {
+    stopBackground();
     m_setAsideKeys.clear();
     m_wholeOnNextWrite.fill(false);
     // Texts to put aside, then the values to write: only defaults for missing or unreadable values.
@@ -141,6 +324,8 @@ const QJsonArray &Collections::list(CollectionId id) const {
 
 void Collections::load(CollectionId id) const {
     Slot &s = m_slots[static_cast<std::size_t>(id)];
+    if (s.loading)
+        waitFor(id);
     if (!s.unread)
         return;
     s.unread = false;
@@ -402,10 +587,12 @@ bool Collections::backupTo(QIODevice &device, const BackupProgress &progress) co
 }
 
 bool Collections::restore(const QByteArray &fileContent) {
+    stopBackground();
     return restoreBackup(m_store, fileContent);
 }
 
 bool Collections::restoreFrom(QFile &file, const BackupProgress &progress) {
+    stopBackground();
     const qint64 size = file.size();
     if (uchar *data = size > 0 ? file.map(0, size) : nullptr) {
         const bool restored = restoreBackup(
@@ -417,6 +604,7 @@ bool Collections::restoreFrom(QFile &file, const BackupProgress &progress) {
 }
 
 bool Collections::eraseAll(QString *error) {
+    stopBackground();
     return m_store.clear(error);
 }
 

@@ -12,6 +12,8 @@
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class QFile;
@@ -36,6 +38,7 @@ public:
     // a list of more than `compactAbove` records is then kept as its stored texts and read into
     // JSON values only when first asked for (long histories cost little until a view shows them).
     Collections(RecordStore &store, const Clock &clock, QObject *parent = nullptr, int compactAbove = 2000);
+    ~Collections() override;
 
     // Opens the twelve collections in order. Only a missing, empty, broken or wrongly shaped
     // value is written: it falls back to its default, and a text that could not be read is put
@@ -43,6 +46,19 @@ public:
     void openAll();
     // The keys whose stored text could not be read at the last openAll and was put aside.
     const QStringList &setAsideKeys() const { return m_setAsideKeys; }
+
+    // Reads the lists not read yet on a worker thread through a second connection to the store,
+    // those of `first` first, while the window stays usable. `prepare` runs on the worker over
+    // each list read (alone with the settings and the lists already read) and computes the values
+    // kept beside it, which are taken over with the list; `loaded` tells when a list is there. A
+    // list needed before it has arrived is waited for. Reopening, restoring or erasing the store
+    // stops the reading.
+    using Prepare = std::function<void(const Records &)>;
+    void loadInBackground(const QList<CollectionId> &first, Prepare prepare = {});
+    // Whether a list is still being read in the background.
+    bool isLoading(CollectionId id) const;
+    // Waits for the lists being read in the background and takes them over.
+    void finishLoading() const;
 
     const QJsonArray &list(CollectionId id) const override;
     const QJsonObject &settings() const override { return m_settings; }
@@ -79,6 +95,8 @@ Q_SIGNALS:
     void writeFailed(const QString &key, const QString &error);
     // Records that could not be read were found (and put aside) when a long list was first read.
     void damagedDataSetAside(const QStringList &keys);
+    // A list read in the background has been taken over.
+    void loaded(orvalia::CollectionId id);
 
 private:
     struct Slot {
@@ -94,13 +112,22 @@ private:
         bool isCompact = false;
         // Not read from the store yet.
         bool unread = false;
+        // Being read in the background.
+        bool loading = false;
     };
+    struct Background;
     Slot &slot(CollectionId id) { return m_slots[static_cast<std::size_t>(id)]; }
     bool applyToList(CollectionId id, const Change::Operation &operation);
     // Reads a list from the store; a long one stays compact, the records of a short one are read.
     void load(CollectionId id) const;
     // Reads a compact list into JSON values; records that cannot be read go aside.
     void expand(CollectionId id) const;
+    // Takes over the lists the worker has read so far; `loaded` is emitted from the event loop.
+    void takeLoaded() const;
+    // Waits until the worker has handed a list over, then takes over what it has read.
+    void waitFor(CollectionId id) const;
+    // Stops the worker, leaving the lists it had not handed over unread.
+    void stopBackground() const;
     void setAsideLater(const QString &key, const StoredItem &item) const;
     void notifyDamaged(const QString &key) const;
     QByteArray recordText(const Slot &s, std::size_t index) const;
@@ -121,6 +148,7 @@ private:
     // Damaged texts to put aside (and damaged records to drop) with the next write.
     mutable QList<std::pair<QString, QByteArray>> m_pendingAside;
     mutable QList<std::pair<QString, qint64>> m_pendingDamagedItems;
+    mutable std::unique_ptr<Background> m_background;
 };
 
 } // namespace orvalia

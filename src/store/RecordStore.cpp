@@ -367,6 +367,20 @@ RecordStore::RecordStore(sqlite3 *db, QString path, QStringList listKeys)
     , m_path(std::move(path))
     , m_listKeys(std::move(listKeys)) {}
 
+std::unique_ptr<RecordStore> RecordStore::openReader() const {
+    if (m_path.isEmpty() || m_path == QLatin1StringView(":memory:") || !QFileInfo::exists(m_path))
+        return nullptr;
+    sqlite3 *db = nullptr;
+    const int opened = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &db,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (opened != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    return std::unique_ptr<RecordStore>(new RecordStore(db, m_path, m_listKeys));
+}
+
 RecordStore::~RecordStore() {
     sqlite3_close(m_db);
 }
@@ -500,7 +514,7 @@ std::optional<bool> RecordStore::holdsList(const QString &key) const {
 }
 
 bool RecordStore::forEachItem(const QString &key,
-                              const std::function<void(qint64, QByteArrayView)> &each) const {
+                              const std::function<bool(qint64, QByteArrayView)> &each) const {
     Statement kind(m_db, "SELECT value IS NULL FROM records WHERE key = ?1");
     kind.bind(1, key);
     if (kind.step() != SQLITE_ROW || kind.columnInt(0) == 0)
@@ -509,7 +523,8 @@ bool RecordStore::forEachItem(const QString &key,
     items.bind(1, key);
     while (items.step() == SQLITE_ROW) {
         const auto *data = static_cast<const char *>(sqlite3_column_blob(items.raw(), 1));
-        each(items.columnInt(0), QByteArrayView(data, sqlite3_column_bytes(items.raw(), 1)));
+        if (!each(items.columnInt(0), QByteArrayView(data, sqlite3_column_bytes(items.raw(), 1))))
+            break;
     }
     return true;
 }

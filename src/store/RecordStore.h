@@ -80,9 +80,9 @@ public:
     std::optional<StoredValue> readValue(const QString &key) const;
     // Whether the key holds a list of records (false: one text); nothing when it is missing.
     std::optional<bool> holdsList(const QString &key) const;
-    // Hands each record of a list key to `each`, in order, without holding them all; false when
-    // the key is not a list.
-    bool forEachItem(const QString &key, const std::function<void(qint64, QByteArrayView)> &each) const;
+    // Hands each record of a list key to `each`, in order, without holding them all, until `each`
+    // returns false; false when the key is not a list.
+    bool forEachItem(const QString &key, const std::function<bool(qint64, QByteArrayView)> &each) const;
     bool write(const QString &key, const QString &text, QString *error = nullptr);
     // Writes every pair in one transaction: all of them or none.
     bool writeAll(const QList<std::pair<QString, QString>> &entries, QString *error = nullptr);
@@ -103,6 +103,11 @@ public:
     QList<std::pair<QString, QString>> setAsideEntries() const;
 
     QString path() const { return m_path; }
+
+    // A second connection to the same file that only reads, for work on another thread (the
+    // connection belongs to the thread that uses it). Nothing when it cannot be opened, as for a
+    // store that lives in memory.
+    std::unique_ptr<RecordStore> openReader() const;
 
 private:
     RecordStore(sqlite3 *db, QString path, QStringList listKeys);

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -151,6 +152,35 @@ private Q_SLOTS:
         m_shell->findChild<QToolButton *>(QStringLiteral("nav-guests"))->toggle();
         QCOMPARE(m_shell->currentView(), QStringLiteral("guests"));
         QVERIFY(!m_shell->findChild<QToolButton *>(QStringLiteral("nav-accounting"))->isChecked());
+    }
+
+    void aViewShowsThatItsListsAreLoadingUntilTheyArrive() {
+        createRealAccount();
+        QJsonArray orders;
+        for (int i = 1; i <= 50; ++i)
+            orders.append(QJsonObject{{"id", QStringLiteral("o%1").arg(i)}, {"totalPrice", 1000}});
+        QVERIFY(m_shell->collections().replaceAll(CollectionId::Orders, orders));
+        m_shell.reset();
+
+        ShellEnvironment environment{*m_store,     m_clock, m_ids, m_dialogs, m_files,
+                                     testConfig(), nullptr, {},    {},        {}};
+        environment.views.insert(QStringLiteral("dashboard"), [](AppServices &services, QWidget *parent) {
+            return new QLabel(QString::number(services.collections.list(CollectionId::Orders).size()),
+                              parent);
+        });
+        environment.viewLists.insert(QStringLiteral("dashboard"), {CollectionId::Orders});
+        environment.loadInBackground = true;
+        m_shell.reset(new Shell(std::move(environment)));
+        m_shell->show();
+
+        // The window is there at once; the view tells that it is loading, then shows the orders.
+        const auto shownCount = [this] {
+            const auto *count = qobject_cast<QLabel *>(m_shell->currentViewWidget());
+            return count ? count->text() : QString();
+        };
+        QVERIFY(m_shell->currentUser());
+        QVERIFY(m_shell->currentViewWidget()->findChild<QProgressBar *>());
+        QTRY_COMPARE(shownCount(), QStringLiteral("50"));
     }
 
     void printInvoiceComposesWithTheCurrentSettings() {

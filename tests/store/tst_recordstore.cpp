@@ -547,6 +547,70 @@ private Q_SLOTS:
         QCOMPARE(again.list(CollectionId::Guests), collections.list(CollectionId::Guests));
     }
 
+    // The lists are read on a worker thread while the program goes on: each arrives with the
+    // values computed beside it, a damaged record goes aside, a list needed before it has arrived
+    // is waited for, and reopening the store stops the reading.
+    void listsAreReadOnAWorkerThread() {
+        const QString name = QStringLiteral("background.sqlite3");
+        {
+            auto store = openStore(name);
+            Collections collections(*store, firstStart);
+            collections.openAll();
+            QJsonArray guests;
+            QJsonArray orders;
+            for (int i = 1; i <= 300; ++i) {
+                guests.append(record(QStringLiteral("g%1").arg(i), QStringLiteral("Client %1").arg(i)));
+                orders.append(record(QStringLiteral("o%1").arg(i), QStringLiteral("Commande %1").arg(i)));
+            }
+            QVERIFY(collections.replaceAll(CollectionId::Guests, guests));
+            QVERIFY(collections.replaceAll(CollectionId::Orders, orders));
+        }
+        runSql(path(name), "INSERT INTO items VALUES ('restau_orders', 1, '{\"id\":\"broken');");
+        auto store = openStore(name);
+        const auto countOrders = [](const Records &records) {
+            records.derived<qsizetype>(CollectionId::Orders,
+                                       [](const QJsonArray &orders) { return orders.size(); });
+        };
+        const auto notBuiltHere = [](const QJsonArray &) { return qsizetype(-1); };
+        {
+            Collections collections(*store, firstStart);
+            collections.openAll();
+            QSignalSpy loaded(&collections, &Collections::loaded);
+            QSignalSpy damaged(&collections, &Collections::damagedDataSetAside);
+            collections.loadInBackground({CollectionId::Orders}, countOrders);
+            QVERIFY(collections.isLoading(CollectionId::Orders));
+            QTRY_VERIFY(loaded.contains(QVariantList{QVariant::fromValue(CollectionId::Orders)}));
+            QVERIFY(!collections.isLoading(CollectionId::Orders));
+            QCOMPARE(*collections.derived<qsizetype>(CollectionId::Orders, notBuiltHere), 300);
+            QCOMPARE(collections.list(CollectionId::Orders).size(), 300);
+            QCOMPARE(collections.list(CollectionId::Orders).at(0).toObject().value("id").toString(),
+                     QStringLiteral("o1"));
+            QCOMPARE(damaged.size(), 1);
+            QTRY_COMPARE(store->setAsideEntries().size(), 1);
+            QTRY_VERIFY(!collections.isLoading(CollectionId::Guests));
+        }
+        {
+            Collections collections(*store, firstStart);
+            collections.openAll();
+            collections.loadInBackground({CollectionId::Orders}, countOrders);
+            // Added to before it has arrived: the change waits for the list.
+            QVERIFY(collections.apply(Change().insert(CollectionId::Guests, record("g301", "Rasoa"))));
+            QVERIFY(!collections.isLoading(CollectionId::Guests));
+            QCOMPARE(collections.list(CollectionId::Guests).size(), 301);
+            QCOMPARE(collections.list(CollectionId::Orders).size(), 300);
+        }
+        {
+            Collections collections(*store, firstStart);
+            collections.openAll();
+            collections.loadInBackground({}, countOrders);
+            collections.openAll();
+            QVERIFY(!collections.isLoading(CollectionId::Guests));
+            QCOMPARE(collections.list(CollectionId::Guests).size(), 301);
+            QCOMPARE(collections.list(CollectionId::Guests).last().toObject().value("name").toString(),
+                     QStringLiteral("Rasoa"));
+        }
+    }
+
     void restoreReadsTheBackupFileInPlace_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("restored");

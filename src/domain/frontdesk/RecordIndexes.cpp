@@ -3,7 +3,7 @@
 #include "Booking.h"
 #include "Guest.h"
 #include "domain/Decision.h"
-#include "store/Collections.h"
+#include "domain/Records.h"
 
 #include <QJsonObject>
 
@@ -52,16 +52,16 @@ BookingSpans BookingSpans::build(const QJsonArray &bookings) {
     return result;
 }
 
-std::shared_ptr<const GuestNames> guestNames(const Collections &collections) {
-    return collections.derived<GuestNames>(CollectionId::Guests, &GuestNames::build);
+std::shared_ptr<const GuestNames> guestNames(const Records &records) {
+    return records.derived<GuestNames>(CollectionId::Guests, &GuestNames::build);
 }
 
-std::shared_ptr<const GuestSearchTexts> guestSearchTexts(const Collections &collections) {
-    return collections.derived<GuestSearchTexts>(CollectionId::Guests, &GuestSearchTexts::build);
+std::shared_ptr<const GuestSearchTexts> guestSearchTexts(const Records &records) {
+    return records.derived<GuestSearchTexts>(CollectionId::Guests, &GuestSearchTexts::build);
 }
 
-std::shared_ptr<const BookingSpans> bookingSpans(const Collections &collections) {
-    return collections.derived<BookingSpans>(CollectionId::Bookings, &BookingSpans::build);
+std::shared_ptr<const BookingSpans> bookingSpans(const Records &records) {
+    return records.derived<BookingSpans>(CollectionId::Bookings, &BookingSpans::build);
 }
 
 } // namespace orvalia

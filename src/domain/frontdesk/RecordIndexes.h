@@ -10,7 +10,7 @@
 
 namespace orvalia {
 
-class Collections;
+class Records;
 
 // The guest register read once: names and rows by id. Shared by the views through the
 // collections' derived values, and rebuilt only when the guests change.
@@ -44,8 +44,8 @@ struct BookingSpans {
     static BookingSpans build(const QJsonArray &bookings);
 };
 
-std::shared_ptr<const GuestNames> guestNames(const Collections &collections);
-std::shared_ptr<const GuestSearchTexts> guestSearchTexts(const Collections &collections);
-std::shared_ptr<const BookingSpans> bookingSpans(const Collections &collections);
+std::shared_ptr<const GuestNames> guestNames(const Records &records);
+std::shared_ptr<const GuestSearchTexts> guestSearchTexts(const Records &records);
+std::shared_ptr<const BookingSpans> bookingSpans(const Records &records);
 
 } // namespace orvalia

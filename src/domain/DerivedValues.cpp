@@ -1,0 +1,31 @@
+#include "DerivedValues.h"
+
+#include "Dashboard.h"
+#include "Records.h"
+#include "frontdesk/Billing.h"
+#include "frontdesk/RecordIndexes.h"
+#include "ledger/Ledger.h"
+#include "ledger/Transaction.h"
+#include "restaurant/MovementList.h"
+#include "restaurant/Orders.h"
+#include "restaurant/Stock.h"
+
+namespace orvalia {
+
+void computeDerivedValues(const Records &records) {
+    // The bookings' totals and digest, the orders' digest, the guests' names.
+    dashboardFigures(records);
+    activityFeed(records);
+    billableOrdersOfGuest(records, QStringLiteral("-"));
+    openBookingsOfRoom(records, QStringLiteral("-"));
+    guestSearchTexts(records);
+    bookingSpans(records);
+    // The transactions in date order with their references, the paid bookings and orders.
+    buildLedger(records);
+    hasTransactionFor(records, QStringLiteral("-"));
+    // The movements by product and in date order with their filter keys.
+    movementIndex(records);
+    movementList(records);
+}
+
+} // namespace orvalia
