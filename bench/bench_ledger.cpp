@@ -4,6 +4,7 @@
 #include "accounting/AccountingView.h"
 #include "accounting/LedgerModel.h"
 #include "domain/Clock.h"
+#include "domain/DerivedValues.h"
 #include "domain/Formatting.h"
 #include "domain/IdSource.h"
 #include "domain/Records.h"
@@ -311,6 +312,25 @@ void BM_ShowAccountingViewFirstTime(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_ShowAccountingViewFirstTime)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The first opening after the start: the application has read the lists on its worker thread,
+// with the values derived from them (the transactions in date order, the paid records).
+void BM_ShowAccountingViewAfterStart(benchmark::State &state) {
+    Office &data = office();
+    for (auto _ : state) {
+        state.PauseTiming();
+        data.collections->openAll();
+        data.collections->loadInBackground({}, computeDerivedValues);
+        data.collections->finishLoading();
+        state.ResumeTiming();
+        auto view = std::make_unique<AccountingView>(*data.services, data.host.get());
+        view->setGeometry(data.host->rect());
+        view->show();
+        QCoreApplication::processEvents();
+        view->repaint();
+    }
+}
+BENCHMARK(BM_ShowAccountingViewAfterStart)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The view opened again, nothing changed meanwhile.
 void BM_ShowAccountingViewAgain(benchmark::State &state) {

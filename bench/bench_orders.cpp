@@ -6,12 +6,13 @@
 //   python3 gen_backup.py 10 /tmp/ten.json
 //   ORVALIA_BENCH_BACKUP=/tmp/ten.json bench_orders
 //
-// The long lists are read from the store into memory when a view first needs them (a cost of
-// every view of a long history, measured by bench_store); here they are in memory, as after the
-// first view that read them. "First" measures forget what was derived from the lists (the orders'
-// digest, the bookings' index), "again" keep it, as when a view is shown a second time.
+// The application reads the long lists on a worker thread after the start, together with what is
+// derived from them (the orders' digest, the bookings' index); "after start" measures open a view
+// once that is done. "First" measures forget what was derived from the lists, as when a list was
+// replaced whole; "again" keep it, as when a view is shown a second time.
 #include "dashboard/DashboardView.h"
 #include "domain/Clock.h"
+#include "domain/DerivedValues.h"
 #include "domain/IdSource.h"
 #include "domain/frontdesk/Billing.h"
 #include "domain/restaurant/Orders.h"
@@ -114,6 +115,13 @@ struct Establishment {
             collections->replaceAll(id, QJsonArray(collections->list(id)));
     }
 
+    // The collections opened again and their lists read on the worker, as after the start.
+    void reopenAsAfterStart() {
+        collections->openAll();
+        collections->loadInBackground({}, computeDerivedValues);
+        collections->finishLoading();
+    }
+
     // A stay of the bench guest and an order put on the bill, ready to be settled.
     void openBill() {
         const QString booking = ids.newShortId();
@@ -160,14 +168,19 @@ Establishment *establishment(benchmark::State &state) {
     return instance(kind).get();
 }
 
-template <typename View> void showView(benchmark::State &state, bool first) {
+enum class Moment { AfterStart, First, Again };
+
+template <typename View> void showView(benchmark::State &state, Moment moment) {
     Establishment *place = establishment(state);
     if (!place)
         return;
     for (auto _ : state) {
-        if (first) {
+        if (moment != Moment::Again) {
             state.PauseTiming();
-            place->forgetDerived();
+            if (moment == Moment::AfterStart)
+                place->reopenAsAfterStart();
+            else
+                place->forgetDerived();
             state.ResumeTiming();
         }
         auto view = std::make_unique<View>(*place->services, place->host.get());
@@ -178,28 +191,40 @@ template <typename View> void showView(benchmark::State &state, bool first) {
     }
 }
 
+void OpenOrdersTabAfterStart(benchmark::State &state) {
+    showView<OrdersTab>(state, Moment::AfterStart);
+}
 void OpenOrdersTabFirst(benchmark::State &state) {
-    showView<OrdersTab>(state, true);
+    showView<OrdersTab>(state, Moment::First);
 }
 void OpenOrdersTabAgain(benchmark::State &state) {
-    showView<OrdersTab>(state, false);
+    showView<OrdersTab>(state, Moment::Again);
+}
+void OpenBillingViewAfterStart(benchmark::State &state) {
+    showView<BillingView>(state, Moment::AfterStart);
 }
 void OpenBillingViewFirst(benchmark::State &state) {
-    showView<BillingView>(state, true);
+    showView<BillingView>(state, Moment::First);
 }
 void OpenBillingViewAgain(benchmark::State &state) {
-    showView<BillingView>(state, false);
+    showView<BillingView>(state, Moment::Again);
+}
+void OpenDashboardAfterStart(benchmark::State &state) {
+    showView<DashboardView>(state, Moment::AfterStart);
 }
 void OpenDashboardFirst(benchmark::State &state) {
-    showView<DashboardView>(state, true);
+    showView<DashboardView>(state, Moment::First);
 }
 void OpenDashboardAgain(benchmark::State &state) {
-    showView<DashboardView>(state, false);
+    showView<DashboardView>(state, Moment::Again);
 }
+BENCHMARK(OpenOrdersTabAfterStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(OpenOrdersTabFirst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(OpenOrdersTabAgain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenBillingViewAfterStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(OpenBillingViewFirst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(OpenBillingViewAgain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenDashboardAfterStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(OpenDashboardFirst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(OpenDashboardAgain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -11,11 +11,18 @@
 #include "store/Backup.h"
 #include "store/RecordStore.h"
 
+#include "store/Collections.h"
+
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include <sys/resource.h>
 
 using namespace orvalia;
 
@@ -72,6 +79,37 @@ void startToWorkingScreen(benchmark::State &state) {
     state.SetLabel(state.range(0) == 0 ? "empty store" : "years of data");
 }
 BENCHMARK(startToWorkingScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same until the worker thread has read every long list and the dashboard shows its figures
+// instead of "Chargement des données…"; the peak memory is that of the whole run so far.
+void startUntilHistoriesRead(benchmark::State &state) {
+    const QString path = state.range(0) == 0 ? Stores::instance().empty : Stores::instance().years;
+    if (path.isEmpty()) {
+        state.SkipWithError("set ORVALIA_BENCH_BACKUP to a backup file");
+        return;
+    }
+    for (auto _ : state) {
+        QString error;
+        auto store = RecordStore::open(path, &error);
+        SequentialIdSource ids;
+        MainWindow window(buildApplicationContext(), *store, benchClock, ids, FirstRunConfig{});
+        window.show();
+        QCoreApplication::processEvents();
+        window.shell().collections().finishLoading();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const QList<QLabel *> labels = window.shell().currentViewWidget()->findChildren<QLabel *>();
+        if (std::any_of(labels.cbegin(), labels.cend(), [](const QLabel *label) {
+                return label->text() == QStringLiteral("Chargement des données…");
+            }))
+            state.SkipWithError("the dashboard still shows that it is loading");
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.SetLabel(state.range(0) == 0 ? "empty store" : "years of data");
+}
+BENCHMARK(startUntilHistoriesRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
