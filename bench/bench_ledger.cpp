@@ -243,9 +243,7 @@ void BM_BuildLedgerAfterManualEntry(benchmark::State &state) {
         state.PauseTiming();
         data.set(CollectionId::Transactions, tenYears().transactions);
         const Ledger previous = buildLedger(data);
-        QJsonArray appended = tenYears().transactions;
-        appended.append(entry);
-        data.set(CollectionId::Transactions, appended);
+        data.apply(Change().insert(CollectionId::Transactions, entry));
         state.ResumeTiming();
         const Ledger ledger = buildLedger(data, &previous);
         benchmark::DoNotOptimize(ledger.figures().balance());

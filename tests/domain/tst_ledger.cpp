@@ -154,6 +154,18 @@ private Q_SLOTS:
         fresh.set(CollectionId::Orders, records.list(CollectionId::Orders));
         QCOMPARE(ids(buildLedger(fresh)), ids(extended));
 
+        // The same appended through the change that writes them, as the application does.
+        RecordSet applied;
+        applied.set(CollectionId::Transactions, transactions);
+        applied.set(CollectionId::Orders, records.list(CollectionId::Orders));
+        const Ledger before = buildLedger(applied);
+        applied.apply(Change()
+                          .insert(CollectionId::Transactions, appended.at(3).toObject())
+                          .insert(CollectionId::Transactions, appended.at(4).toObject()));
+        const Ledger followed = buildLedger(applied, &before);
+        QCOMPARE(ids(followed), ids(extended));
+        QCOMPARE(figuresText(followed.figures()), figuresText(extended.figures()));
+
         // A transaction changed in place (a corrected supply) is read again with all the others.
         QJsonArray changed = appended;
         changed.replace(0, transaction("t1", "2024-05-09", "revenue", "Vente", 100));

@@ -278,6 +278,27 @@ struct LedgerStoredEntries {
                    stored.entries.begin(), newerFirst);
         return stored;
     }
+
+    // Brought in line with transactions appended since it was read (a cash-in, a supply, a
+    // manual entry): only those are read and put in their place. False for any other change.
+    bool follow(const QJsonArray &transactions, const QList<Change::Operation> &operations) {
+        for (const Change::Operation &operation : operations) {
+            const auto *insert = std::get_if<Change::Insert>(&operation);
+            if (!insert || insert->atStart)
+                return false;
+        }
+        const auto known = static_cast<qsizetype>(entries.size());
+        if (transactions.size() != known + operations.size())
+            return false;
+        std::vector<LedgerIdKey> added;
+        const std::vector<Ledger::Entry> read = readFrom(transactions, known, added);
+        if (!added.empty())
+            references = LedgerReferences::with(references.get(), added);
+        // Each goes before the entries of its date, the last recorded first, as in a full reading.
+        for (auto it = read.rbegin(); it != read.rend(); ++it)
+            entries.insert(std::lower_bound(entries.begin(), entries.end(), *it, newerFirst), *it);
+        return true;
+    }
 };
 
 // The bookings or orders with status "Payé": candidates for a derived entry. Read once per change
@@ -312,14 +333,17 @@ Ledger buildLedger(const Records &records, const Ledger *previous) {
     ledger.m_bookings = records.list(CollectionId::Bookings);
     ledger.m_orders = records.list(CollectionId::Orders);
     ledger.m_stored = records.derived<LedgerStoredEntries>(
-        CollectionId::Transactions, [previous](const QJsonArray &transactions) {
+        CollectionId::Transactions,
+        [previous](const QJsonArray &transactions) {
             if (previous && previous->m_stored) {
                 if (std::optional<LedgerStoredEntries> extended = LedgerStoredEntries::extend(
                         *previous->m_stored, previous->m_transactions, transactions))
                     return std::move(*extended);
             }
             return LedgerStoredEntries::read(transactions);
-        });
+        },
+        [](LedgerStoredEntries &stored, const QJsonArray &transactions,
+           const QList<Change::Operation> &done) { return stored.follow(transactions, done); });
     ledger.m_paidBookings =
         records.derived<LedgerPaidRecords>(CollectionId::Bookings, LedgerPaidRecords::read);
     ledger.m_paidOrders = records.derived<LedgerPaidOrders>(CollectionId::Orders, [](const QJsonArray &list) {
