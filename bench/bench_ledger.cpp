@@ -191,15 +191,17 @@ struct Office {
     std::unique_ptr<QWidget> host;
     std::unique_ptr<AppServices> services;
 
-    Office() {
+    explicit Office(bool years = true) {
         QString error;
         store = RecordStore::open(dir.filePath(QStringLiteral("bench.db")), &error);
         collections = std::make_unique<Collections>(*store, clock);
         collections->openAll();
-        collections->apply(Change()
-                               .replaceAll(CollectionId::Transactions, tenYears().transactions)
-                               .replaceAll(CollectionId::Orders, tenYears().orders)
-                               .replaceAll(CollectionId::Bookings, tenYears().bookings));
+        if (years) {
+            collections->apply(Change()
+                                   .replaceAll(CollectionId::Transactions, tenYears().transactions)
+                                   .replaceAll(CollectionId::Orders, tenYears().orders)
+                                   .replaceAll(CollectionId::Bookings, tenYears().bookings));
+        }
         host = std::make_unique<QWidget>();
         host->resize(1280, 820);
         host->show();
@@ -343,6 +345,30 @@ void BM_ShowAccountingViewAgain(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_ShowAccountingViewAgain)->Unit(benchmark::kMillisecond);
+
+// "Enregistrer" in the manual entry form with the view shown, on an empty store beside ten years:
+// the rule, the change written to the store, and the view's figures and table brought up to date.
+void BM_AddManualEntryWithViewShown(benchmark::State &state) {
+    static Office empty(false);
+    Office &data = state.range(0) == 0 ? empty : office();
+    AccountingView view(*data.services, data.host.get());
+    view.setGeometry(data.host->rect());
+    view.show();
+    QCoreApplication::processEvents();
+    ManualEntryForm form;
+    form.type = QStringLiteral("revenue");
+    form.category = QStringLiteral("Vente");
+    form.amount = QStringLiteral("12500,50");
+    form.description = QStringLiteral("Vente de cartes postales");
+    for (auto _ : state) {
+        const Decision decision = addManualEntry(form, data.clock, data.ids);
+        data.collections->apply(decision.change);
+        QCoreApplication::processEvents();
+        view.repaint();
+    }
+    state.SetLabel(state.range(0) == 0 ? "empty store" : "ten years");
+}
+BENCHMARK(BM_AddManualEntryWithViewShown)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The rule behind "Enregistrer" in the manual entry form.
 void BM_AddManualEntryRule(benchmark::State &state) {
