@@ -296,6 +296,12 @@ void setMissing(QWidget *field, bool missing) {
     field->setProperty("missing", missing);
     field->style()->unpolish(field);
     field->style()->polish(field);
+    // The outline is not seen by everyone: screen readers say it when the field takes the focus.
+    const QString said = QStringLiteral("Champ obligatoire, à renseigner.");
+    if (missing && field->accessibleDescription().isEmpty())
+        field->setAccessibleDescription(said);
+    else if (!missing && field->accessibleDescription() == said)
+        field->setAccessibleDescription({});
 }
 
 QLabel *sectionTitle(const QString &text) {

@@ -22,6 +22,7 @@ FormWindow::FormWindow(QWidget *host, const QString &title, int maximumWidth)
     , m_title(new QLabel(title))
     , m_contentLayout(new QVBoxLayout) {
     setObjectName(QStringLiteral("formWindow"));
+    setAccessibleName(title);
     hide();
     // Names first: the style sheet is matched when a widget is first laid out.
     m_box->setObjectName(QStringLiteral("formBox"));
@@ -106,6 +107,7 @@ FormWindow::~FormWindow() {
 
 void FormWindow::setTitle(const QString &title) {
     m_title->setText(title);
+    setAccessibleName(title);
 }
 
 void FormWindow::open() {

@@ -26,6 +26,7 @@ DialogOverlay::DialogOverlay(QWidget *host, Mode mode, const QString &message,
     , m_box(new QFrame(this))
     , m_message(new QLabel(message, m_box)) {
     setObjectName(QStringLiteral("dialogOverlay"));
+    setAccessibleName(message);
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::NoFocus);
     m_box->setObjectName(QStringLiteral("dialogBox"));

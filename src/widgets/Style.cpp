@@ -1,5 +1,6 @@
 #include "Style.h"
 
+#include "AccessibleLayers.h"
 #include "WheelGuard.h"
 
 #include <QApplication>
@@ -483,6 +484,7 @@ void applyApplicationSetUp(QApplication &application) {
     // Once per application, whatever the number of calls.
     if (!application.findChild<WheelGuard *>())
         application.installEventFilter(new WheelGuard(&application));
+    installAccessibleLayers();
 }
 
 void initWidgetResources() {

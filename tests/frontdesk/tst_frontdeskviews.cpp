@@ -102,6 +102,7 @@ private Q_SLOTS:
         dialog->saveButton()->click();
         QVERIFY(view->openForm()->isOpen());
         QVERIFY(dialog->numberEdit()->property("missing").toBool());
+        QCOMPARE(dialog->numberEdit()->accessibleDescription(), "Champ obligatoire, à renseigner.");
 
         dialog->numberEdit()->setText(" 101 ");
         dialog->priceEdit()->setText("120000");

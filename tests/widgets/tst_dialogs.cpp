@@ -1,7 +1,9 @@
+#include "widgets/AccessibleLayers.h"
 #include "widgets/Button.h"
 #include "widgets/FormWindow.h"
 #include "widgets/OverlayDialogs.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -41,6 +43,8 @@ private:
     std::unique_ptr<OverlayDialogs> m_dialogs;
 
 private Q_SLOTS:
+    void initTestCase() { installAccessibleLayers(); }
+
     void init() {
         m_host = std::make_unique<QWidget>();
         m_host->resize(1280, 820);
@@ -193,8 +197,38 @@ private Q_SLOTS:
 
         QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("formClose")), Qt::LeftButton);
         QCOMPARE(closeRequests, 1);
+        form.setTitle(QStringLiteral("Modifier la chambre"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&form)->text(QAccessible::Name),
+                 QStringLiteral("Modifier la chambre"));
         form.dismiss();
         QVERIFY(!form.isOpen());
+    }
+
+    // Screen readers meet the in-window layers as dialogs named by what they say.
+    void layersAreDialogsForScreenReaders() {
+        FormWindow form(m_host.get(), QStringLiteral("Nouvelle chambre"));
+        form.setContent(new QLineEdit);
+        form.open();
+        QAccessibleInterface *formInterface = QAccessible::queryAccessibleInterface(&form);
+        QCOMPARE(formInterface->role(), QAccessible::Dialog);
+        QCOMPARE(formInterface->text(QAccessible::Name), QStringLiteral("Nouvelle chambre"));
+
+        m_dialogs->showAlert(QStringLiteral("Numéro déjà utilisé"));
+        QAccessibleInterface *alert =
+            QAccessible::queryAccessibleInterface(openOverlays(m_host.get()).last());
+        QCOMPARE(alert->role(), QAccessible::AlertMessage);
+        QCOMPARE(alert->text(QAccessible::Name), QStringLiteral("Numéro déjà utilisé"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+        whenOpen(m_host.get(), [](DialogOverlay *question) {
+            QAccessibleInterface *confirm = QAccessible::queryAccessibleInterface(question);
+            QCOMPARE(confirm->role(), QAccessible::Dialog);
+            QCOMPARE(confirm->text(QAccessible::Name), QStringLiteral("Supprimer la chambre ?"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        m_dialogs->askConfirm(QStringLiteral("Supprimer la chambre ?"), QStringLiteral("Supprimer"),
+                              QStringLiteral("Annuler"));
+        form.dismiss();
     }
 };
 
