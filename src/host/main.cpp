@@ -7,9 +7,11 @@
 #include "store/Accounts.h"
 #include "store/RecordStore.h"
 #include "widgets/Icons.h"
+#include "widgets/ProgressLayer.h"
 #include "widgets/Style.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -71,7 +73,24 @@ int main(int argc, char *argv[]) {
         break;
     }
 
-    const std::unique_ptr<orvalia::RecordStore> store = orvalia::RecordStore::open(storePath, &error);
+    // Converting a store of the first layout takes a few seconds with years of records: a small
+    // window tells it once it lasts half a second, and keeps redrawing.
+    QWidget conversionWindow;
+    conversionWindow.setWindowTitle(context->mainWindow.title);
+    conversionWindow.resize(560, 200);
+    orvalia::ProgressLayer conversion(&conversionWindow,
+                                      QStringLiteral("Mise à jour des données… Veuillez patienter."));
+    QElapsedTimer conversionTime;
+    conversionTime.start();
+    orvalia::RecordStore::Options options;
+    options.progress = [&](qint64 done, qint64 total) {
+        if (!conversionWindow.isVisible() && conversionTime.elapsed() >= orvalia::ProgressLayer::showAfterMs)
+            conversionWindow.show();
+        conversion.advance(done, total);
+    };
+    const std::unique_ptr<orvalia::RecordStore> store =
+        orvalia::RecordStore::open(storePath, &error, options);
+    conversionWindow.hide();
     if (!store)
         failStart(launchFailure(error));
 

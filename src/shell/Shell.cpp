@@ -479,6 +479,7 @@ QWidget *Shell::createLoadingView() {
     auto *detail = new QLabel(QStringLiteral("L’historique est en cours de lecture. Veuillez patienter."));
     detail->setObjectName(QStringLiteral("emptyText"));
     auto *bar = new QProgressBar;
+    bar->setObjectName(QStringLiteral("loadingBar"));
     bar->setRange(0, 0);
     bar->setTextVisible(false);
     bar->setFixedHeight(8);

@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -352,7 +354,7 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString &path, QString *err
 
     if (action == Action::Create && !store->create(&setupError))
         return refuse(failureOf(store->m_failureCode), setupError);
-    if (action == Action::Migrate && !store->migrateFirstLayout(&setupError))
+    if (action == Action::Migrate && !store->migrateFirstLayout(&setupError, options.progress))
         return refuse(failureOf(store->m_failureCode), setupError);
     return store;
 }
@@ -407,7 +409,7 @@ bool RecordStore::create(QString *error) {
     return false;
 }
 
-bool RecordStore::migrateFirstLayout(QString *error) {
+bool RecordStore::migrateFirstLayout(QString *error, const std::function<void(qint64, qint64)> &progress) {
     m_failureCode = SQLITE_OK;
     if (!execute("BEGIN IMMEDIATE", error))
         return false;
@@ -425,6 +427,14 @@ bool RecordStore::migrateFirstLayout(QString *error) {
                  "BY rowid",
                  error))
         return fail(error ? *error : QString());
+    qint64 total = 0;
+    qint64 done = 0;
+    if (progress) {
+        Statement size(m_db, "SELECT coalesce(sum(length(CAST(value AS BLOB))), 0) FROM first_layout");
+        if (size.isValid() && size.step() == SQLITE_ROW)
+            total = size.columnInt(0);
+        progress(0, total + total / 10);
+    }
     {
         SqliteWriter writer(m_db);
         if (!writer.isValid())
@@ -449,14 +459,22 @@ bool RecordStore::migrateFirstLayout(QString *error) {
                 position += positionStep;
                 if (!writer.putItem(key, position, element))
                     return fail(lastError(m_db));
+                done += element.size() + 1;
+                if (progress)
+                    progress(std::min(done, total), total + total / 10);
             }
         }
     }
+    // Writing it all to the disk is the last tenth.
+    if (progress)
+        progress(total, total + total / 10);
     const QByteArray marks =
         "DROP TABLE first_layout;PRAGMA application_id=" + QByteArray::number(applicationId) +
         ";PRAGMA user_version=" + QByteArray::number(currentLayout) + ";";
     if (!execute(marks.constData(), error) || !execute("COMMIT", error))
         return fail(error ? *error : QString());
+    if (progress)
+        progress(total + total / 10, total + total / 10);
     return true;
 }
 

@@ -23,6 +23,9 @@ struct RecordStoreOptions {
     int maxPageCount = 0;
     // The keys held as lists of records; by default the eleven list collections.
     QStringList listKeys = {};
+    // Told how far the one-time conversion of a store of the first layout has come, in bytes of
+    // the texts converted out of their total.
+    std::function<void(qint64 done, qint64 total)> progress = {};
 };
 
 // One record of a list: its place and its JSON text (UTF-8).
@@ -113,7 +116,7 @@ private:
     RecordStore(sqlite3 *db, QString path, QStringList listKeys);
     bool execute(const char *sql, QString *error);
     bool create(QString *error);
-    bool migrateFirstLayout(QString *error);
+    bool migrateFirstLayout(QString *error, const std::function<void(qint64, qint64)> &progress);
 
     sqlite3 *m_db; // owned
     QString m_path;

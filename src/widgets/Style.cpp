@@ -171,8 +171,8 @@ QHeaderView::section {
 #progressLayer { background: rgba(15, 23, 42, 0.62); }
 #progressBox { background: @white; border-radius: 16px; }
 #progressLabel { font-size: 14px; font-weight: 700; color: @indigoNight; }
-#progressBox QProgressBar { border: none; border-radius: 5px; background: @violetSoft; max-height: 10px; }
-#progressBox QProgressBar::chunk { border-radius: 5px; background: @violetBright; }
+#progressBox QProgressBar, #loadingBar { border: none; border-radius: 5px; background: @violetSoft; max-height: 10px; }
+#progressBox QProgressBar::chunk, #loadingBar::chunk { border-radius: 5px; background: @violetBright; }
 #formScroll, #formPage {
     background: transparent;
 }

@@ -405,8 +405,16 @@ private Q_SLOTS:
         QVERIFY(error.contains(file));
         QCOMPARE(fileBytes(file), old);
 
-        auto store = openStore(name);
+        // The conversion tells how far it has come, up to the whole.
+        QList<std::pair<qint64, qint64>> steps;
+        auto store = openStore(name, {.progress = [&](qint64 done, qint64 total) {
+                                   steps.append({done, total});
+                               }});
         QVERIFY(store);
+        QVERIFY(steps.size() >= 3);
+        QVERIFY(steps.last().second > 0);
+        QCOMPARE(steps.last().first, steps.last().second);
+        QVERIFY(std::is_sorted(steps.cbegin(), steps.cend()));
         QCOMPARE(store->keys(), (QStringList{"hotel_rooms", "hotel_auth_session_v1", "hotel_guests",
                                              "hotel_settings", "hotel_bookings", "restau_orders"}));
         QCOMPARE(store->read("hotel_auth_session_v1"), QStringLiteral("u1"));
