@@ -111,6 +111,47 @@ void startUntilHistoriesRead(benchmark::State &state) {
 }
 BENCHMARK(startUntilHistoriesRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// Switching to each view once the histories are read, as a user going through the sidebar: the
+// view built, laid out and painted.
+const QStringList viewIds = {
+    QStringLiteral("dashboard"), QStringLiteral("settings"),  QStringLiteral("guests"),
+    QStringLiteral("hotel"),     QStringLiteral("inventory"), QStringLiteral("restaurant"),
+    QStringLiteral("billing"),   QStringLiteral("personnel"), QStringLiteral("accounting")};
+
+void switchToView(benchmark::State &state) {
+    const QString path = state.range(1) == 0 ? Stores::instance().empty : Stores::instance().years;
+    if (path.isEmpty()) {
+        state.SkipWithError("set ORVALIA_BENCH_BACKUP to a backup file");
+        return;
+    }
+    QString error;
+    auto store = RecordStore::open(path, &error);
+    SequentialIdSource ids;
+    MainWindow window(buildApplicationContext(), *store, benchClock, ids, FirstRunConfig{});
+    window.show();
+    QCoreApplication::processEvents();
+    window.shell().collections().finishLoading();
+    QCoreApplication::processEvents();
+    const QString view = viewIds.at(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.shell().showView(QStringLiteral("dashboard") == view ? QStringLiteral("settings")
+                                                                    : QStringLiteral("dashboard"));
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        window.shell().showView(view);
+        QCoreApplication::processEvents();
+        window.repaint();
+    }
+    const QString label =
+        view + (state.range(1) == 0 ? QStringLiteral(", empty store") : QStringLiteral(", years of data"));
+    state.SetLabel(label.toStdString());
+}
+BENCHMARK(switchToView)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 8, 1), {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 } // namespace
 
 int main(int argc, char **argv) {

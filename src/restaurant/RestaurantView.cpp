@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace orvalia {
 
 namespace {
@@ -104,20 +106,15 @@ RestaurantView::RestaurantView(AppServices &services, const OrdersPanelFactory &
     auto *menuCard = new Card(QStringLiteral("Menu du jour, détails et prix"));
     menuCard->body()->addWidget(m_menu, 1);
 
-    // Orders: the panel given, or a placeholder.
-    m_orders = ordersPanel ? ordersPanel(services) : OrdersPanel{};
-    if (!m_orders.widget) {
-        auto *placeholder = new Card(QStringLiteral("Commandes"));
-        auto *note = new QLabel(QStringLiteral("Les commandes du restaurant s’afficheront ici."));
-        note->setObjectName(QStringLiteral("emptyNote"));
-        placeholder->body()->addWidget(note);
-        placeholder->body()->addStretch(1);
-        m_orders.widget = placeholder;
-    }
+    // Orders: a page that takes its panel when the tab is first shown.
+    m_ordersFactory = ordersPanel;
+    m_ordersPage = new QWidget;
+    auto *ordersLayout = new QVBoxLayout(m_ordersPage);
+    ordersLayout->setContentsMargins(0, 0, 0, 0);
 
     m_pages->addWidget(tablesScroll);
     m_pages->addWidget(menuCard);
-    m_pages->addWidget(m_orders.widget);
+    m_pages->addWidget(m_ordersPage);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -142,6 +139,27 @@ RestaurantView::RestaurantView(AppServices &services, const OrdersPanelFactory &
     showTab(Tab::Tables);
 }
 
+QWidget *RestaurantView::ordersPanel() {
+    buildOrdersPanel();
+    return m_orders.widget;
+}
+
+void RestaurantView::buildOrdersPanel() {
+    if (std::exchange(m_ordersBuilt, true))
+        return;
+    // The panel given, or a placeholder.
+    m_orders = m_ordersFactory ? m_ordersFactory(m_services) : OrdersPanel{};
+    if (!m_orders.widget) {
+        auto *placeholder = new Card(QStringLiteral("Commandes"));
+        auto *note = new QLabel(QStringLiteral("Les commandes du restaurant s’afficheront ici."));
+        note->setObjectName(QStringLiteral("emptyNote"));
+        placeholder->body()->addWidget(note);
+        placeholder->body()->addStretch(1);
+        m_orders.widget = placeholder;
+    }
+    m_ordersPage->layout()->addWidget(m_orders.widget);
+}
+
 MenuItemDialog *RestaurantView::menuItemDialog() const {
     return m_editors.content<MenuItemDialog>();
 }
@@ -164,6 +182,7 @@ void RestaurantView::showTab(Tab tab) {
         m_pages->setCurrentIndex(1);
         break;
     case Tab::Orders:
+        buildOrdersPanel();
         m_ordersTab->setChecked(true);
         m_action->setLabel(QStringLiteral("Nouvelle Commande"));
         m_pages->setCurrentIndex(2);

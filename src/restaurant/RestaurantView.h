@@ -56,7 +56,8 @@ public:
     CardGrid *tableGrid() const { return m_tables; }
     RecordTable *menuTable() const { return m_menu; }
     MenuTableModel *menuModel() const { return m_menuModel; }
-    QWidget *ordersPanel() const { return m_orders.widget; }
+    // The "Commandes" tab, built when first needed (it reads the whole order history).
+    QWidget *ordersPanel();
     FormWindow *openForm() const { return m_editors.window(); }
     MenuItemDialog *menuItemDialog() const;
     TableDialog *tableDialog() const;
@@ -64,6 +65,7 @@ public:
 private:
     void refresh(CollectionId id);
     void refreshTables();
+    void buildOrdersPanel();
     void runTableEditor(const QString &editingId);
     void runMenuEditor(const QString &editingId);
 
@@ -78,7 +80,10 @@ private:
     CardGrid *m_tables;
     RecordTable *m_menu;
     MenuTableModel *m_menuModel;
+    OrdersPanelFactory m_ordersFactory;
+    QWidget *m_ordersPage;
     OrdersPanel m_orders;
+    bool m_ordersBuilt = false;
 };
 
 } // namespace orvalia
