@@ -10,6 +10,11 @@
 //   /usr/bin/time -v bench_store --read-all FILE.sqlite3    (the same with every list read)
 //   /usr/bin/time -v bench_store --backup FILE.sqlite3 OUT.json
 #include "domain/Clock.h"
+#include "domain/DerivedValues.h"
+#include "domain/IdSource.h"
+#include "domain/personnel/Payroll.h"
+#include "domain/restaurant/Stock.h"
+#include "domain/restaurant/Supply.h"
 #include "store/Backup.h"
 #include "store/Collections.h"
 #include "store/RecordStore.h"
@@ -163,6 +168,73 @@ void saveRoomStatus(benchmark::State &state) {
 BENCHMARK(saveGuest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveBooking)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveRoomStatus)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A supply of a stocked product (the product, its IN movement and its expense), and a pay slip
+// saved then paid (the slip and its salary expense): each rule with its change written.
+void saveSupplyOfAProduct(benchmark::State &state) {
+    if (needsYears(state))
+        return;
+    QString error;
+    auto store = RecordStore::open(PreparedStores::instance().path(static_cast<int>(state.range(0))), &error);
+    Collections collections(*store, benchClock);
+    collections.openAll();
+    // As in the application once the worker has read the lists, with what it derives from them.
+    collections.loadInBackground({}, computeDerivedValues);
+    collections.finishLoading();
+    SequentialIdSource ids;
+    if (collections.list(CollectionId::Inventory).isEmpty()) {
+        SupplyForm first = SupplyForm::blank(benchClock.now().date());
+        first.name = QStringLiteral("Eau minérale");
+        first.quantity = QStringLiteral("10");
+        first.packagingPrice = QStringLiteral("1200");
+        collections.apply(saveSupply(collections, first, ids).change);
+    }
+    const InventoryItem product =
+        InventoryItem::fromJson(collections.list(CollectionId::Inventory).first().toObject());
+    SupplyForm form = SupplyForm::forProduct(product, benchClock.now().date());
+    form.quantity = QStringLiteral("2");
+    form.packagingPrice = QStringLiteral("1200");
+    for (auto _ : state) {
+        const Decision decision = saveSupply(collections, form, ids);
+        if (!decision.isAccepted() || !collections.apply(decision.change))
+            state.SkipWithError("supply refused or not written");
+    }
+    label(state);
+}
+BENCHMARK(saveSupplyOfAProduct)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void savePaySlipAndPayIt(benchmark::State &state) {
+    if (needsYears(state))
+        return;
+    QString error;
+    auto store = RecordStore::open(PreparedStores::instance().path(static_cast<int>(state.range(0))), &error);
+    Collections collections(*store, benchClock);
+    collections.openAll();
+    // As in the application once the worker has read the lists, with what it derives from them.
+    collections.loadInBackground({}, computeDerivedValues);
+    collections.finishLoading();
+    SequentialIdSource ids;
+    if (collections.list(CollectionId::Employees).isEmpty()) {
+        collections.apply(Change().insert(CollectionId::Employees, QJsonObject{{"id", "bench-employee"},
+                                                                               {"firstName", "Hery"},
+                                                                               {"lastName", "RAKOTO"},
+                                                                               {"status", "Actif"}}));
+    }
+    PayrollForm form;
+    form.employeeId = collections.list(CollectionId::Employees).first().toObject().value("id").toString();
+    form.period = QStringLiteral("2026-12");
+    form.baseSalary = QStringLiteral("850000");
+    for (auto _ : state) {
+        const PaySlipSave saved = savePaySlip(collections, form, benchClock, ids);
+        if (!saved.decision.isAccepted() || !collections.apply(saved.decision.change)) {
+            state.SkipWithError("pay slip refused or not written");
+            break;
+        }
+        collections.apply(payPaySlip(collections, saved.record.id, benchClock, ids).change);
+    }
+    label(state);
+}
+BENCHMARK(savePaySlipAndPayIt)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void backupToFile(benchmark::State &state) {
     if (needsYears(state))
