@@ -19,6 +19,7 @@
 #include <deque>
 #include <limits>
 #include <mutex>
+#include <numeric>
 #include <thread>
 #include <utility>
 
@@ -116,50 +117,66 @@ void Collections::loadInBackground(const QList<CollectionId> &first, Prepare pre
         slot(id).loading = true;
         keys.emplace_back(id, collectionKey(id));
     }
+    // After the lists asked for first, the short ones: they are there at once for the views
+    // that only need them.
+    const auto askedFirst = static_cast<std::ptrdiff_t>(
+        std::count_if(order.cbegin(), order.cend(), [&](CollectionId id) { return first.contains(id); }));
 
     m_background = std::make_unique<Background>();
     Background *background = m_background.get();
-    background->worker = std::thread([this, background, reader = std::move(reader), keys = std::move(keys),
-                                      known = std::move(known), prepare = std::move(prepare)]() mutable {
-        for (const auto &[id, key] : keys) {
-            if (background->cancelled)
-                break;
-            Background::Read read;
-            read.id = id;
-            reader->forEachItem(key, [&](qint64 position, QByteArrayView json) {
+    background->worker =
+        std::thread([this, background, reader = std::move(reader), keys = std::move(keys), askedFirst,
+                     known = std::move(known), prepare = std::move(prepare)]() mutable {
+            std::vector<qsizetype> counts;
+            for (const auto &[id, key] : keys)
+                counts.push_back(reader->itemCount(key));
+            std::vector<std::size_t> reading(keys.size());
+            std::iota(reading.begin(), reading.end(), std::size_t{0});
+            std::stable_sort(reading.begin() + askedFirst, reading.end(),
+                             [&counts](std::size_t a, std::size_t b) { return counts[a] < counts[b]; });
+            std::vector<std::pair<CollectionId, QString>> sorted;
+            for (std::size_t index : reading)
+                sorted.push_back(keys[index]);
+            keys = std::move(sorted);
+            for (const auto &[id, key] : keys) {
                 if (background->cancelled)
-                    return false;
-                const QByteArray text = QByteArray::fromRawData(json.data(), json.size());
-                if (std::optional<QJsonValue> record = parseRecord(text)) {
-                    read.list.append(*record);
-                    read.positions.push_back(position);
-                } else {
-                    read.damaged.append({position, QByteArray(json.data(), json.size())});
+                    break;
+                Background::Read read;
+                read.id = id;
+                reader->forEachItem(key, [&](qint64 position, QByteArrayView json) {
+                    if (background->cancelled)
+                        return false;
+                    const QByteArray text = QByteArray::fromRawData(json.data(), json.size());
+                    if (std::optional<QJsonValue> record = parseRecord(text)) {
+                        read.list.append(*record);
+                        read.positions.push_back(position);
+                    } else {
+                        read.damaged.append({position, QByteArray(json.data(), json.size())});
+                    }
+                    return true;
+                });
+                if (background->cancelled)
+                    break;
+                if (prepare) {
+                    RecordSet stage = known;
+                    stage.set(id, read.list);
+                    prepare(stage);
+                    read.derived = stage.derivedValues(id);
                 }
-                return true;
-            });
-            if (background->cancelled)
-                break;
-            if (prepare) {
-                RecordSet stage = known;
-                stage.set(id, read.list);
-                prepare(stage);
-                read.derived = stage.derivedValues(id);
+                {
+                    const std::lock_guard lock(background->mutex);
+                    background->read.push_back(std::move(read));
+                }
+                background->arrived.notify_all();
+                QMetaObject::invokeMethod(
+                    this, [this] { takeLoaded(); }, Qt::QueuedConnection);
             }
             {
                 const std::lock_guard lock(background->mutex);
-                background->read.push_back(std::move(read));
+                background->done = true;
             }
             background->arrived.notify_all();
-            QMetaObject::invokeMethod(
-                this, [this] { takeLoaded(); }, Qt::QueuedConnection);
-        }
-        {
-            const std::lock_guard lock(background->mutex);
-            background->done = true;
-        }
-        background->arrived.notify_all();
-    });
+        });
 }
 
 bool Collections::isLoading(CollectionId id) const {

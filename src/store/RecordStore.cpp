@@ -547,6 +547,12 @@ bool RecordStore::forEachItem(const QString &key,
     return true;
 }
 
+qsizetype RecordStore::itemCount(const QString &key) const {
+    Statement statement(m_db, "SELECT count(*) FROM items WHERE key = ?1");
+    statement.bind(1, key);
+    return statement.isValid() && statement.step() == SQLITE_ROW ? statement.columnInt(0) : 0;
+}
+
 std::optional<QString> RecordStore::read(const QString &key) const {
     std::optional<StoredValue> value = readValue(key);
     if (!value)

@@ -86,6 +86,8 @@ public:
     // Hands each record of a list key to `each`, in order, without holding them all, until `each`
     // returns false; false when the key is not a list.
     bool forEachItem(const QString &key, const std::function<bool(qint64, QByteArrayView)> &each) const;
+    // How many records a list key holds (0 for a text or a missing key).
+    qsizetype itemCount(const QString &key) const;
     bool write(const QString &key, const QString &text, QString *error = nullptr);
     // Writes every pair in one transaction: all of them or none.
     bool writeAll(const QList<std::pair<QString, QString>> &entries, QString *error = nullptr);
