@@ -208,6 +208,15 @@ struct Office {
         services = std::make_unique<AppServices>(
             AppServices{*collections, dialogs, clock, ids, files, {}, {}, host.get()});
     }
+
+    // "Comptabilité" made in the window, shown and painted, then closed.
+    void showAccountingView() {
+        AccountingView view(*services, host.get());
+        view.setGeometry(host->rect());
+        view.show();
+        QCoreApplication::processEvents();
+        view.repaint();
+    }
 };
 
 std::unique_ptr<Office> &officeInstance() {
@@ -304,11 +313,7 @@ void BM_ShowAccountingViewFirstTime(benchmark::State &state) {
         data.collections->replaceAll(CollectionId::Orders, tenYears().orders);
         data.collections->replaceAll(CollectionId::Bookings, tenYears().bookings);
         state.ResumeTiming();
-        auto view = std::make_unique<AccountingView>(*data.services, data.host.get());
-        view->setGeometry(data.host->rect());
-        view->show();
-        QCoreApplication::processEvents();
-        view->repaint();
+        data.showAccountingView();
     }
 }
 BENCHMARK(BM_ShowAccountingViewFirstTime)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -323,11 +328,7 @@ void BM_ShowAccountingViewAfterStart(benchmark::State &state) {
         data.collections->loadInBackground({}, computeDerivedValues);
         data.collections->finishLoading();
         state.ResumeTiming();
-        auto view = std::make_unique<AccountingView>(*data.services, data.host.get());
-        view->setGeometry(data.host->rect());
-        view->show();
-        QCoreApplication::processEvents();
-        view->repaint();
+        data.showAccountingView();
     }
 }
 BENCHMARK(BM_ShowAccountingViewAfterStart)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -337,11 +338,7 @@ void BM_ShowAccountingViewAgain(benchmark::State &state) {
     Office &data = office();
     { AccountingView first(*data.services, data.host.get()); }
     for (auto _ : state) {
-        auto view = std::make_unique<AccountingView>(*data.services, data.host.get());
-        view->setGeometry(data.host->rect());
-        view->show();
-        QCoreApplication::processEvents();
-        view->repaint();
+        data.showAccountingView();
     }
 }
 BENCHMARK(BM_ShowAccountingViewAgain)->Unit(benchmark::kMillisecond);

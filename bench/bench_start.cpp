@@ -60,12 +60,21 @@ struct Stores {
     }
 };
 
-void startToWorkingScreen(benchmark::State &state) {
-    const QString path = state.range(0) == 0 ? Stores::instance().empty : Stores::instance().years;
-    if (path.isEmpty()) {
+// The store of the benchmark's argument `arg`: 0 empty, 1 years of data (skipped without them).
+QString storePath(benchmark::State &state, int arg) {
+    const QString path = state.range(arg) == 0 ? Stores::instance().empty : Stores::instance().years;
+    if (path.isEmpty())
         state.SkipWithError("set ORVALIA_BENCH_BACKUP to a backup file");
+    return path;
+}
+
+// The start to the working screen; with `untilHistoriesRead`, until the worker thread has read
+// every long list and the dashboard shows its figures instead of "Chargement des données…" (the
+// peak memory is then that of the whole run so far).
+void start(benchmark::State &state, bool untilHistoriesRead) {
+    const QString path = storePath(state, 0);
+    if (path.isEmpty())
         return;
-    }
     for (auto _ : state) {
         QString error;
         auto store = RecordStore::open(path, &error);
@@ -75,26 +84,8 @@ void startToWorkingScreen(benchmark::State &state) {
         QCoreApplication::processEvents();
         if (!window.shell().currentUser())
             state.SkipWithError("not on the working screen");
-    }
-    state.SetLabel(state.range(0) == 0 ? "empty store" : "years of data");
-}
-BENCHMARK(startToWorkingScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The same until the worker thread has read every long list and the dashboard shows its figures
-// instead of "Chargement des données…"; the peak memory is that of the whole run so far.
-void startUntilHistoriesRead(benchmark::State &state) {
-    const QString path = state.range(0) == 0 ? Stores::instance().empty : Stores::instance().years;
-    if (path.isEmpty()) {
-        state.SkipWithError("set ORVALIA_BENCH_BACKUP to a backup file");
-        return;
-    }
-    for (auto _ : state) {
-        QString error;
-        auto store = RecordStore::open(path, &error);
-        SequentialIdSource ids;
-        MainWindow window(buildApplicationContext(), *store, benchClock, ids, FirstRunConfig{});
-        window.show();
-        QCoreApplication::processEvents();
+        if (!untilHistoriesRead)
+            continue;
         window.shell().collections().finishLoading();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
@@ -104,11 +95,20 @@ void startUntilHistoriesRead(benchmark::State &state) {
             }))
             state.SkipWithError("the dashboard still shows that it is loading");
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    if (untilHistoriesRead) {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    }
     state.SetLabel(state.range(0) == 0 ? "empty store" : "years of data");
 }
+void startToWorkingScreen(benchmark::State &state) {
+    start(state, false);
+}
+void startUntilHistoriesRead(benchmark::State &state) {
+    start(state, true);
+}
+BENCHMARK(startToWorkingScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(startUntilHistoriesRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Switching to each view once the histories are read, as a user going through the sidebar: the
@@ -119,11 +119,9 @@ const QStringList viewIds = {
     QStringLiteral("billing"),   QStringLiteral("personnel"), QStringLiteral("accounting")};
 
 void switchToView(benchmark::State &state) {
-    const QString path = state.range(1) == 0 ? Stores::instance().empty : Stores::instance().years;
-    if (path.isEmpty()) {
-        state.SkipWithError("set ORVALIA_BENCH_BACKUP to a backup file");
+    const QString path = storePath(state, 1);
+    if (path.isEmpty())
         return;
-    }
     QString error;
     auto store = RecordStore::open(path, &error);
     SequentialIdSource ids;

@@ -169,18 +169,27 @@ BENCHMARK(saveGuest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveBooking)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveRoomStatus)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A prepared store opened as the application has it once its worker has read the lists, with
+// what it derives from them.
+struct OpenedStore {
+    std::unique_ptr<RecordStore> store;
+    Collections collections;
+    explicit OpenedStore(const benchmark::State &state)
+        : store(RecordStore::open(PreparedStores::instance().path(static_cast<int>(state.range(0))), nullptr))
+        , collections(*store, benchClock) {
+        collections.openAll();
+        collections.loadInBackground({}, computeDerivedValues);
+        collections.finishLoading();
+    }
+};
+
 // A supply of a stocked product (the product, its IN movement and its expense), and a pay slip
 // saved then paid (the slip and its salary expense): each rule with its change written.
 void saveSupplyOfAProduct(benchmark::State &state) {
     if (needsYears(state))
         return;
-    QString error;
-    auto store = RecordStore::open(PreparedStores::instance().path(static_cast<int>(state.range(0))), &error);
-    Collections collections(*store, benchClock);
-    collections.openAll();
-    // As in the application once the worker has read the lists, with what it derives from them.
-    collections.loadInBackground({}, computeDerivedValues);
-    collections.finishLoading();
+    OpenedStore opened(state);
+    Collections &collections = opened.collections;
     SequentialIdSource ids;
     if (collections.list(CollectionId::Inventory).isEmpty()) {
         SupplyForm first = SupplyForm::blank(benchClock.now().date());
@@ -206,13 +215,8 @@ BENCHMARK(saveSupplyOfAProduct)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void savePaySlipAndPayIt(benchmark::State &state) {
     if (needsYears(state))
         return;
-    QString error;
-    auto store = RecordStore::open(PreparedStores::instance().path(static_cast<int>(state.range(0))), &error);
-    Collections collections(*store, benchClock);
-    collections.openAll();
-    // As in the application once the worker has read the lists, with what it derives from them.
-    collections.loadInBackground({}, computeDerivedValues);
-    collections.finishLoading();
+    OpenedStore opened(state);
+    Collections &collections = opened.collections;
     SequentialIdSource ids;
     if (collections.list(CollectionId::Employees).isEmpty()) {
         collections.apply(Change().insert(CollectionId::Employees, QJsonObject{{"id", "bench-employee"},

@@ -447,6 +447,26 @@ void Shell::refreshHeader() {
     m_headerDate->setText(headerDateText(m_env.clock.now().toLocalTime()));
 }
 
+namespace {
+
+// A page holding one card under its title, at the top of the view area.
+QWidget *placeholderPage(const QString &titleText, Card **cardOut = nullptr) {
+    auto *card = new Card;
+    auto *title = new QLabel(titleText);
+    title->setObjectName(QStringLiteral("placeholderTitle"));
+    card->body()->addWidget(title);
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(card);
+    layout->addStretch();
+    if (cardOut)
+        *cardOut = card;
+    return page;
+}
+
+} // namespace
+
 QWidget *Shell::createView(const QString &id) {
     if (id == QLatin1String("settings"))
         return new SettingsView(
@@ -454,16 +474,7 @@ QWidget *Shell::createView(const QString &id) {
     if (const auto factory = m_env.views.constFind(id); factory != m_env.views.cend() && *factory)
         return (*factory)(*m_services, m_viewColumn);
 
-    auto *card = new Card;
-    auto *title = new QLabel(shellView(id).name);
-    title->setObjectName(QStringLiteral("placeholderTitle"));
-    card->body()->addWidget(title);
-    auto *holder = new QWidget;
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(card);
-    layout->addStretch();
-    return holder;
+    return placeholderPage(shellView(id).name);
 }
 
 bool Shell::isWaitingForLists(const QString &id) const {
@@ -473,9 +484,8 @@ bool Shell::isWaitingForLists(const QString &id) const {
 }
 
 QWidget *Shell::createLoadingView() {
-    auto *card = new Card;
-    auto *title = new QLabel(QStringLiteral("Chargement des données…"));
-    title->setObjectName(QStringLiteral("placeholderTitle"));
+    Card *card = nullptr;
+    QWidget *page = placeholderPage(QStringLiteral("Chargement des données…"), &card);
     auto *detail = new QLabel(QStringLiteral("L’historique est en cours de lecture. Veuillez patienter."));
     detail->setObjectName(QStringLiteral("emptyText"));
     auto *bar = new QProgressBar;
@@ -484,15 +494,9 @@ QWidget *Shell::createLoadingView() {
     bar->setTextVisible(false);
     bar->setFixedHeight(8);
     bar->setAccessibleName(QStringLiteral("Chargement des données"));
-    card->body()->addWidget(title);
     card->body()->addWidget(detail);
     card->body()->addWidget(bar);
-    auto *holder = new QWidget;
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(card);
-    layout->addStretch();
-    return holder;
+    return page;
 }
 
 void Shell::showView(const QString &id) {
