@@ -2,6 +2,7 @@
 #include "domain/Formatting.h"
 #include "domain/IdSource.h"
 #include "domain/Seeds.h"
+#include "domain/restaurant/MovementList.h"
 #include "domain/restaurant/Stock.h"
 #include "domain/restaurant/StockMovements.h"
 #include "domain/restaurant/Supply.h"
@@ -452,6 +453,47 @@ private Q_SLOTS:
         // A movement of a product that no longer exists is corrected alone.
         apply(records, editMovement(records, "d", {"4", supplyDay, {}}, testClock));
         QCOMPARE(records.list(CollectionId::Inventory).size(), 1);
+    }
+
+    void movementSearchFollowsTheProducts() {
+        // The movements list kept while the products change: renamed, reordered, one come back.
+        const auto movement = [](const char *id, const char *productId, const char *type, const char *date) {
+            return QJsonObject{{"id", id}, {"productId", productId}, {"type", type}, {"date", date}};
+        };
+        RecordSet records{
+            {CollectionId::Inventory, QJsonArray{QJsonObject{{"id", "rice"}, {"name", " Riz Luxe"}},
+                                                 QJsonObject{{"id", "water"}, {"name", "Eau"}}}},
+            {CollectionId::StockMovements,
+             QJsonArray{movement("a", "rice", "OUT", "2026-03-01T09:00:00.000Z"),
+                        movement("b", "water", "IN", "2026-03-02T09:00:00.000Z"),
+                        movement("c", "juice", "OUT", "2026-02-28T09:00:00.000Z"),
+                        movement("d", "water", "ADJUST", "2026-03-01T09:00:00.000Z")}}};
+        const auto found = [&records](const QString &search, const QString &type = {}) {
+            const std::shared_ptr<const MovementList> list = movementList(records);
+            QStringList ids;
+            for (const int row : filterMovements(*list, {search, {}, type})) {
+                const qsizetype position = list->rows()[static_cast<std::size_t>(row)].position;
+                ids << list->movements().at(position).toObject().value("id").toString();
+            }
+            return ids;
+        };
+        QCOMPARE(found({}), (QStringList{"b", "a", "d", "c"}));
+        QCOMPARE(found("RIZ "), QStringList{"a"});
+        QCOMPARE(found("e", "IN"), QStringList{"b"});
+        QCOMPARE(found("jus"), QStringList{});
+
+        records.set(CollectionId::Inventory,
+                    QJsonArray{QJsonObject{{"id", "juice"}, {"name", "Jus d'orange"}},
+                               QJsonObject{{"id", "water"}, {"name", "Eau"}},
+                               QJsonObject{{"id", "rice"}, {"name", "Riz Basmati"}}});
+        QCOMPARE(found("jus"), QStringList{"c"});
+        QCOMPARE(found("basmati"), QStringList{"a"});
+        QCOMPARE(found("luxe"), QStringList{});
+        QCOMPARE(found("eau", "ADJUST"), QStringList{"d"});
+
+        records.set(CollectionId::Inventory, QJsonArray{QJsonObject{{"id", "water"}, {"name", "Eau"}}});
+        QCOMPARE(found("r"), QStringList{});
+        QCOMPARE(found({}, "OUT"), (QStringList{"a", "c"}));
     }
 };
 

@@ -45,66 +45,55 @@ MovementList::Type typeOf(const QString &type) {
     return MovementList::Type::Other;
 }
 
+// A text field read where it stands in the record, without making a value of it first; the empty
+// text when it is missing or not a text.
+QString storedText(const QJsonObject &record, QLatin1StringView key) {
+    const auto found = record.constFind(key);
+    return found == record.constEnd() ? QString() : found.value().toString();
+}
+
 } // namespace
 
 MovementList::MovementList(const QJsonArray &movements, const QJsonArray &inventory)
     : m_movements(movements) {
-    m_rows.reserve(static_cast<std::size_t>(movements.size()));
-    for (qsizetype i = 0; i < movements.size(); ++i)
-        m_rows.push_back(
-            {i, momentKey(movements.at(i).toObject().value(QLatin1StringView("date")).toString())});
-    m_rows = newestFirst(std::move(m_rows));
     readProducts(inventory);
+    m_rows.reserve(static_cast<std::size_t>(movements.size()));
+    qsizetype position = 0;
+    for (auto it = movements.constBegin(); it != movements.constEnd(); ++it, ++position) {
+        const QJsonObject movement = (*it).toObject();
+        m_rows.push_back({position, momentKey(storedText(movement, QLatin1StringView("date"))),
+                          productSlot(storedText(movement, QLatin1StringView("productId"))),
+                          typeOf(storedText(movement, QLatin1StringView("type")))});
+    }
+    m_rows = newestFirst(std::move(m_rows));
 }
 
 MovementList::MovementList(const MovementList &previous, const QJsonArray &inventory)
     : m_movements(previous.m_movements)
-    , m_rows(previous.m_rows)
-    , m_rowTypes(previous.m_rowTypes) {
+    , m_rows(previous.m_rows) {
     readProducts(inventory);
+    // A known product keeps its id: only its place among the products is looked up again. The
+    // movements of products unknown before are read again (a product may have come back).
+    std::vector<int> slotOf(static_cast<std::size_t>(previous.m_productIds.size()));
+    for (std::size_t i = 0; i < slotOf.size(); ++i)
+        slotOf[i] = productSlot(previous.m_productIds.at(static_cast<qsizetype>(i)));
+    for (Row &row : m_rows) {
+        row.product = row.product >= 0 ? slotOf[static_cast<std::size_t>(row.product)]
+                                       : productSlot(storedText(m_movements.at(row.position).toObject(),
+                                                                QLatin1StringView("productId")));
+    }
 }
 
 void MovementList::readProducts(const QJsonArray &inventory) {
+    m_productIds.reserve(inventory.size());
     m_productKeys.reserve(inventory.size());
     for (const QJsonValue &value : inventory) {
         const QJsonObject product = value.toObject();
-        m_productSlots.insert(textField(product, QLatin1StringView("id")),
-                              static_cast<int>(m_productKeys.size()));
+        const QString id = textField(product, QLatin1StringView("id"));
+        m_productSlots.insert(id, static_cast<int>(m_productKeys.size()));
+        m_productIds << id;
         m_productKeys << textField(product, QLatin1StringView("name")).trimmed().toLower();
     }
-}
-
-void MovementList::readRowKeys() const {
-    // Both keys in one pass: reaching a record costs more than reading one more of its fields.
-    const bool products = m_rowProducts.size() != m_rows.size();
-    const bool types = m_rowTypes.size() != m_rows.size();
-    if (!products && !types)
-        return;
-    if (products) {
-        m_rowProducts.clear();
-        m_rowProducts.reserve(m_rows.size());
-    }
-    if (types) {
-        m_rowTypes.clear();
-        m_rowTypes.reserve(m_rows.size());
-    }
-    for (const Row &row : m_rows) {
-        const QJsonObject movement = m_movements.at(row.position).toObject();
-        if (products)
-            m_rowProducts.push_back(productSlot(movement.value(QLatin1StringView("productId")).toString()));
-        if (types)
-            m_rowTypes.push_back(typeOf(movement.value(QLatin1StringView("type")).toString()));
-    }
-}
-
-const std::vector<int> &MovementList::rowProducts() const {
-    readRowKeys();
-    return m_rowProducts;
-}
-
-const std::vector<MovementList::Type> &MovementList::rowTypes() const {
-    readRowKeys();
-    return m_rowTypes;
 }
 
 std::shared_ptr<const MovementList> movementList(const Records &records) {
@@ -134,27 +123,22 @@ std::vector<int> filterMovements(const MovementList &list, const MovementFilter 
     const MovementList::Type type = typeOf(filter.type);
 
     std::vector<char> productKept;
-    const std::vector<int> *products = nullptr;
     if (!search.isEmpty()) {
         productKept.resize(static_cast<std::size_t>(list.productKeys().size()));
         for (qsizetype i = 0; i < list.productKeys().size(); ++i)
             productKept[static_cast<std::size_t>(i)] = list.productKeys().at(i).contains(search);
-        products = &list.rowProducts();
     }
-    const std::vector<MovementList::Type> *types = anyType ? nullptr : &list.rowTypes();
 
     const std::vector<MovementList::Row> &rows = list.rows();
     std::vector<int> kept;
     kept.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (products) {
-            const int product = (*products)[i];
-            if (product < 0 || !productKept[static_cast<std::size_t>(product)])
-                continue;
-        }
-        if (day >= 0 && rows[i].when / momentKeyPerDay != day)
+        const MovementList::Row &row = rows[i];
+        if (!search.isEmpty() && (row.product < 0 || !productKept[static_cast<std::size_t>(row.product)]))
             continue;
-        if (types && (*types)[i] != type)
+        if (day >= 0 && row.when / momentKeyPerDay != day)
+            continue;
+        if (!anyType && row.type != type)
             continue;
         kept.push_back(static_cast<int>(i));
     }

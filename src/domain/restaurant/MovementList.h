@@ -13,19 +13,22 @@ namespace orvalia {
 
 class Records;
 
-// The movements list of the inventory view, newest first. Showing it reads one field of each
-// movement (its date); the product and the type of every row are read the first time a filter
-// needs them and kept, so that years of movements are filtered without reading a record again.
+// The movements list of the inventory view, newest first, with what the filters need of each row
+// (its moment, its product and its type). The three are read in one pass over the records, in
+// stored order: reaching a record costs more than reading a few of its fields, and filtering years
+// of movements then reads no record again.
 class MovementList {
 public:
     enum class Type : char { In, Out, Adjust, Other };
     struct Row {
         qsizetype position = 0; // in `hotel_stock_movements`
         qint64 when = 0;        // see momentKey; 0 when unreadable
+        int product = -1;       // as productSlot
+        Type type = Type::Other;
     };
 
     MovementList(const QJsonArray &movements, const QJsonArray &inventory);
-    // The same movements beside other products: the rows are kept, the products read again.
+    // The same movements beside other products: the rows are kept, their products looked up again.
     MovementList(const MovementList &previous, const QJsonArray &inventory);
 
     const std::vector<Row> &rows() const { return m_rows; }
@@ -35,20 +38,14 @@ public:
     // The product of a movement as an index in productKeys; -1 when the product is unknown.
     int productSlot(const QString &productId) const { return m_productSlots.value(productId, -1); }
 
-    // Per row: its product (as productSlot) and its type.
-    const std::vector<int> &rowProducts() const;
-    const std::vector<Type> &rowTypes() const;
-
 private:
     void readProducts(const QJsonArray &inventory);
-    void readRowKeys() const;
 
     QJsonArray m_movements;
     std::vector<Row> m_rows;
+    QStringList m_productIds; // in the order of productKeys
     QStringList m_productKeys;
     QHash<QString, int> m_productSlots;
-    mutable std::vector<int> m_rowProducts;
-    mutable std::vector<Type> m_rowTypes;
 };
 
 // Built once per value of the movements and the products; shared until either changes.
