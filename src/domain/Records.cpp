@@ -147,17 +147,22 @@ RecordSet &RecordSet::setSettings(QJsonObject settings) {
 
 bool RecordSet::apply(const Change &change) {
     bool complete = true;
+    // The values derived from a collection are told once of everything done to it.
+    std::array<QList<Change::Operation>, collectionCount> applied;
     for (const auto &[id, operation] : change.operations()) {
         if (id == CollectionId::Settings) {
             m_settings = std::get<Change::ReplaceAll>(operation).value.toObject();
             continue;
         }
-        const bool applied = applyOperation(m_lists[static_cast<std::size_t>(id)], operation);
-        complete = applied && complete;
-        if (applied) {
-            const QList<Change::Operation> done{operation};
-            forgetDerived(id, &done);
-        }
+        const auto index = static_cast<std::size_t>(id);
+        if (applyOperation(m_lists[index], operation))
+            applied[index].append(operation);
+        else
+            complete = false;
+    }
+    for (CollectionId id : allCollections) {
+        if (!applied[static_cast<std::size_t>(id)].isEmpty())
+            forgetDerived(id, &applied[static_cast<std::size_t>(id)]);
     }
     return complete;
 }

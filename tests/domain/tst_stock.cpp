@@ -17,6 +17,7 @@ using namespace orvalia::test;
 
 using FormChange = std::function<void(SupplyForm &)>;
 Q_DECLARE_METATYPE(FormChange)
+Q_DECLARE_METATYPE(orvalia::Change)
 
 namespace {
 
@@ -453,6 +454,44 @@ private Q_SLOTS:
         // A movement of a product that no longer exists is corrected alone.
         apply(records, editMovement(records, "d", {"4", supplyDay, {}}, testClock));
         QCOMPARE(records.list(CollectionId::Inventory).size(), 1);
+    }
+
+    void movementIndexFollowsTheChanges_data() {
+        QTest::addColumn<Change>("change");
+        const auto movement = [](const char *id, const char *productId, int stock = 0) {
+            return QJsonObject{{"id", id}, {"productId", productId}, {"newStock", stock}};
+        };
+        const auto movements = CollectionId::StockMovements;
+        QTest::newRow("stocks corrected") << Change()
+                                                 .replaceAt(movements, movement("b", "water", 4), 1)
+                                                 .replace(movements, movement("a", "rice", 2));
+        QTest::newRow("added at the end, then corrected")
+            << Change()
+                   .insert(movements, movement("d", "rice"))
+                   .insert(movements, movement("e", "juice"))
+                   .replaceAt(movements, movement("d", "water"), 3);
+        QTest::newRow("product changed") << Change().replaceAt(movements, movement("a", "water"), 0);
+        QTest::newRow("wrong position") << Change().replaceAt(movements, movement("c", "rice", 9), 0);
+        QTest::newRow("added first") << Change().insertAtStart(movements, movement("d", "rice"));
+        QTest::newRow("removed") << Change().remove(movements, "a");
+        QTest::newRow("replaced whole") << Change().replaceAll(movements, QJsonArray{movement("z", "rice")});
+    }
+
+    void movementIndexFollowsTheChanges() {
+        // Whether kept or rebuilt, the index after a change is the one the records would give.
+        QFETCH(Change, change);
+        RecordSet records{
+            {CollectionId::StockMovements, QJsonArray{QJsonObject{{"id", "a"}, {"productId", "rice"}},
+                                                      QJsonObject{{"id", "b"}, {"productId", "water"}},
+                                                      QJsonObject{{"id", "c"}, {"productId", "rice"}}}}};
+        movementIndex(records);
+        QVERIFY(records.apply(change));
+        const std::shared_ptr<const MovementIndex> followed = movementIndex(records);
+        const RecordSet fresh{{CollectionId::StockMovements, records.list(CollectionId::StockMovements)}};
+        const std::shared_ptr<const MovementIndex> built = movementIndex(fresh);
+        QCOMPARE(followed->byProduct, built->byProduct);
+        QCOMPARE(followed->byId, built->byId);
+        QCOMPARE(followed->size, built->size);
     }
 
     void movementSearchFollowsTheProducts() {

@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvalia {
@@ -208,17 +209,68 @@ QJsonObject restaurantExitMovement(IdSource &ids, const QString &moment, const Q
     };
 }
 
-std::shared_ptr<const MovementIndex> movementIndex(const Records &records) {
-    return records.derived<MovementIndex>(CollectionId::StockMovements, [](const QJsonArray &movements) {
-        MovementIndex index;
-        index.byId.reserve(movements.size());
-        for (qsizetype i = 0; i < movements.size(); ++i) {
-            const QJsonObject movement = movements.at(i).toObject();
-            index.byProduct[textField(movement, QLatin1StringView("productId"))].push_back(i);
-            index.byId.insert(textField(movement, QLatin1StringView("id")), i);
+namespace {
+
+void indexMovement(MovementIndex &index, const QJsonObject &movement, qsizetype position) {
+    index.byProduct[textField(movement, QLatin1StringView("productId"))].push_back(position);
+    index.byId.insert(textField(movement, QLatin1StringView("id")), position);
+}
+
+// Brings the index in line with the operations applied since it was built, when they only added
+// movements at the end or replaced movements (found where they were said to stand) without
+// changing their product. False for anything else.
+bool followMovements(MovementIndex &index, const QJsonArray &movements,
+                     const QList<Change::Operation> &done) {
+    qsizetype added = 0;
+    for (const Change::Operation &operation : done) {
+        const auto *insert = std::get_if<Change::Insert>(&operation);
+        if (insert && insert->atStart)
+            return false;
+        added += insert != nullptr;
+        if (!insert && !std::holds_alternative<Change::Replace>(operation))
+            return false;
+    }
+    if (index.size + added != movements.size())
+        return false;
+    qsizetype next = index.size;
+    for (const Change::Operation &operation : done) {
+        if (std::holds_alternative<Change::Insert>(operation)) {
+            // The record as it stands now: a later replacement of it is then already counted.
+            indexMovement(index, movements.at(next).toObject(), next);
+            ++next;
+            continue;
         }
-        return index;
-    });
+        const Change::Replace &replace = std::get<Change::Replace>(operation);
+        const qsizetype position = replace.position;
+        if (position < 0 || position >= next)
+            return false;
+        const QJsonObject movement = movements.at(position).toObject();
+        const QString id = textField(replace.record, QLatin1StringView("id"));
+        if (textField(movement, QLatin1StringView("id")) != id)
+            return false;
+        const auto product = index.byProduct.constFind(textField(movement, QLatin1StringView("productId")));
+        if (product == index.byProduct.constEnd() ||
+            !std::binary_search(product->begin(), product->end(), position))
+            return false;
+    }
+    index.size = next;
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<const MovementIndex> movementIndex(const Records &records) {
+    return records.derived<MovementIndex>(
+        CollectionId::StockMovements,
+        [](const QJsonArray &movements) {
+            MovementIndex index;
+            index.byId.reserve(movements.size());
+            for (qsizetype i = 0; i < movements.size(); ++i)
+                indexMovement(index, movements.at(i).toObject(), i);
+            index.size = movements.size();
+            return index;
+        },
+        followMovements);
 }
 
 } // namespace orvalia

@@ -132,10 +132,12 @@ QJsonObject restaurantExitMovement(IdSource &ids, const QString &moment, const Q
                                    double quantity, const QString &orderId);
 
 // The positions of each product's movements in `hotel_stock_movements`, in stored order. Kept by
-// the records until the movements change (see `movementIndex`).
+// the records while the movements change only by corrections that keep each movement's product and
+// by movements added at the end; rebuilt after any other change (see `movementIndex`).
 struct MovementIndex {
     QHash<QString, std::vector<qsizetype>> byProduct;
     QHash<QString, qsizetype> byId;
+    qsizetype size = 0; // the movements indexed
 };
 std::shared_ptr<const MovementIndex> movementIndex(const Records &records);
 
