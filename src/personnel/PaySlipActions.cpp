@@ -5,7 +5,7 @@
 namespace orvalia {
 
 PaySlipActionsDelegate::PaySlipActionsDelegate(QObject *parent)
-    : QStyledItemDelegate(parent)
+    : ChosenRowActionsDelegate(parent)
     , m_unpaid(new RowActionsDelegate({{QStringLiteral("PDF"), false, Icon::Printer, false},
                                        {QStringLiteral("Payer"), false, Icon::Check, false},
                                        {QStringLiteral("Supprimer le bulletin"), true, Icon::Trash, true}},
@@ -21,23 +21,8 @@ PaySlipActionsDelegate::PaySlipActionsDelegate(QObject *parent)
     });
 }
 
-RowActionsDelegate *PaySlipActionsDelegate::delegateFor(const QModelIndex &index) const {
+RowActionsDelegate *PaySlipActionsDelegate::actionsFor(const QModelIndex &index) const {
     return index.data(PaySlipTableModel::PaidRole).toBool() ? m_paid : m_unpaid;
-}
-
-void PaySlipActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                   const QModelIndex &index) const {
-    delegateFor(index)->paint(painter, option, index);
-}
-
-bool PaySlipActionsDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
-                                         const QStyleOptionViewItem &option, const QModelIndex &index) {
-    return delegateFor(index)->editorEvent(event, model, option, index);
-}
-
-bool PaySlipActionsDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
-                                       const QStyleOptionViewItem &option, const QModelIndex &index) {
-    return delegateFor(index)->helpEvent(event, view, option, index);
 }
 
 QRect PaySlipActionsDelegate::buttonRect(const QModelIndex &index, const QRect &cell, Action action) const {
@@ -45,7 +30,7 @@ QRect PaySlipActionsDelegate::buttonRect(const QModelIndex &index, const QRect &
     if (paid && action == Pay)
         return {};
     const int position = paid && action == Delete ? 1 : static_cast<int>(action);
-    return delegateFor(index)->buttonRect(cell, position);
+    return actionsFor(index)->buttonRect(cell, position);
 }
 
 } // namespace orvalia

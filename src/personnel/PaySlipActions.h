@@ -6,7 +6,7 @@ namespace orvalia {
 
 // The actions of a pay slip row: "PDF", "Payer" while the slip is unpaid, and delete. The row's
 // paid state (PaySlipTableModel::PaidRole) picks which buttons are drawn.
-class PaySlipActionsDelegate : public QStyledItemDelegate {
+class PaySlipActionsDelegate : public ChosenRowActionsDelegate {
     Q_OBJECT
 
 public:
@@ -14,13 +14,7 @@ public:
 
     explicit PaySlipActionsDelegate(QObject *parent = nullptr);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override;
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override;
-    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
-                   const QModelIndex &index) override;
-
+    RowActionsDelegate *actionsFor(const QModelIndex &index) const override;
     // Where an action's button stands in a row's cell; an empty rectangle when the row has none.
     QRect buttonRect(const QModelIndex &index, const QRect &cell, Action action) const;
 
@@ -28,8 +22,6 @@ Q_SIGNALS:
     void triggered(const QModelIndex &index, orvalia::PaySlipActionsDelegate::Action action);
 
 private:
-    RowActionsDelegate *delegateFor(const QModelIndex &index) const;
-
     RowActionsDelegate *m_unpaid;
     RowActionsDelegate *m_paid;
 };

@@ -101,7 +101,7 @@ PersonnelView::PersonnelView(AppServices &services, QWidget *parent)
     m_history->keepColumnWidth(PaySlipTableModel::GrossColumn);
     m_history->keepColumnWidth(PaySlipTableModel::NetColumn);
     // Whether "Payer" shows depends on the row: the history's own delegate draws the actions.
-    m_history->view()->setItemDelegateForColumn(PaySlipTableModel::ActionsColumn, m_slipActions);
+    m_history->setActionsDelegate(PaySlipTableModel::ActionsColumn, m_slipActions);
     m_history->setMinimumHeight(330);
     auto *historyCard = new Card(QStringLiteral("Historique des bulletins"));
     historyCard->body()->addWidget(m_history, 1);

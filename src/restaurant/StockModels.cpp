@@ -97,7 +97,7 @@ QVariant ProductTableModel::headerData(int section, Qt::Orientation orientation,
 }
 
 ProductActionsDelegate::ProductActionsDelegate(QObject *parent)
-    : QStyledItemDelegate(parent)
+    : ChosenRowActionsDelegate(parent)
     // Icon buttons, named "Inventaire", "Appro." and "Suppr." in their tooltips, so that the
     // product's name keeps its room in a narrow window.
     , m_manual(new RowActionsDelegate({{QStringLiteral("Inventaire"), true, Icon::Check, false},
@@ -115,23 +115,8 @@ ProductActionsDelegate::ProductActionsDelegate(QObject *parent)
     });
 }
 
-RowActionsDelegate *ProductActionsDelegate::delegateFor(const QModelIndex &index) const {
+RowActionsDelegate *ProductActionsDelegate::actionsFor(const QModelIndex &index) const {
     return index.data(ProductTableModel::ManualRole).toBool() ? m_manual : m_automatic;
-}
-
-void ProductActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                   const QModelIndex &index) const {
-    delegateFor(index)->paint(painter, option, index);
-}
-
-bool ProductActionsDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
-                                         const QStyleOptionViewItem &option, const QModelIndex &index) {
-    return delegateFor(index)->editorEvent(event, model, option, index);
-}
-
-bool ProductActionsDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
-                                       const QStyleOptionViewItem &option, const QModelIndex &index) {
-    return delegateFor(index)->helpEvent(event, view, option, index);
 }
 
 QRect ProductActionsDelegate::buttonRect(const QModelIndex &index, const QRect &cell, Action action) const {
@@ -139,7 +124,7 @@ QRect ProductActionsDelegate::buttonRect(const QModelIndex &index, const QRect &
     if (!manual && action == Count)
         return {};
     const int position = manual ? static_cast<int>(action) : static_cast<int>(action) - 1;
-    return delegateFor(index)->buttonRect(cell, position);
+    return actionsFor(index)->buttonRect(cell, position);
 }
 
 MovementTableModel::MovementTableModel(QObject *parent)

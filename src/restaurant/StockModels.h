@@ -1,10 +1,10 @@
 #pragma once
 
 #include "domain/restaurant/MovementList.h"
+#include "widgets/TableDelegates.h"
 
 #include <QAbstractTableModel>
 #include <QJsonArray>
-#include <QStyledItemDelegate>
 
 #include <memory>
 #include <vector>
@@ -12,7 +12,6 @@
 namespace orvalia {
 
 class Records;
-class RowActionsDelegate;
 
 // The stock table: one row per product, in collection order.
 class ProductTableModel : public QAbstractTableModel {
@@ -48,7 +47,7 @@ private:
 
 // The buttons of a product row: "Inventaire" for the products counted by hand, "Appro." and
 // "Suppr." for every product.
-class ProductActionsDelegate : public QStyledItemDelegate {
+class ProductActionsDelegate : public ChosenRowActionsDelegate {
     Q_OBJECT
 
 public:
@@ -56,13 +55,7 @@ public:
 
     explicit ProductActionsDelegate(QObject *parent = nullptr);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override;
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override;
-    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
-                   const QModelIndex &index) override;
-
+    RowActionsDelegate *actionsFor(const QModelIndex &index) const override;
     // Where an action's button stands in a cell; empty when the row has no such button.
     QRect buttonRect(const QModelIndex &index, const QRect &cell, Action action) const;
 
@@ -70,8 +63,6 @@ Q_SIGNALS:
     void triggered(const QModelIndex &index, orvalia::ProductActionsDelegate::Action action);
 
 private:
-    RowActionsDelegate *delegateFor(const QModelIndex &index) const;
-
     RowActionsDelegate *m_manual;
     RowActionsDelegate *m_automatic;
 };

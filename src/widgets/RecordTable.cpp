@@ -6,10 +6,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace orvalia {
 
@@ -19,17 +21,23 @@ namespace {
 // as what a screen reader reads in the actions column.
 class ShownRecords : public QIdentityProxyModel {
 public:
+    using ActionsOf = std::function<RowActionsDelegate *(const QModelIndex &)>;
     using QIdentityProxyModel::QIdentityProxyModel;
 
-    void setActions(int column, QStringList labels) {
+    void setActions(int column, ActionsOf actionsOf) {
         m_column = column;
-        m_labels = std::move(labels);
+        m_actionsOf = std::move(actionsOf);
     }
 
     QVariant data(const QModelIndex &index, int role) const override {
-        if (role == Qt::AccessibleTextRole && index.column() == m_column) {
+        if (role == Qt::AccessibleTextRole && index.column() == m_column && m_actionsOf) {
             const QString text = QIdentityProxyModel::data(index, Qt::DisplayRole).toString();
-            const QString buttons = m_labels.join(QStringLiteral(", "));
+            QStringList labels;
+            if (const RowActionsDelegate *actions = m_actionsOf(index)) {
+                for (const RowActionsDelegate::Action &action : actions->actions())
+                    labels << action.label;
+            }
+            const QString buttons = labels.join(QStringLiteral(", "));
             return text.isEmpty() ? buttons : text + QStringLiteral(" — ") + buttons;
         }
         return QIdentityProxyModel::data(index, role);
@@ -37,7 +45,7 @@ public:
 
 private:
     int m_column = -1;
-    QStringList m_labels;
+    ActionsOf m_actionsOf;
 };
 
 } // namespace
@@ -93,10 +101,8 @@ RowActionsDelegate *RecordTable::setRowActions(int column, QList<RowActionsDeleg
     m_actions = new RowActionsDelegate(std::move(actions), this);
     m_view->setItemDelegateForColumn(column, m_actions);
     m_actionsColumn = column;
-    QStringList labels;
-    for (const RowActionsDelegate::Action &action : m_actions->actions())
-        labels << action.label;
-    static_cast<ShownRecords *>(m_shown)->setActions(column, labels);
+    static_cast<ShownRecords *>(m_shown)->setActions(
+        column, [this](const QModelIndex &index) { return actionsOf(index); });
     fitColumns();
     connect(m_actions, &RowActionsDelegate::triggered, this, [this](const QModelIndex &index, int action) {
         Q_EMIT actionTriggered(index.data(RecordIdRole).toString(), action);
@@ -104,10 +110,19 @@ RowActionsDelegate *RecordTable::setRowActions(int column, QList<RowActionsDeleg
     return m_actions;
 }
 
-void RecordTable::setActionsDelegate(int column, QAbstractItemDelegate *delegate) {
+void RecordTable::setActionsDelegate(int column, ChosenRowActionsDelegate *delegate) {
+    m_chosenActions = delegate;
     m_view->setItemDelegateForColumn(column, delegate);
     m_actionsColumn = column;
+    static_cast<ShownRecords *>(m_shown)->setActions(
+        column, [this](const QModelIndex &index) { return actionsOf(index); });
     fitColumns();
+}
+
+RowActionsDelegate *RecordTable::actionsOf(const QModelIndex &index) const {
+    if (m_chosenActions)
+        return m_chosenActions->actionsFor(index.siblingAtColumn(m_actionsColumn));
+    return m_actions;
 }
 
 void RecordTable::setCountText(const QString &text) {
@@ -136,9 +151,11 @@ void RecordTable::updatePlaceholder() {
 }
 
 bool RecordTable::runKeyboardAction(int key) {
-    if (!m_actions || !m_view->currentIndex().isValid())
+    const QModelIndex current = m_view->currentIndex();
+    RowActionsDelegate *rowActions = current.isValid() ? actionsOf(current) : nullptr;
+    if (!rowActions)
         return false;
-    const QList<RowActionsDelegate::Action> &actions = m_actions->actions();
+    const QList<RowActionsDelegate::Action> &actions = rowActions->actions();
     int chosen = -1;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         chosen = actions.isEmpty() ? -1 : 0;
@@ -153,26 +170,32 @@ bool RecordTable::runKeyboardAction(int key) {
     }
     if (chosen < 0)
         return false;
-    Q_EMIT actionTriggered(m_view->currentIndex().data(RecordIdRole).toString(), chosen);
+    // As a click on the button: the row's cell in the actions column.
+    rowActions->trigger(current.siblingAtColumn(m_actionsColumn), chosen);
     return true;
 }
 
 void RecordTable::showActionsMenu() {
     const QModelIndex current = m_view->currentIndex();
-    if (!m_actions || !current.isValid())
+    RowActionsDelegate *rowActions = current.isValid() ? actionsOf(current) : nullptr;
+    if (!rowActions)
         return;
-    const QString recordId = current.data(RecordIdRole).toString();
+    // The model may change while the menu is open: the row is followed until an entry is chosen.
+    const QPersistentModelIndex cell(current.siblingAtColumn(m_actionsColumn));
+    const QPointer<RowActionsDelegate> target(rowActions);
     QMenu menu(this);
-    const QList<RowActionsDelegate::Action> &actions = m_actions->actions();
+    const QList<RowActionsDelegate::Action> &actions = rowActions->actions();
     for (int i = 0; i < actions.size(); ++i) {
         QAction *entry = menu.addAction(actions.at(i).label);
         if (actions.at(i).hasIcon)
             entry->setIcon(appIcon(actions.at(i).icon));
-        connect(entry, &QAction::triggered, this,
-                [this, recordId, i] { Q_EMIT actionTriggered(recordId, i); });
+        connect(entry, &QAction::triggered, this, [cell, target, i] {
+            if (cell.isValid() && target)
+                target->trigger(cell, i);
+        });
     }
-    const QRect cell = m_view->visualRect(current);
-    menu.exec(m_view->viewport()->mapToGlobal(cell.isValid() ? cell.center() : QPoint()));
+    const QRect shown = m_view->visualRect(current);
+    menu.exec(m_view->viewport()->mapToGlobal(shown.isValid() ? shown.center() : QPoint()));
 }
 
 void RecordTable::setMinimumStretchWidth(int width) {

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QWidget>
 
-class QAbstractItemDelegate;
 class QAbstractItemModel;
 class QIdentityProxyModel;
 class QLabel;
@@ -33,9 +32,10 @@ public:
                   const QList<int> &columnWidths);
     // The buttons of the actions column; a click reports the row's record id and the action's index.
     RowActionsDelegate *setRowActions(int column, QList<RowActionsDelegate::Action> actions);
-    // A delegate of the caller's own for the actions column (buttons that differ from row to row);
-    // like the buttons of setRowActions, the column keeps its width in a narrow window.
-    void setActionsDelegate(int column, QAbstractItemDelegate *delegate);
+    // Buttons that differ from row to row, chosen by the caller's delegate; like the buttons of
+    // setRowActions, the column keeps its width in a narrow window, and the keyboard and screen
+    // readers reach the buttons of each row (a click reports through the caller's delegate).
+    void setActionsDelegate(int column, ChosenRowActionsDelegate *delegate);
     // The line above the table ("12 clients enregistrés"); hidden when empty.
     void setCountText(const QString &text);
 
@@ -62,12 +62,15 @@ private:
     void updatePlaceholder();
     void fitColumns();
     bool runKeyboardAction(int key);
+    // The buttons of a row, or null when the table has none.
+    RowActionsDelegate *actionsOf(const QModelIndex &index) const;
 
     QLabel *m_count;
     QTableView *m_view;
     QIdentityProxyModel *m_shown;
     QLabel *m_placeholder;
     RowActionsDelegate *m_actions = nullptr;
+    ChosenRowActionsDelegate *m_chosenActions = nullptr;
     int m_actionsColumn = -1;
     int m_stretchColumn = -1;
     int m_minimumStretchWidth = 220;

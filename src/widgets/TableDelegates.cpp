@@ -253,6 +253,21 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->restore();
 }
 
+void ChosenRowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                     const QModelIndex &index) const {
+    actionsFor(index)->paint(painter, option, index);
+}
+
+bool ChosenRowActionsDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                           const QStyleOptionViewItem &option, const QModelIndex &index) {
+    return actionsFor(index)->editorEvent(event, model, option, index);
+}
+
+bool ChosenRowActionsDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                         const QStyleOptionViewItem &option, const QModelIndex &index) {
+    return actionsFor(index)->helpEvent(event, view, option, index);
+}
+
 bool RowActionsDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
                                      const QStyleOptionViewItem &option, const QModelIndex &index) {
     if (event->type() == QEvent::MouseButtonRelease) {

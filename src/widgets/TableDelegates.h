@@ -55,6 +55,8 @@ public:
 
     // Where the button of an action stands inside a cell.
     QRect buttonRect(const QRect &cell, int action) const;
+    // Runs an action of a row as a click on its button does (from the keyboard, a menu).
+    void trigger(const QModelIndex &index, int action) { Q_EMIT triggered(index, action); }
 
 Q_SIGNALS:
     void triggered(const QModelIndex &index, int action);
@@ -64,6 +66,25 @@ private:
 
     QList<Action> m_actions;
     QFont m_font;
+};
+
+// An actions column whose buttons differ from row to row: each row is drawn and handled by the
+// RowActionsDelegate that actionsFor chooses for it.
+class ChosenRowActionsDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // The buttons of the row of `index`, in the order they are drawn.
+    virtual RowActionsDelegate *actionsFor(const QModelIndex &index) const = 0;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 };
 
 // The front desk's record lists: no selection or grid, rows of a fixed height, left-aligned

@@ -268,6 +268,43 @@ private Q_SLOTS:
                  (QStringList{"2.000,50 €", "0 €", "0 €", "0 €", "100 €", "1.900,50 €"}));
     }
 
+    void slipRowActionsFromTheKeyboard() {
+        // "Payer" is offered while a slip is unpaid only.
+        AppFixture fixture;
+        fixture.set(
+            CollectionId::PayrollRecords,
+            {QJsonObject{{"id", "paid"}, {"createdAt", "2026-01-31T10:00:00.000Z"}, {"paidAt", "2026-02-01"}},
+             QJsonObject{{"id", "due"}, {"createdAt", "2026-02-28T10:00:00.000Z"}}});
+        auto view = shownView(fixture);
+        view->showPayrollTab();
+        QTableView *table = view->slipTable()->view();
+        QCOMPARE(table->model()->index(0, 0).data(RecordIdRole).toString(), "due");
+        const QStringList unpaid{"PDF", "Payer", "Supprimer le bulletin"};
+        const QStringList paid{"PDF", "Supprimer le bulletin"};
+        const auto readOut = [table](int row) {
+            return table->model()->index(row, PaySlipTableModel::ActionsColumn).data(Qt::AccessibleTextRole);
+        };
+        QCOMPARE(readOut(0), QVariant(unpaid.join(", ")));
+        QCOMPARE(readOut(1), QVariant(paid.join(", ")));
+
+        QList<std::pair<QString, int>> runs;
+        connect(view->slipActions(), &PaySlipActionsDelegate::triggered, this,
+                [&runs](const QModelIndex &index, PaySlipActionsDelegate::Action action) {
+                    runs.append({index.data(RecordIdRole).toString(), int(action)});
+                });
+        table->setFocus();
+        table->setCurrentIndex(table->model()->index(0, PaySlipTableModel::EmployeeColumn));
+        QCOMPARE(pressKey(table, Qt::Key_Menu, {}, "Payer"), unpaid);
+        QTest::keyClick(table, Qt::Key_Down);
+        QCOMPARE(pressKey(table, Qt::Key_F10, Qt::ShiftModifier, "Supprimer le bulletin"), paid);
+        QVERIFY(pressKey(table, Qt::Key_Return).isEmpty());
+        QVERIFY(pressKey(table, Qt::Key_Delete).isEmpty());
+        QCOMPARE(runs, (QList<std::pair<QString, int>>{{"due", PaySlipActionsDelegate::Pay},
+                                                       {"paid", PaySlipActionsDelegate::Delete},
+                                                       {"paid", PaySlipActionsDelegate::Print},
+                                                       {"paid", PaySlipActionsDelegate::Delete}}));
+    }
+
     void slipsOfDeletedEmployeesAndOddRecords() {
         AppFixture fixture;
         fixture.set(CollectionId::Employees,

@@ -275,6 +275,64 @@ private Q_SLOTS:
         QVERIFY(app.list(CollectionId::Transactions).isEmpty());
     }
 
+    void stockRowActionsFromTheKeyboard_data() {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<int>("action");
+
+        const QStringList manual{"Inventaire", "Appro.", "Suppr."};
+        const QStringList automatic{"Appro.", "Suppr."};
+        const Qt::KeyboardModifiers none;
+        QTest::newRow("counted by hand, Enter")
+            << "i1" << Qt::Key_Return << none << "" << QStringList() << int(ProductActionsDelegate::Count);
+        QTest::newRow("counted by hand, Delete")
+            << "i1" << Qt::Key_Delete << none << "" << QStringList() << int(ProductActionsDelegate::Delete);
+        QTest::newRow("counted by hand, Shift+F10")
+            << "i1" << Qt::Key_F10 << Qt::KeyboardModifiers(Qt::ShiftModifier) << "Appro." << manual
+            << int(ProductActionsDelegate::Supply);
+        QTest::newRow("sold, Enter") << "i3" << Qt::Key_Return << none << "" << QStringList()
+                                     << int(ProductActionsDelegate::Supply);
+        QTest::newRow("sold, menu key")
+            << "i3" << Qt::Key_Menu << none << "Suppr." << automatic << int(ProductActionsDelegate::Delete);
+    }
+
+    void stockRowActionsFromTheKeyboard() {
+        // Each product row offers its own buttons: the count only for the products counted by hand.
+        QFETCH(QString, product);
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, entry);
+        QFETCH(QStringList, offered);
+        QFETCH(int, action);
+        AppFixture app(QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC));
+        InventoryView view(*app.services, app.host.get());
+        showInWindow(view);
+        QTableView *table = view.productTable()->view();
+        int row = -1;
+        for (int r = 0; r < table->model()->rowCount(); ++r) {
+            if (table->model()->index(r, 0).data(RecordIdRole).toString() == product)
+                row = r;
+        }
+        QVERIFY(row >= 0);
+        QCOMPARE(table->model()->index(row, ProductTableModel::ActionsColumn).data(Qt::AccessibleTextRole),
+                 QVariant((product == "i1" ? QStringList{"Inventaire", "Appro.", "Suppr."}
+                                           : QStringList{"Appro.", "Suppr."})
+                              .join(", ")));
+
+        QList<std::pair<QString, int>> runs;
+        connect(view.productActions(), &ProductActionsDelegate::triggered, this,
+                [&runs](const QModelIndex &index, ProductActionsDelegate::Action run) {
+                    runs.append({index.data(RecordIdRole).toString(), int(run)});
+                });
+        table->setFocus();
+        table->setCurrentIndex(table->model()->index(row, ProductTableModel::ProductColumn));
+        QCOMPARE(pressKey(table, key, modifiers, entry), offered);
+        QCOMPARE(runs, (QList<std::pair<QString, int>>{{product, action}}));
+    }
+
     void deletingAProductAsksAndTakesItsMovements() {
         AppFixture app(QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC));
         InventoryView view(*app.services, app.host.get());

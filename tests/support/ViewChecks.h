@@ -4,11 +4,14 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QStringList>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 namespace orvalia::test {
 
@@ -48,6 +51,30 @@ inline void clickRowAction(QTableView *table, RowActionsDelegate *delegate, int 
     QVERIFY(cell.isValid());
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, delegate->buttonRect(cell, action).center());
     QCoreApplication::processEvents();
+}
+
+// Presses a key on a widget; when it opens a menu, the entry named `entry` is chosen (none when
+// empty). Returns the entries the menu offered, nothing when no menu opened.
+inline QStringList pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {},
+                            const QString &entry = {}) {
+    QStringList offered;
+    QTimer::singleShot(0, widget, [&offered, entry] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction *chosen = nullptr;
+        for (QAction *action : menu->actions()) {
+            offered << action->text();
+            if (action->text() == entry)
+                chosen = action;
+        }
+        menu->close();
+        if (chosen)
+            chosen->trigger();
+    });
+    QTest::keyClick(widget, key, modifiers);
+    QCoreApplication::processEvents();
+    return offered;
 }
 
 // Watches a model for the whole test: every signal and every answer is checked against the
