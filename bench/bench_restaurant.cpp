@@ -241,12 +241,15 @@ void BM_RebuildAfterEditingOneMovement(benchmark::State &state) {
             earliestDate = date;
         }
     }
+    const bool listShown = state.range(0) == 1;
     movementIndex(data);
     int round = 0;
     qsizetype written = 0;
     for (auto _ : state) {
         state.PauseTiming();
         movementIndex(data); // the index of the list shown
+        if (listShown)
+            movementList(data);
         state.ResumeTiming();
         MovementEditForm form{QString::number(40 + (++round % 2)), utcDayOf(earliestDate),
                               QStringLiteral("corrigé")};
@@ -257,11 +260,15 @@ void BM_RebuildAfterEditingOneMovement(benchmark::State &state) {
         }
         written = decision.change.operations().size();
         data.apply(decision.change);
+        // The movements list shown is brought up to date with the correction.
+        if (listShown)
+            benchmark::DoNotOptimize(movementList(data)->rows().size());
     }
     describe(state);
     state.counters["operations"] = static_cast<double>(written);
 }
-BENCHMARK(BM_RebuildAfterEditingOneMovement)->Unit(benchmark::kMillisecond);
+// 0: the rule and its change applied; 1: the same with the movements list shown brought up to date.
+BENCHMARK(BM_RebuildAfterEditingOneMovement)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same rule alone, without applying its change.
 void BM_RebuildRuleOnly(benchmark::State &state) {

@@ -471,6 +471,9 @@ private Q_SLOTS:
                    .insert(movements, movement("e", "juice"))
                    .replaceAt(movements, movement("d", "water"), 3);
         QTest::newRow("product changed") << Change().replaceAt(movements, movement("a", "water"), 0);
+        QTest::newRow("moved in time") << Change().replaceAt(
+            movements, QJsonObject{{"id", "c"}, {"productId", "rice"}, {"date", "2026-03-05T08:00:00.000Z"}},
+            2);
         QTest::newRow("wrong position") << Change().replaceAt(movements, movement("c", "rice", 9), 0);
         QTest::newRow("added first") << Change().insertAtStart(movements, movement("d", "rice"));
         QTest::newRow("removed") << Change().remove(movements, "a");
@@ -478,14 +481,35 @@ private Q_SLOTS:
     }
 
     void movementIndexFollowsTheChanges() {
-        // Whether kept or rebuilt, the index after a change is the one the records would give.
+        // Whether kept or rebuilt, the index and the list after a change are those the records
+        // would give.
         QFETCH(Change, change);
+        const auto dated = [](const char *id, const char *productId, const char *type, const char *date) {
+            return QJsonObject{{"id", id}, {"productId", productId}, {"type", type}, {"date", date}};
+        };
         RecordSet records{
-            {CollectionId::StockMovements, QJsonArray{QJsonObject{{"id", "a"}, {"productId", "rice"}},
-                                                      QJsonObject{{"id", "b"}, {"productId", "water"}},
-                                                      QJsonObject{{"id", "c"}, {"productId", "rice"}}}}};
+            {CollectionId::Inventory, QJsonArray{QJsonObject{{"id", "rice"}, {"name", "Riz"}},
+                                                 QJsonObject{{"id", "water"}, {"name", "Eau"}}}},
+            {CollectionId::StockMovements,
+             QJsonArray{dated("a", "rice", "IN", "2026-03-01T09:00:00.000Z"),
+                        dated("b", "water", "OUT", "2026-03-02T09:00:00.000Z"),
+                        dated("c", "rice", "ADJUST", "2026-03-01T09:00:00.000Z")}}};
         movementIndex(records);
+        movementList(records);
         QVERIFY(records.apply(change));
+        const auto rowsOf = [](const MovementList &list) {
+            QStringList rows;
+            for (const MovementList::Row &row : list.rows())
+                rows << QStringLiteral("%1:%2:%3:%4")
+                            .arg(row.position)
+                            .arg(row.when)
+                            .arg(row.product)
+                            .arg(int(row.type));
+            return rows;
+        };
+        const RecordSet freshList{{CollectionId::Inventory, records.list(CollectionId::Inventory)},
+                                  {CollectionId::StockMovements, records.list(CollectionId::StockMovements)}};
+        QCOMPARE(rowsOf(*movementList(records)), rowsOf(*movementList(freshList)));
         const std::shared_ptr<const MovementIndex> followed = movementIndex(records);
         const RecordSet fresh{{CollectionId::StockMovements, records.list(CollectionId::StockMovements)}};
         const std::shared_ptr<const MovementIndex> built = movementIndex(fresh);

@@ -68,6 +68,66 @@ MovementList::MovementList(const QJsonArray &movements, const QJsonArray &invent
     m_rows = newestFirst(std::move(m_rows));
 }
 
+MovementList::Row MovementList::rowAt(qsizetype position) const {
+    const QJsonObject movement = m_movements.at(position).toObject();
+    return {position, momentKey(storedText(movement, QLatin1StringView("date"))),
+            productSlot(storedText(movement, QLatin1StringView("productId"))),
+            typeOf(storedText(movement, QLatin1StringView("type")))};
+}
+
+std::optional<MovementList> MovementList::following(const MovementList &previous, const QJsonArray &movements,
+                                                    const QList<Change::Operation> &done) {
+    std::vector<char> changed(static_cast<std::size_t>(movements.size()), 0);
+    qsizetype added = 0;
+    for (const Change::Operation &operation : done) {
+        if (const auto *insert = std::get_if<Change::Insert>(&operation)) {
+            if (insert->atStart)
+                return std::nullopt;
+            ++added;
+            continue;
+        }
+        const auto *replace = std::get_if<Change::Replace>(&operation);
+        if (!replace)
+            return std::nullopt;
+        // The record must stand where the change placed it (one found elsewhere cannot be followed).
+        const qsizetype position = replace->position;
+        if (position < 0 || position >= movements.size() ||
+            textField(movements.at(position).toObject(), QLatin1StringView("id")) !=
+                textField(replace->record, QLatin1StringView("id")))
+            return std::nullopt;
+        changed[static_cast<std::size_t>(position)] = 1;
+    }
+    const qsizetype before = previous.m_movements.size();
+    if (before + added != movements.size())
+        return std::nullopt;
+    std::fill(changed.begin() + before, changed.end(), char(1));
+
+    MovementList list;
+    list.m_movements = movements;
+    list.m_productIds = previous.m_productIds;
+    list.m_productKeys = previous.m_productKeys;
+    list.m_productSlots = previous.m_productSlots;
+    // Newest first, equal moments in stored order: the order a full reading gives.
+    const auto newerFirst = [](const Row &a, const Row &b) {
+        return a.when > b.when || (a.when == b.when && a.position < b.position);
+    };
+    std::vector<Row> read;
+    for (qsizetype position = 0; position < movements.size(); ++position) {
+        if (changed[static_cast<std::size_t>(position)])
+            read.push_back(list.rowAt(position));
+    }
+    std::sort(read.begin(), read.end(), newerFirst);
+    std::vector<Row> kept;
+    kept.reserve(previous.m_rows.size());
+    for (const Row &row : previous.m_rows) {
+        if (!changed[static_cast<std::size_t>(row.position)])
+            kept.push_back(row);
+    }
+    list.m_rows.resize(kept.size() + read.size());
+    std::merge(kept.begin(), kept.end(), read.begin(), read.end(), list.m_rows.begin(), newerFirst);
+    return list;
+}
+
 MovementList::MovementList(const MovementList &previous, const QJsonArray &inventory)
     : m_movements(previous.m_movements)
     , m_rows(previous.m_rows) {
@@ -103,7 +163,21 @@ std::shared_ptr<const MovementList> movementList(const Records &records) {
         QJsonArray inventory; // the inventory the names were taken from
     };
     const auto cached = records.derived<std::shared_ptr<Cached>>(
-        CollectionId::StockMovements, [](const QJsonArray &) { return std::make_shared<Cached>(); });
+        CollectionId::StockMovements, [](const QJsonArray &) { return std::make_shared<Cached>(); },
+        [](std::shared_ptr<Cached> &value, const QJsonArray &movements,
+           const QList<Change::Operation> &done) {
+            if (!value || !value->list)
+                return false;
+            std::optional<MovementList> followed = MovementList::following(*value->list, movements, done);
+            if (!followed)
+                return false;
+            // A new slot: holders of the previous list keep it.
+            auto next = std::make_shared<Cached>();
+            next->list = std::make_shared<const MovementList>(std::move(*followed));
+            next->inventory = value->inventory;
+            value = std::move(next);
+            return true;
+        });
     Cached &slot = **cached;
     const QJsonArray &inventory = records.list(CollectionId::Inventory);
     if (slot.list && slot.inventory == inventory)

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "domain/Change.h"
+
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orvalia {
@@ -30,6 +33,10 @@ public:
     MovementList(const QJsonArray &movements, const QJsonArray &inventory);
     // The same movements beside other products: the rows are kept, their products looked up again.
     MovementList(const MovementList &previous, const QJsonArray &inventory);
+    // The list after movements were added at the end or replaced in place (a supply, an order's
+    // exits, a correction): only those are read and put in their place. Nothing for other changes.
+    static std::optional<MovementList> following(const MovementList &previous, const QJsonArray &movements,
+                                                 const QList<Change::Operation> &done);
 
     const std::vector<Row> &rows() const { return m_rows; }
     const QJsonArray &movements() const { return m_movements; }
@@ -39,7 +46,9 @@ public:
     int productSlot(const QString &productId) const { return m_productSlots.value(productId, -1); }
 
 private:
+    MovementList() = default;
     void readProducts(const QJsonArray &inventory);
+    Row rowAt(qsizetype position) const;
 
     QJsonArray m_movements;
     std::vector<Row> m_rows;
