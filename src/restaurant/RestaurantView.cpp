@@ -15,6 +15,7 @@
 #include "widgets/RecordTable.h"
 #include "widgets/Style.h"
 
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace orvalia {
@@ -83,10 +85,12 @@ RestaurantView::RestaurantView(AppServices &services, const OrdersPanelFactory &
     m_menuTab->setIcon(appIcon(Icon::Menu, palette::violet));
     m_ordersTab->setIcon(appIcon(Icon::File, palette::violet));
     m_action->setIcon(appIcon(Icon::Plus, palette::white));
-    auto *top = new QHBoxLayout;
-    top->addWidget(strip);
-    top->addStretch();
-    top->addWidget(m_action);
+    // In a narrow window the action goes under the tabs rather than past the window's edge.
+    m_strip = strip;
+    m_top = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_top->setSpacing(12);
+    m_top->addWidget(strip, 0, Qt::AlignLeft);
+    m_top->addWidget(m_action, 0, Qt::AlignRight);
 
     // Tables: a few cards.
     auto *tablesCard = new Card(QStringLiteral("Tables existantes dans le restaurant"));
@@ -119,7 +123,7 @@ RestaurantView::RestaurantView(AppServices &services, const OrdersPanelFactory &
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    layout->addLayout(top);
+    layout->addLayout(m_top);
     layout->addWidget(m_pages, 1);
 
     connect(m_tablesTab, &QPushButton::clicked, this, [this] { showTab(Tab::Tables); });
@@ -189,6 +193,25 @@ void RestaurantView::showTab(Tab tab) {
         break;
     }
     m_action->setVisible(tab != Tab::Orders || m_orders.newOrder);
+    arrangeTop();
+}
+
+void RestaurantView::arrangeTop() {
+    const int tabs = m_strip->sizeHint().width();
+    const int action = m_action->isHidden() ? 0 : m_action->sizeHint().width();
+    // The least the view needs: the shell's scroll area then gives it no more than the window has.
+    const int narrowest = std::max(tabs, action);
+    if (minimumWidth() != narrowest)
+        setMinimumWidth(narrowest);
+    const QBoxLayout::Direction direction =
+        width() < tabs + m_top->spacing() + action ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (m_top->direction() != direction)
+        m_top->setDirection(direction);
+}
+
+void RestaurantView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    arrangeTop();
 }
 
 void RestaurantView::headerActionClicked() {

@@ -10,6 +10,8 @@
 class QPushButton;
 class QStackedWidget;
 
+class QBoxLayout;
+
 namespace orvalia {
 
 struct AppServices;
@@ -62,7 +64,11 @@ public:
     MenuItemDialog *menuItemDialog() const;
     TableDialog *tableDialog() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void arrangeTop();
     void refresh(CollectionId id);
     void refreshTables();
     void buildOrdersPanel();
@@ -75,6 +81,8 @@ private:
     QPushButton *m_tablesTab;
     QPushButton *m_menuTab;
     QPushButton *m_ordersTab;
+    QWidget *m_strip = nullptr;
+    QBoxLayout *m_top = nullptr;
     Button *m_action;
     QStackedWidget *m_pages;
     CardGrid *m_tables;
