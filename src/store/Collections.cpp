@@ -19,7 +19,6 @@
 #include <deque>
 #include <limits>
 #include <mutex>
-#include <numeric>
 #include <thread>
 #include <utility>
 
@@ -64,13 +63,29 @@ QString recordId(const QJsonValue &record) {
 
 } // namespace
 
+// The records of a list read from their stored texts, in order; those that cannot be read are
+// kept apart to be put aside.
+struct Collections::ParsedList {
+    QJsonArray list;
+    std::vector<qint64> positions;
+    QList<StoredItem> damaged;
+
+    void add(qint64 position, QByteArrayView json) {
+        if (std::optional<QJsonValue> record =
+                parseRecord(QByteArray::fromRawData(json.data(), json.size()))) {
+            list.append(*record);
+            positions.push_back(position);
+        } else {
+            damaged.append({position, json.toByteArray()});
+        }
+    }
+};
+
 // The lists read on the worker thread, handed over one by one.
 struct Collections::Background {
     struct Read {
         CollectionId id = CollectionId::Settings;
-        QJsonArray list;
-        std::vector<qint64> positions;
-        QList<StoredItem> damaged;
+        ParsedList parsed;
         Records::DerivedValues derived;
     };
     std::thread worker;
@@ -112,10 +127,15 @@ void Collections::loadInBackground(const QList<CollectionId> &first, Prepare pre
         if (id != CollectionId::Settings && !s.unread && !s.isCompact)
             known.set(id, s.list);
     }
-    std::vector<std::pair<CollectionId, QString>> keys;
+    struct ToRead {
+        CollectionId id;
+        QString key;
+        qsizetype count = 0;
+    };
+    std::vector<ToRead> lists;
     for (CollectionId id : std::as_const(order)) {
         slot(id).loading = true;
-        keys.emplace_back(id, collectionKey(id));
+        lists.push_back({id, collectionKey(id)});
     }
     // After the lists asked for first, the short ones: they are there at once for the views
     // that only need them.
@@ -125,43 +145,30 @@ void Collections::loadInBackground(const QList<CollectionId> &first, Prepare pre
     m_background = std::make_unique<Background>();
     Background *background = m_background.get();
     background->worker =
-        std::thread([this, background, reader = std::move(reader), keys = std::move(keys), askedFirst,
+        std::thread([this, background, reader = std::move(reader), lists = std::move(lists), askedFirst,
                      known = std::move(known), prepare = std::move(prepare)]() mutable {
-            std::vector<qsizetype> counts;
-            for (const auto &[id, key] : keys)
-                counts.push_back(reader->itemCount(key));
-            std::vector<std::size_t> reading(keys.size());
-            std::iota(reading.begin(), reading.end(), std::size_t{0});
-            std::stable_sort(reading.begin() + askedFirst, reading.end(),
-                             [&counts](std::size_t a, std::size_t b) { return counts[a] < counts[b]; });
-            std::vector<std::pair<CollectionId, QString>> sorted;
-            for (std::size_t index : reading)
-                sorted.push_back(keys[index]);
-            keys = std::move(sorted);
-            for (const auto &[id, key] : keys) {
+            for (ToRead &list : lists)
+                list.count = reader->itemCount(list.key);
+            std::stable_sort(lists.begin() + askedFirst, lists.end(),
+                             [](const ToRead &a, const ToRead &b) { return a.count < b.count; });
+            for (const ToRead &list : lists) {
                 if (background->cancelled)
                     break;
                 Background::Read read;
-                read.id = id;
-                reader->forEachItem(key, [&](qint64 position, QByteArrayView json) {
+                read.id = list.id;
+                reader->forEachItem(list.key, [&](qint64 position, QByteArrayView json) {
                     if (background->cancelled)
                         return false;
-                    const QByteArray text = QByteArray::fromRawData(json.data(), json.size());
-                    if (std::optional<QJsonValue> record = parseRecord(text)) {
-                        read.list.append(*record);
-                        read.positions.push_back(position);
-                    } else {
-                        read.damaged.append({position, QByteArray(json.data(), json.size())});
-                    }
+                    read.parsed.add(position, json);
                     return true;
                 });
                 if (background->cancelled)
                     break;
                 if (prepare) {
                     RecordSet stage = known;
-                    stage.set(id, read.list);
+                    stage.set(list.id, read.parsed.list);
                     prepare(stage);
-                    read.derived = stage.derivedValues(id);
+                    read.derived = stage.derivedValues(list.id);
                 }
                 {
                     const std::lock_guard lock(background->mutex);
@@ -201,18 +208,9 @@ void Collections::takeLoaded() const {
             continue;
         s.loading = false;
         s.unread = false;
-        s.isCompact = false;
-        s.compact = {};
-        s.list = std::move(each.list);
-        s.positions = std::move(each.positions);
+        takeParsed(each.id, std::move(each.parsed));
         forgetDerived(each.id);
         adoptDerived(each.id, each.derived);
-        if (!each.damaged.isEmpty()) {
-            const QString key = collectionKey(each.id);
-            for (const StoredItem &item : std::as_const(each.damaged))
-                setAsideLater(key, item);
-            notifyDamaged(key);
-        }
         taken.append(each.id);
     }
     if (done) {
@@ -361,18 +359,10 @@ void Collections::load(CollectionId id) const {
         }
         return;
     }
-    bool damaged = false;
-    for (const StoredItem &item : stored->items) {
-        if (const std::optional<QJsonValue> record = parseRecord(item.json)) {
-            s.list.append(*record);
-            s.positions.push_back(item.position);
-        } else {
-            setAsideLater(key, item);
-            damaged = true;
-        }
-    }
-    if (damaged)
-        notifyDamaged(key);
+    ParsedList parsed;
+    for (const StoredItem &item : stored->items)
+        parsed.add(item.position, item.json);
+    takeParsed(id, std::move(parsed));
 }
 
 void Collections::setAsideLater(const QString &key, const StoredItem &item) const {
@@ -394,27 +384,27 @@ void Collections::expand(CollectionId id) const {
     Slot &s = m_slots[static_cast<std::size_t>(id)];
     if (!s.isCompact)
         return;
-    const QString key = collectionKey(id);
-    std::vector<qint64> positions;
-    positions.reserve(s.positions.size());
-    QJsonArray list;
-    bool damaged = false;
+    ParsedList parsed;
+    parsed.positions.reserve(s.positions.size());
     for (std::size_t i = 0; i < s.compact.size(); ++i) {
-        if (const std::optional<QJsonValue> record = parseRecord(s.compact[i])) {
-            list.append(*record);
-            positions.push_back(s.positions[i]);
-        } else {
-            setAsideLater(key, {s.positions[i], s.compact[i]});
-            damaged = true;
-        }
-        s.compact[i] = QByteArray();
+        parsed.add(s.positions[i], s.compact[i]);
+        s.compact[i] = QByteArray(); // the text goes as soon as its record is read
     }
-    s.list = std::move(list);
-    s.positions = std::move(positions);
+    takeParsed(id, std::move(parsed));
+}
+
+void Collections::takeParsed(CollectionId id, ParsedList parsed) const {
+    Slot &s = m_slots[static_cast<std::size_t>(id)];
+    s.list = std::move(parsed.list);
+    s.positions = std::move(parsed.positions);
     s.compact = {};
     s.isCompact = false;
-    if (damaged)
-        notifyDamaged(key);
+    if (parsed.damaged.isEmpty())
+        return;
+    const QString key = collectionKey(id);
+    for (const StoredItem &item : std::as_const(parsed.damaged))
+        setAsideLater(key, item);
+    notifyDamaged(key);
 }
 
 QByteArray Collections::recordText(const Slot &s, std::size_t index) const {

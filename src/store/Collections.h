@@ -116,6 +116,7 @@ private:
         bool loading = false;
     };
     struct Background;
+    struct ParsedList;
     Slot &slot(CollectionId id) { return m_slots[static_cast<std::size_t>(id)]; }
     bool applyToList(CollectionId id, const Change::Operation &operation);
     // Reads a list from the store; a long one stays compact, the records of a short one are read.
@@ -128,6 +129,8 @@ private:
     void waitFor(CollectionId id) const;
     // Stops the worker, leaving the lists it had not handed over unread.
     void stopBackground() const;
+    // Makes parsed records the list of a collection; those that could not be read go aside.
+    void takeParsed(CollectionId id, ParsedList parsed) const;
     void setAsideLater(const QString &key, const StoredItem &item) const;
     void notifyDamaged(const QString &key) const;
     QByteArray recordText(const Slot &s, std::size_t index) const;
