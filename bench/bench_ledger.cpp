@@ -343,6 +343,16 @@ void BM_ShowAccountingViewAgain(benchmark::State &state) {
 }
 BENCHMARK(BM_ShowAccountingViewAgain)->Unit(benchmark::kMillisecond);
 
+// The manual entry the benchmarks type: postcards sold.
+ManualEntryForm postcardSale() {
+    ManualEntryForm form;
+    form.type = QStringLiteral("revenue");
+    form.category = QStringLiteral("Vente");
+    form.amount = QStringLiteral("12500,50");
+    form.description = QStringLiteral("Vente de cartes postales");
+    return form;
+}
+
 // "Enregistrer" in the manual entry form with the view shown, on an empty store beside ten years:
 // the rule, the change written to the store, and the view's figures and table brought up to date.
 void BM_AddManualEntryWithViewShown(benchmark::State &state) {
@@ -352,11 +362,7 @@ void BM_AddManualEntryWithViewShown(benchmark::State &state) {
     view.setGeometry(data.host->rect());
     view.show();
     QCoreApplication::processEvents();
-    ManualEntryForm form;
-    form.type = QStringLiteral("revenue");
-    form.category = QStringLiteral("Vente");
-    form.amount = QStringLiteral("12500,50");
-    form.description = QStringLiteral("Vente de cartes postales");
+    const ManualEntryForm form = postcardSale();
     for (auto _ : state) {
         const Decision decision = addManualEntry(form, data.clock, data.ids);
         data.collections->apply(decision.change);
@@ -371,11 +377,7 @@ BENCHMARK(BM_AddManualEntryWithViewShown)->Arg(0)->Arg(1)->Unit(benchmark::kMill
 void BM_AddManualEntryRule(benchmark::State &state) {
     FixedClock clock(QDateTime(QDate(2025, 1, 2), QTime(10, 0)));
     SequentialIdSource ids;
-    ManualEntryForm form;
-    form.type = QStringLiteral("revenue");
-    form.category = QStringLiteral("Vente");
-    form.amount = QStringLiteral("12500,50");
-    form.description = QStringLiteral("Vente de cartes postales");
+    const ManualEntryForm form = postcardSale();
     for (auto _ : state) {
         const Decision decision = addManualEntry(form, clock, ids);
         benchmark::DoNotOptimize(decision.outcome);
