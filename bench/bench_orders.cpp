@@ -112,7 +112,7 @@ struct Establishment {
     // Forgets what was derived from the long lists, as at the first show after the start.
     void forgetDerived() {
         for (CollectionId id : {CollectionId::Orders, CollectionId::Bookings, CollectionId::Transactions})
-            collections->replaceAll(id, QJsonArray(collections->list(id)));
+            collections->replaceAll(id, RecordList(collections->list(id)));
     }
 
     // The collections opened again and their lists read on the worker, as after the start.

@@ -66,8 +66,8 @@ struct Stock {
             return false;
         Collections collections(*store, benchClock);
         collections.openAll();
-        inventory = collections.list(CollectionId::Inventory);
-        movements = collections.list(CollectionId::StockMovements);
+        inventory = collections.list(CollectionId::Inventory).toArray();
+        movements = collections.list(CollectionId::StockMovements).toArray();
         source = QStringLiteral("data set");
         return !movements.isEmpty();
     }
@@ -228,7 +228,7 @@ BENCHMARK(BM_FirstFilterAfterShow)->Unit(benchmark::kMillisecond);
 // shown); the change is applied to the records.
 void BM_RebuildAfterEditingOneMovement(benchmark::State &state) {
     RecordSet &data = records();
-    const QJsonArray &movements = data.list(CollectionId::StockMovements);
+    const RecordList &movements = data.list(CollectionId::StockMovements);
     QString earliest;
     QString earliestDate;
     for (const QJsonValue &value : movements) {

@@ -49,7 +49,7 @@ int runChild(const QString &path, const QString &run) {
                     QJsonObject{{"id", guestId}, {"name", QString(300, QLatin1Char('g'))}})
             .insertAtStart(CollectionId::Bookings, QJsonObject{{"id", bookingId}, {"guestId", guestId}})
             .replace(CollectionId::Rooms, room);
-        const QJsonArray bookings = collections.list(CollectionId::Bookings);
+        const QJsonArray bookings = collections.list(CollectionId::Bookings).toArray();
         if (bookings.size() > 20)
             change.remove(CollectionId::Bookings, bookings.last().toObject().value("id").toString());
         if (collections.apply(change)) {

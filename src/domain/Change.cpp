@@ -59,25 +59,26 @@ Change &Change::replaceAt(CollectionId collection, QJsonObject record, qsizetype
     return *this;
 }
 
-qsizetype indexOfReplaced(const QJsonArray &list, const Change::Replace &replace) {
+qsizetype indexOfReplaced(const RecordList &list, const Change::Replace &replace) {
     const QString id = replace.record.value(QLatin1String("id")).toString();
     if (replace.position >= 0 && replace.position < list.size() &&
+        list.idKey(replace.position) == recordKey(id) &&
         list.at(replace.position).toObject().value(QLatin1String("id")).toString() == id)
         return replace.position;
     return indexOfRecord(list, id);
 }
 
-Change &Change::replaceAll(CollectionId collection, QJsonArray value) {
-    m_operations.append({collection, ReplaceAll{std::move(value)}});
+Change &Change::replaceAll(CollectionId collection, RecordList value) {
+    m_operations.append({collection, ReplaceAll{{}, std::move(value)}});
     return *this;
 }
 
 Change &Change::setSettings(QJsonObject settings) {
-    m_operations.append({CollectionId::Settings, ReplaceAll{std::move(settings)}});
+    m_operations.append({CollectionId::Settings, ReplaceAll{std::move(settings), {}}});
     return *this;
 }
 
-bool applyOperation(QJsonArray &list, const Change::Operation &operation) {
+bool applyOperation(RecordList &list, const Change::Operation &operation) {
     if (const auto *insert = std::get_if<Change::Insert>(&operation)) {
         if (insert->atStart)
             list.prepend(insert->record);
@@ -99,7 +100,9 @@ bool applyOperation(QJsonArray &list, const Change::Operation &operation) {
         list.removeAt(index);
         return true;
     }
-    list = std::get<Change::ReplaceAll>(operation).value.toArray();
+    const RecordList &value = std::get<Change::ReplaceAll>(operation).list;
+    // A long history stays kept as texts whatever form its new value came in.
+    list = list.keepsTexts() && !value.keepsTexts() ? RecordList::ofTexts(value.toArray()) : value;
     return true;
 }
 

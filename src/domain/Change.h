@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RecordList.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -35,6 +37,13 @@ inline constexpr std::array<CollectionId, collectionCount> allCollections = {
     CollectionId::Settings, CollectionId::Transactions, CollectionId::Employees, CollectionId::PayrollRecords,
 };
 
+// The collections that grow with every day of business (orders, stock movements, transactions):
+// their records are kept as texts (see RecordList).
+constexpr bool isLongHistory(CollectionId id) {
+    return id == CollectionId::Orders || id == CollectionId::StockMovements ||
+           id == CollectionId::Transactions;
+}
+
 // The store key of a collection ("hotel_rooms", "restau_menu", …).
 QString collectionKey(CollectionId id);
 // One change to the business data, possibly touching several collections. Record operations
@@ -53,7 +62,8 @@ public:
         QString id;
     };
     struct ReplaceAll {
-        QJsonValue value; // the whole new value of the collection
+        QJsonValue value; // the new settings
+        RecordList list;  // the whole new list of a list collection
     };
     using Operation = std::variant<Insert, Replace, Remove, ReplaceAll>;
 
@@ -65,7 +75,7 @@ public:
     // The same, for a record whose position in the list is known (long lists are not searched).
     Change &replaceAt(CollectionId collection, QJsonObject record, qsizetype position);
     Change &remove(CollectionId collection, QString id);
-    Change &replaceAll(CollectionId collection, QJsonArray value);
+    Change &replaceAll(CollectionId collection, RecordList value);
     Change &setSettings(QJsonObject settings);
 
     bool isEmpty() const { return m_operations.isEmpty(); }
@@ -77,10 +87,10 @@ private:
 
 // The index of the record a Replace names: its position when the record stands there, else the
 // index of the record with its `id`, or -1.
-qsizetype indexOfReplaced(const QJsonArray &list, const Change::Replace &replace);
+qsizetype indexOfReplaced(const RecordList &list, const Change::Replace &replace);
 
 // Applies a record operation to a list value. Returns false when a Replace or Remove names no
 // record; the list is then left as it was.
-bool applyOperation(QJsonArray &list, const Change::Operation &operation);
+bool applyOperation(RecordList &list, const Change::Operation &operation);
 
 } // namespace orvalia

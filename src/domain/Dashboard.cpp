@@ -22,7 +22,7 @@ struct BookingTotals {
     double sum = 0;
     std::vector<std::pair<qint64, qsizetype>> created; // moment, position
 
-    static BookingTotals read(const QJsonArray &bookings) {
+    static BookingTotals read(const RecordList &bookings) {
         BookingTotals totals;
         totals.created.reserve(static_cast<std::size_t>(bookings.size()));
         for (qsizetype i = 0; i < bookings.size(); ++i) {
@@ -51,7 +51,7 @@ std::vector<qsizetype> newest(std::vector<std::pair<qint64, qsizetype>> moments,
     return positions;
 }
 
-QString nameOf(const QJsonArray &list, const QString &id, QLatin1StringView field) {
+QString nameOf(const RecordList &list, const QString &id, QLatin1StringView field) {
     if (id.isEmpty())
         return {};
     const qsizetype index = indexOfRecord(list, id);
@@ -68,7 +68,7 @@ DashboardFigures dashboardFigures(const Records &records) {
     DashboardFigures figures;
     const auto bookings = records.derived<BookingTotals>(CollectionId::Bookings, BookingTotals::read);
     figures.revenue = bookings->sum + orderDigest(records)->totalSum;
-    const QJsonArray &rooms = records.list(CollectionId::Rooms);
+    const RecordList &rooms = records.list(CollectionId::Rooms);
     qsizetype occupied = 0;
     for (const QJsonValue &value : rooms) {
         if (value.toObject().value(QLatin1StringView("status")).toString() == roomStatus::occupied)
@@ -97,8 +97,8 @@ double weeklyBarShare(double value) {
 QList<ActivityEntry> activityFeed(const Records &records) {
     QList<ActivityEntry> feed;
     const QString currency = records.currency();
-    const QJsonArray &bookings = records.list(CollectionId::Bookings);
-    const QJsonArray &rooms = records.list(CollectionId::Rooms);
+    const RecordList &bookings = records.list(CollectionId::Bookings);
+    const RecordList &rooms = records.list(CollectionId::Rooms);
     const auto guests = records.derived<GuestNames>(CollectionId::Guests, GuestNames::build);
     const auto totals = records.derived<BookingTotals>(CollectionId::Bookings, BookingTotals::read);
     for (qsizetype position : newest(totals->created, 5)) {
@@ -114,7 +114,7 @@ QList<ActivityEntry> activityFeed(const Records &records) {
     created.reserve(digest->entries.size());
     for (std::size_t i = 0; i < digest->entries.size(); ++i)
         created.emplace_back(digest->entries[i].createdMs, static_cast<qsizetype>(i));
-    const QJsonArray &orders = records.list(CollectionId::Orders);
+    const RecordList &orders = records.list(CollectionId::Orders);
     for (qsizetype position : newest(std::move(created), 5)) {
         const QJsonObject order = orders.at(position).toObject();
         feed.append({QStringLiteral("Commande Table ") + textField(order, QLatin1StringView("tableNumber")),

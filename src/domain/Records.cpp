@@ -84,12 +84,8 @@ double parseFormAmount(const QString &text) {
     return ok && std::isfinite(value) ? value : std::nan("");
 }
 
-qsizetype indexOfRecord(const QJsonArray &list, const QString &id) {
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list.at(i).toObject().value(QLatin1StringView("id")).toString() == id)
-            return i;
-    }
-    return -1;
+qsizetype indexOfRecord(const RecordList &list, const QString &id) {
+    return list.indexOfId(id);
 }
 
 QString Records::currency() const {
@@ -97,13 +93,17 @@ QString Records::currency() const {
     return code.isEmpty() ? defaultCurrencyCode() : code;
 }
 
-RecordSet::RecordSet(std::initializer_list<std::pair<CollectionId, QJsonArray>> lists) {
-    for (const auto &[id, list] : lists)
-        set(id, list);
+RecordSet::RecordSet() {
+    for (CollectionId id : allCollections) {
+        if (isLongHistory(id))
+            m_lists[static_cast<std::size_t>(id)] = RecordList::ofTexts();
+    }
 }
 
-quint64 recordKey(const QString &id) {
-    return static_cast<quint64>(qHash(id, 0x5bd1e995u)) ^ (static_cast<quint64>(qHash(id, 0x27d4eb2fu)) << 1);
+RecordSet::RecordSet(std::initializer_list<std::pair<CollectionId, RecordList>> lists)
+    : RecordSet() {
+    for (const auto &[id, list] : lists)
+        set(id, list);
 }
 
 void Records::forgetDerived(CollectionId id, const QList<Change::Operation> *applied) const {
@@ -134,8 +134,9 @@ void Records::adoptDerived(CollectionId id, const DerivedValues &values) const {
         slots.try_emplace(type, value);
 }
 
-RecordSet &RecordSet::set(CollectionId id, QJsonArray list) {
-    m_lists[static_cast<std::size_t>(id)] = std::move(list);
+RecordSet &RecordSet::set(CollectionId id, RecordList list) {
+    m_lists[static_cast<std::size_t>(id)] =
+        isLongHistory(id) && !list.keepsTexts() ? RecordList::ofTexts(list.toArray()) : std::move(list);
     forgetDerived(id);
     return *this;
 }

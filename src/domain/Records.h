@@ -32,16 +32,12 @@ double toAmount(const QString &text);
 // text is not an amount.
 double parseFormAmount(const QString &text);
 
-// A 64-bit key of a record id, for indexes that keep a number per record instead of its text; two
-// ids may share a key, so a match is confirmed on the record itself.
-quint64 recordKey(const QString &id);
-
 // The index of the record with this `id` in a list, or -1.
-qsizetype indexOfRecord(const QJsonArray &list, const QString &id);
+qsizetype indexOfRecord(const RecordList &list, const QString &id);
 // The same through an index kept beside the list, one entry per record in the list's order with
 // its id's `recordKey` in `idKey`: only the records whose key matches are read.
 template <typename Entries>
-qsizetype indexOfRecordByKey(const Entries &entries, const QJsonArray &list, const QString &id) {
+qsizetype indexOfRecordByKey(const Entries &entries, const RecordList &list, const QString &id) {
     if (id.isEmpty())
         return -1;
     const quint64 key = recordKey(id);
@@ -61,7 +57,7 @@ class Records {
 public:
     virtual ~Records() = default;
 
-    virtual const QJsonArray &list(CollectionId id) const = 0;
+    virtual const RecordList &list(CollectionId id) const = 0;
     virtual const QJsonObject &settings() const = 0;
 
     // The settings' currency, or "MGA" when it is empty or missing.
@@ -80,7 +76,7 @@ public:
     }
 
     // The same for a value that can follow the operations applied to the collection since it was
-    // last built: `follow(T &value, const QJsonArray &list, const QList<Change::Operation> &done)`
+    // last built: `follow(T &value, const RecordList &list, const QList<Change::Operation> &done)`
     // brings a copy of the previous value in line with the list, or returns false when it cannot
     // (the value is then built afresh). Long lists changed one record at a time are not read again.
     template <typename T, typename Build, typename Follow>
@@ -132,20 +128,21 @@ private:
 // Collections held as plain values: empty lists and settings until set.
 class RecordSet final : public Records {
 public:
-    RecordSet() = default;
-    RecordSet(std::initializer_list<std::pair<CollectionId, QJsonArray>> lists);
+    RecordSet();
+    RecordSet(std::initializer_list<std::pair<CollectionId, RecordList>> lists);
 
-    const QJsonArray &list(CollectionId id) const override { return m_lists[static_cast<std::size_t>(id)]; }
+    const RecordList &list(CollectionId id) const override { return m_lists[static_cast<std::size_t>(id)]; }
     const QJsonObject &settings() const override { return m_settings; }
 
-    RecordSet &set(CollectionId id, QJsonArray list);
+    // A long history given as values is kept as texts, as the application keeps it.
+    RecordSet &set(CollectionId id, RecordList list);
     RecordSet &setSettings(QJsonObject settings);
     // Applies every operation of a change, as the gateway would; false when one names a missing
     // record (that operation is skipped).
     bool apply(const Change &change);
 
 private:
-    std::array<QJsonArray, collectionCount> m_lists;
+    std::array<RecordList, collectionCount> m_lists;
     QJsonObject m_settings;
 };
 

@@ -205,7 +205,7 @@ void AccommodationView::refresh(CollectionId id) {
 }
 
 void AccommodationView::refreshRooms() {
-    const QJsonArray &rooms = m_services.collections.list(CollectionId::Rooms);
+    const RecordList &rooms = m_services.collections.list(CollectionId::Rooms);
     // The cards are made again: the grid stays where the user was, and a status just chosen keeps
     // the keyboard on its room's card.
     QString focusedRoom;
@@ -254,7 +254,7 @@ void AccommodationView::openNewRoom() {
 }
 
 void AccommodationView::openRoom(const QString &roomId) {
-    const QJsonArray &rooms = m_services.collections.list(CollectionId::Rooms);
+    const RecordList &rooms = m_services.collections.list(CollectionId::Rooms);
     const qsizetype index = indexOfRecord(rooms, roomId);
     if (index < 0)
         return;
@@ -321,7 +321,7 @@ void AccommodationView::runBookingEditor(const QString &title, const std::option
 
 void AccommodationView::deleteBookingAsked(const QString &bookingId) {
     const Collections &records = m_services.collections;
-    const QJsonArray &bookings = records.list(CollectionId::Bookings);
+    const RecordList &bookings = records.list(CollectionId::Bookings);
     const std::shared_ptr<const BookingSpans> spans = bookingSpans(records);
     const qsizetype index = spans->rowById.value(bookingId, -1);
     if (index < 0)

@@ -35,7 +35,7 @@ QString rateText(double rate) {
     return QString::number(rate);
 }
 
-QJsonObject recordOf(const QJsonArray &list, const QString &id) {
+QJsonObject recordOf(const RecordList &list, const QString &id) {
     const qsizetype index = id.isEmpty() ? -1 : indexOfRecord(list, id);
     return index < 0 ? QJsonObject() : list.at(index).toObject();
 }

@@ -25,7 +25,7 @@ namespace orvalia {
 // model over the stored list, so a register of tens of thousands of guests opens at once.
 class GuestChoiceModel : public QAbstractListModel {
 public:
-    GuestChoiceModel(const QJsonArray &guests, std::shared_ptr<const GuestNames> index, QObject *parent)
+    GuestChoiceModel(const RecordList &guests, std::shared_ptr<const GuestNames> index, QObject *parent)
         : QAbstractListModel(parent)
         , m_guests(guests)
         , m_index(std::move(index)) {}
@@ -63,7 +63,7 @@ public:
     }
 
 private:
-    QJsonArray m_guests;
+    RecordList m_guests;
     std::shared_ptr<const GuestNames> m_index;
 };
 
@@ -77,7 +77,7 @@ void setTone(QWidget *widget, const QString &tone) {
 
 } // namespace
 
-BookingDialog::BookingDialog(const QJsonArray &rooms, const QJsonArray &guests,
+BookingDialog::BookingDialog(const RecordList &rooms, const RecordList &guests,
                              std::shared_ptr<const GuestNames> guestIndex, RoomCalendar calendar,
                              const QString &currency, const QDate &today, const QString &editingId,
                              QWidget *parent)

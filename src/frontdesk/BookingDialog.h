@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/RecordList.h"
+
 #include "widgets/Editor.h"
 
 #include "domain/frontdesk/Booking.h"
@@ -27,7 +29,7 @@ public:
     // `editingId` is the booking being edited, or empty for a new one, which cannot start before
     // today. `calendar` answers which rooms are held on the chosen dates; `guestIndex` finds the
     // edited booking's guest without reading the whole register.
-    BookingDialog(const QJsonArray &rooms, const QJsonArray &guests,
+    BookingDialog(const RecordList &rooms, const RecordList &guests,
                   std::shared_ptr<const GuestNames> guestIndex, RoomCalendar calendar,
                   const QString &currency, const QDate &today, const QString &editingId,
                   QWidget *parent = nullptr);
@@ -52,7 +54,7 @@ private:
     void refreshRooms();
     void refreshSummary();
 
-    QJsonArray m_rooms;
+    RecordList m_rooms;
     QString m_currency;
     QDate m_today;
     QString m_editingId;

@@ -11,7 +11,7 @@ BookingTableModel::BookingTableModel(QObject *parent)
     : QAbstractTableModel(parent)
     , m_currency(defaultCurrencyCode()) {}
 
-void BookingTableModel::setBookings(const QJsonArray &bookings) {
+void BookingTableModel::setBookings(const RecordList &bookings) {
     beginResetModel();
     m_bookings = bookings;
     endResetModel();
@@ -22,7 +22,7 @@ void BookingTableModel::setGuestNames(std::shared_ptr<const GuestNames> names) {
     refreshAll();
 }
 
-void BookingTableModel::setRooms(const QJsonArray &rooms) {
+void BookingTableModel::setRooms(const RecordList &rooms) {
     m_roomNumbers.clear();
     for (const QJsonValue &value : rooms) {
         const QJsonObject room = value.toObject();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/RecordList.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QJsonArray>
@@ -29,13 +31,13 @@ public:
 
     explicit BookingTableModel(QObject *parent = nullptr);
 
-    void setBookings(const QJsonArray &bookings);
+    void setBookings(const RecordList &bookings);
     // The guests' names by id, read once by the collections and shared.
     void setGuestNames(std::shared_ptr<const GuestNames> names);
-    void setRooms(const QJsonArray &rooms);
+    void setRooms(const RecordList &rooms);
     void setCurrency(const QString &currency);
 
-    const QJsonArray &bookings() const { return m_bookings; }
+    const RecordList &bookings() const { return m_bookings; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -44,7 +46,7 @@ public:
 
 private:
     void refreshAll();
-    QJsonArray m_bookings;
+    RecordList m_bookings;
     std::shared_ptr<const GuestNames> m_guestNames;
     QHash<QString, QString> m_roomNumbers;
     QString m_currency;

@@ -10,7 +10,7 @@ namespace orvalia {
 GuestTableModel::GuestTableModel(QObject *parent)
     : QAbstractTableModel(parent) {}
 
-void GuestTableModel::setGuests(const QJsonArray &guests) {
+void GuestTableModel::setGuests(const RecordList &guests) {
     beginResetModel();
     m_guests = guests;
     m_searchTexts.reset();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/RecordList.h"
+
 #include <QAbstractTableModel>
 #include <QJsonArray>
 #include <QSortFilterProxyModel>
@@ -23,13 +25,13 @@ public:
 
     explicit GuestTableModel(QObject *parent = nullptr);
 
-    void setGuests(const QJsonArray &guests);
+    void setGuests(const RecordList &guests);
     // Where the search texts come from when the first search is typed; by default they are read
     // from the guests held by the model.
     void setSearchTextSource(std::function<std::shared_ptr<const GuestSearchTexts>()> source);
     // Reads the search texts now rather than at the first letter typed.
     void prepareSearch() const;
-    const QJsonArray &guests() const { return m_guests; }
+    const RecordList &guests() const { return m_guests; }
 
     // Whether a row matches a search already in lower case; the text searched in is built once per
     // register change, on the first search.
@@ -41,7 +43,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QJsonArray m_guests;
+    RecordList m_guests;
     std::function<std::shared_ptr<const GuestSearchTexts>()> m_searchSource;
     mutable std::shared_ptr<const GuestSearchTexts> m_searchTexts;
 };

@@ -152,7 +152,7 @@ void GuestsView::openNewGuest() {
 }
 
 void GuestsView::openGuest(const QString &guestId) {
-    const QJsonArray &guests = m_services.collections.list(CollectionId::Guests);
+    const RecordList &guests = m_services.collections.list(CollectionId::Guests);
     const qsizetype index = indexOfRecord(guests, guestId);
     if (index < 0)
         return;
@@ -184,7 +184,7 @@ void GuestsView::importFiles() {
 }
 
 void GuestsView::deleteGuestAsked(const QString &guestId) {
-    const QJsonArray &guests = m_services.collections.list(CollectionId::Guests);
+    const RecordList &guests = m_services.collections.list(CollectionId::Guests);
     const qsizetype index = indexOfRecord(guests, guestId);
     if (index < 0)
         return;

@@ -227,7 +227,7 @@ RoomGrid::RoomGrid(QWidget *parent)
                QStringLiteral("Aucune chambre enregistrée. Ajoutez la première avec le bouton « Chambre »."),
                parent) {}
 
-void RoomGrid::setRooms(const QJsonArray &rooms, const QString &currency) {
+void RoomGrid::setRooms(const RecordList &rooms, const QString &currency) {
     m_rooms = rooms;
     m_currency = currency;
     m_cardsStale = true;

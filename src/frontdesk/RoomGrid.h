@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/RecordList.h"
+
 #include "widgets/CardGrid.h"
 
 #include "domain/frontdesk/Room.h"
@@ -55,7 +57,7 @@ public:
 
     // The cards are made when the grid is first shown (or asked for its cards), so that a view
     // opened on another tab does not pay for them.
-    void setRooms(const QJsonArray &rooms, const QString &currency);
+    void setRooms(const RecordList &rooms, const QString &currency);
     const QList<RoomCard *> &cards();
     // The cards made so far, without making them.
     const QList<RoomCard *> &builtCards() const { return m_cards; }
@@ -72,7 +74,7 @@ private:
     void buildCards();
 
     QList<RoomCard *> m_cards;
-    QJsonArray m_rooms;
+    RecordList m_rooms;
     QString m_currency;
     bool m_cardsStale = false;
 };

@@ -18,7 +18,7 @@ EmployeeTableModel::EmployeeTableModel(QObject *parent)
     : QAbstractTableModel(parent)
     , m_currency(defaultCurrencyCode()) {}
 
-void EmployeeTableModel::setEmployees(const QJsonArray &employees) {
+void EmployeeTableModel::setEmployees(const RecordList &employees) {
     beginResetModel();
     m_employees = employees;
     endResetModel();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/RecordList.h"
+
 #include <QAbstractTableModel>
 #include <QJsonArray>
 #include <QString>
@@ -24,7 +26,7 @@ public:
 
     explicit EmployeeTableModel(QObject *parent = nullptr);
 
-    void setEmployees(const QJsonArray &employees);
+    void setEmployees(const RecordList &employees);
     void setCurrency(const QString &currency);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -33,7 +35,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QJsonArray m_employees;
+    RecordList m_employees;
     QString m_currency;
 };
 

@@ -11,7 +11,7 @@ PaySlipTableModel::PaySlipTableModel(QObject *parent)
     : QAbstractTableModel(parent)
     , m_currency(defaultCurrencyCode()) {}
 
-void PaySlipTableModel::setRecords(const QJsonArray &records, const QJsonArray &employees,
+void PaySlipTableModel::setRecords(const RecordList &records, const RecordList &employees,
                                    const QString &currency) {
     beginResetModel();
     m_slips.clear();

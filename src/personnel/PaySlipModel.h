@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/RecordList.h"
+
 #include "domain/personnel/Payroll.h"
 
 #include <QAbstractTableModel>
@@ -30,7 +32,7 @@ public:
 
     explicit PaySlipTableModel(QObject *parent = nullptr);
 
-    void setRecords(const QJsonArray &records, const QJsonArray &employees, const QString &currency);
+    void setRecords(const RecordList &records, const RecordList &employees, const QString &currency);
     const PayrollRecord &slipAt(int row) const { return m_slips.at(row); }
 
     int rowCount(const QModelIndex &parent = {}) const override;

@@ -203,7 +203,7 @@ void PersonnelView::refresh(CollectionId id) {
 }
 
 void PersonnelView::refreshEmployees() {
-    const QJsonArray &employees = m_services.collections.list(CollectionId::Employees);
+    const RecordList &employees = m_services.collections.list(CollectionId::Employees);
     m_employees->setEmployees(employees);
     m_panel->setEmployeeChoices(payrollEmployeeChoices(employees));
 }
@@ -285,7 +285,7 @@ void PersonnelView::savePaySlipAsked() {
 }
 
 void PersonnelView::printPaySlip(const QString &recordId) {
-    const QJsonArray &records = m_services.collections.list(CollectionId::PayrollRecords);
+    const RecordList &records = m_services.collections.list(CollectionId::PayrollRecords);
     const qsizetype index = indexOfRecord(records, recordId);
     if (index < 0)
         return;

@@ -251,7 +251,7 @@ void InventoryView::refresh(CollectionId id) {
 }
 
 void InventoryView::refreshProducts() {
-    const QJsonArray &inventory = m_services.collections.list(CollectionId::Inventory);
+    const RecordList &inventory = m_services.collections.list(CollectionId::Inventory);
     m_products->setRecords(m_services.collections);
     m_productTable->setCountText(QStringLiteral("%1 PRODUITS").arg(inventory.size()));
     m_supply->setProducts(inventory);
@@ -309,7 +309,7 @@ bool InventoryView::isSupplyFormOpen() const {
 
 void InventoryView::productChosen(const QString &productId) {
     const QDate today = stockToday(m_services.clock);
-    const QJsonArray &inventory = m_services.collections.list(CollectionId::Inventory);
+    const RecordList &inventory = m_services.collections.list(CollectionId::Inventory);
     const qsizetype index = productId.isEmpty() ? -1 : indexOfRecord(inventory, productId);
     m_supply->setForm(
         index >= 0 ? SupplyForm::forProduct(InventoryItem::fromJson(inventory.at(index).toObject()), today)
@@ -342,7 +342,7 @@ void InventoryView::saveSupplyAsked() {
 }
 
 void InventoryView::deleteProductAsked(const QString &productId) {
-    const QJsonArray &inventory = m_services.collections.list(CollectionId::Inventory);
+    const RecordList &inventory = m_services.collections.list(CollectionId::Inventory);
     const qsizetype index = indexOfRecord(inventory, productId);
     if (index < 0)
         return;
@@ -358,7 +358,7 @@ void InventoryView::deleteProductAsked(const QString &productId) {
 }
 
 void InventoryView::openCount(const QString &productId) {
-    const QJsonArray &inventory = m_services.collections.list(CollectionId::Inventory);
+    const RecordList &inventory = m_services.collections.list(CollectionId::Inventory);
     const qsizetype index = indexOfRecord(inventory, productId);
     if (index < 0)
         return;
@@ -375,7 +375,7 @@ void InventoryView::openCount(const QString &productId) {
 }
 
 void InventoryView::openMovement(const QString &movementId) {
-    const QJsonArray &movements = m_services.collections.list(CollectionId::StockMovements);
+    const RecordList &movements = m_services.collections.list(CollectionId::StockMovements);
     const qsizetype index = movementIndex(m_services.collections)->byId.value(movementId, -1);
     if (index < 0 || index >= movements.size())
         return;

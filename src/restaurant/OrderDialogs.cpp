@@ -46,7 +46,7 @@ QLabel *buddyLabel(const QString &text, QWidget *field) {
     return label;
 }
 
-QJsonObject recordOf(const QJsonArray &list, const QString &id) {
+QJsonObject recordOf(const RecordList &list, const QString &id) {
     const qsizetype index = id.isEmpty() ? -1 : indexOfRecord(list, id);
     return index < 0 ? QJsonObject() : list.at(index).toObject();
 }
@@ -111,7 +111,7 @@ OrderEditor::OrderEditor(AppServices &services, QWidget *parent)
     tableLayout->addWidget(m_guestChoice);
 
     m_roomChoice->addItem(QStringLiteral("Sélectionner une chambre occupée actuellement"));
-    const QJsonArray &rooms = records.list(CollectionId::Rooms);
+    const RecordList &rooms = records.list(CollectionId::Rooms);
     const auto guests = records.derived<GuestNames>(CollectionId::Guests, GuestNames::build);
     for (const QJsonObject &stay : currentStays(records, today())) {
         const QString roomId = textField(stay, QLatin1StringView("roomId"));

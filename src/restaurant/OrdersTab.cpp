@@ -131,7 +131,7 @@ void OrdersTab::refresh(CollectionId id) {
 void OrdersTab::rebuildCards() {
     const Collections &records = m_services.collections;
     const QString currency = records.currency();
-    const QJsonArray &orders = records.list(CollectionId::Orders);
+    const RecordList &orders = records.list(CollectionId::Orders);
     const auto names = records.derived<GuestNames>(CollectionId::Guests, GuestNames::build);
     QList<QWidget *> cards;
     for (qsizetype position : openOrderPositions(records)) {

@@ -287,7 +287,7 @@ void RestaurantView::openTable(const QString &tableId) {
 
 void RestaurantView::runTableEditor(const QString &editingId) {
     auto *dialog = new TableDialog(!editingId.isEmpty());
-    const QJsonArray &tables = m_services.collections.list(CollectionId::Tables);
+    const RecordList &tables = m_services.collections.list(CollectionId::Tables);
     if (const qsizetype index = editingId.isEmpty() ? -1 : indexOfRecord(tables, editingId); index >= 0)
         dialog->setForm(TableForm::fromTable(RestaurantTable::fromJson(tables.at(index).toObject())));
     else
@@ -300,7 +300,7 @@ void RestaurantView::runTableEditor(const QString &editingId) {
 }
 
 void RestaurantView::deleteTableAsked(const QString &tableId) {
-    const QJsonArray &tables = m_services.collections.list(CollectionId::Tables);
+    const RecordList &tables = m_services.collections.list(CollectionId::Tables);
     const qsizetype index = indexOfRecord(tables, tableId);
     if (index < 0)
         return;
@@ -329,7 +329,7 @@ void RestaurantView::openMenuItem(const QString &itemId) {
 void RestaurantView::runMenuEditor(const QString &editingId) {
     auto *dialog = new MenuItemDialog(currencySymbol(m_services.collections.currency()));
     const QString today = todayText(m_services.clock);
-    const QJsonArray &menu = m_services.collections.list(CollectionId::Menu);
+    const RecordList &menu = m_services.collections.list(CollectionId::Menu);
     MenuItemForm form;
     form.date = today;
     if (const qsizetype index = editingId.isEmpty() ? -1 : indexOfRecord(menu, editingId); index >= 0)
@@ -343,7 +343,7 @@ void RestaurantView::runMenuEditor(const QString &editingId) {
 }
 
 void RestaurantView::deleteMenuItemAsked(const QString &itemId) {
-    const QJsonArray &menu = m_services.collections.list(CollectionId::Menu);
+    const RecordList &menu = m_services.collections.list(CollectionId::Menu);
     const qsizetype index = indexOfRecord(menu, itemId);
     if (index < 0)
         return;

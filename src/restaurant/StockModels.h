@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/RecordList.h"
+
 #include "domain/restaurant/MovementList.h"
 #include "widgets/TableDelegates.h"
 
@@ -41,7 +43,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QJsonArray m_products;
+    RecordList m_products;
     QString m_currency;
 };
 
@@ -97,8 +99,8 @@ public:
 private:
     void refilter();
 
-    QJsonArray m_movements;
-    QJsonArray m_products;
+    RecordList m_movements;
+    RecordList m_products;
     std::shared_ptr<const MovementList> m_list;
     MovementFilter m_filter;
     std::vector<int> m_shown;

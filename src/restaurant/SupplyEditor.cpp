@@ -181,7 +181,7 @@ SupplyEditor::SupplyEditor(const QString &currency, QWidget *parent)
     setForm(SupplyForm());
 }
 
-void SupplyEditor::setProducts(const QJsonArray &inventory) {
+void SupplyEditor::setProducts(const RecordList &inventory) {
     const QString chosen = m_product->currentData().toString();
     m_product->clear();
     m_product->addItem(QStringLiteral("-- Nouveau produit --"), QString());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/RecordList.h"
+
 #include "domain/restaurant/Supply.h"
 #include "widgets/Editor.h"
 
@@ -25,7 +27,7 @@ public:
     explicit SupplyEditor(const QString &currency, QWidget *parent = nullptr);
 
     // The products offered by the choice "Produit existant ou nouveau".
-    void setProducts(const QJsonArray &inventory);
+    void setProducts(const RecordList &inventory);
     void setCurrency(const QString &currency);
 
     void setForm(const SupplyForm &form);

@@ -43,7 +43,7 @@ QString userInitial(const QString &fullName) {
     return trimmed.isEmpty() ? QStringLiteral("U") : trimmed.left(1).toUpper();
 }
 
-std::optional<Change> linkedEmployeeChange(const QJsonArray &employees, const UserAccount &account,
+std::optional<Change> linkedEmployeeChange(const RecordList &employees, const UserAccount &account,
                                            const Clock &clock) {
     for (const QJsonValue &employee : employees) {
         if (employee.toObject().value(QLatin1String("linkedUserId")).toString() == account.id)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/RecordList.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QList>
@@ -30,7 +32,7 @@ QString headerDateText(const QDateTime &moment);
 QString userInitial(const QString &fullName);
 
 // The employee record that stands for a newly created account, unless one is linked already.
-std::optional<Change> linkedEmployeeChange(const QJsonArray &employees, const UserAccount &account,
+std::optional<Change> linkedEmployeeChange(const RecordList &employees, const UserAccount &account,
                                            const Clock &clock);
 
 } // namespace orvalia

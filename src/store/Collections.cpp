@@ -34,31 +34,12 @@ void logLine(const QString &message) {
 }
 
 QByteArray toJsonText(const QJsonValue &value) {
-    if (value.isObject())
-        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-    if (value.isArray())
-        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return wrapped.mid(1, wrapped.size() - 2);
+    return RecordList::textOf(value);
 }
 
-// One stored record: an object as a rule, any JSON value in a hand-edited store.
-std::optional<QJsonValue> parseRecord(const QByteArray &json) {
-    QJsonParseError error{};
-    if (json.startsWith('{')) {
-        const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-        if (error.error == QJsonParseError::NoError && document.isObject())
-            return QJsonValue(document.object());
-        return std::nullopt;
-    }
-    const QJsonDocument document = QJsonDocument::fromJson('[' + json + ']', &error);
-    if (error.error != QJsonParseError::NoError || document.array().size() != 1)
-        return std::nullopt;
-    return document.array().at(0);
-}
-
-QString recordId(const QJsonValue &record) {
-    return record.toObject().value(QLatin1StringView("id")).toString();
+// An empty list in the form the collection is kept in.
+RecordList emptyList(CollectionId id) {
+    return isLongHistory(id) ? RecordList::ofTexts() : RecordList();
 }
 
 } // namespace
@@ -66,14 +47,15 @@ QString recordId(const QJsonValue &record) {
 // The records of a list read from their stored texts, in order; those that cannot be read are
 // kept apart to be put aside.
 struct Collections::ParsedList {
-    QJsonArray list;
+    RecordList list;
     std::vector<qint64> positions;
     QList<StoredItem> damaged;
 
+    explicit ParsedList(CollectionId id = CollectionId::Settings)
+        : list(emptyList(id)) {}
+
     void add(qint64 position, QByteArrayView json) {
-        if (std::optional<QJsonValue> record =
-                parseRecord(QByteArray::fromRawData(json.data(), json.size()))) {
-            list.append(*record);
+        if (list.appendText(json)) {
             positions.push_back(position);
         } else {
             damaged.append({position, json.toByteArray()});
@@ -156,6 +138,7 @@ void Collections::loadInBackground(const QList<CollectionId> &first, Prepare pre
                     break;
                 Background::Read read;
                 read.id = list.id;
+                read.parsed = ParsedList(list.id);
                 reader->forEachItem(list.key, [&](qint64 position, QByteArrayView json) {
                     if (background->cancelled)
                         return false;
@@ -276,6 +259,7 @@ void Collections::openAll() {
         if (!wantsObject) {
             Slot &s = slot(id);
             s = Slot{};
+            s.list = emptyList(id);
             // A list of records is read when first needed: the start reads no history.
             const std::optional<bool> isList = m_store.holdsList(key);
             if (isList && *isList) {
@@ -314,7 +298,7 @@ void Collections::openAll() {
             m_settingsPending = isDefault;
         } else {
             Slot &s = slot(id);
-            s.list = value->toArray();
+            s.list = isLongHistory(id) ? RecordList::ofTexts(value->toArray()) : RecordList(value->toArray());
             renumber(id);
             // A list held as one text is written as records at its next change; a default now.
             s.pendingWhole = isDefault;
@@ -332,7 +316,7 @@ void Collections::openAll() {
     persist(defaulted, nullptr);
 }
 
-const QJsonArray &Collections::list(CollectionId id) const {
+const RecordList &Collections::list(CollectionId id) const {
     expand(id);
     return m_slots[static_cast<std::size_t>(id)].list;
 }
@@ -350,7 +334,7 @@ void Collections::load(CollectionId id) const {
         return; // gone since the start: an empty list
     const auto count = static_cast<std::size_t>(stored->items.size());
     s.positions.reserve(count);
-    if (stored->items.size() > m_compactAbove) {
+    if (stored->items.size() > m_compactAbove && !isLongHistory(id)) {
         s.isCompact = true;
         s.compact.reserve(count);
         for (const StoredItem &item : stored->items) {
@@ -359,7 +343,7 @@ void Collections::load(CollectionId id) const {
         }
         return;
     }
-    ParsedList parsed;
+    ParsedList parsed(id);
     for (const StoredItem &item : stored->items)
         parsed.add(item.position, item.json);
     takeParsed(id, std::move(parsed));
@@ -384,7 +368,7 @@ void Collections::expand(CollectionId id) const {
     Slot &s = m_slots[static_cast<std::size_t>(id)];
     if (!s.isCompact)
         return;
-    ParsedList parsed;
+    ParsedList parsed(id);
     parsed.positions.reserve(s.positions.size());
     for (std::size_t i = 0; i < s.compact.size(); ++i) {
         parsed.add(s.positions[i], s.compact[i]);
@@ -408,7 +392,7 @@ void Collections::takeParsed(CollectionId id, ParsedList parsed) const {
 }
 
 QByteArray Collections::recordText(const Slot &s, std::size_t index) const {
-    return s.isCompact ? s.compact[index] : toJsonText(s.list.at(static_cast<qsizetype>(index)));
+    return s.isCompact ? s.compact[index] : s.list.text(static_cast<qsizetype>(index));
 }
 
 void Collections::renumber(CollectionId id) {
@@ -435,7 +419,7 @@ bool Collections::applyToList(CollectionId id, const Change::Operation &operatio
         else
             position = s.positions.back() + positionStep;
         if (s.isCompact) {
-            // A long history takes new records without being read.
+            // A list not read yet takes new records without being read.
             const QByteArray text = toJsonText(insert->record);
             if (insert->atStart)
                 s.compact.insert(s.compact.begin(), text);
@@ -470,25 +454,29 @@ bool Collections::applyToList(CollectionId id, const Change::Operation &operatio
         s.positions.erase(s.positions.begin() + index);
         return true;
     }
-    replaceList(id, std::get<Change::ReplaceAll>(operation).value.toArray());
+    const RecordList &value = std::get<Change::ReplaceAll>(operation).list;
+    replaceList(id,
+                s.list.keepsTexts() && !value.keepsTexts() ? RecordList::ofTexts(value.toArray()) : value);
     return true;
 }
 
 // A whole new list: the records kept in the same order keep their rows, so that only the records
 // added, changed or removed are written. A list whose kept records changed order is written whole.
-void Collections::replaceList(CollectionId id, const QJsonArray &value) {
+void Collections::replaceList(CollectionId id, const RecordList &value) {
     Slot &s = slot(id);
-    const QJsonArray old = s.list;
-    QHash<QString, QList<qsizetype>> oldIndexes;
+    const RecordList old = s.list;
+    // Records are matched by the key of their id: two records sharing a key by chance are only
+    // written again, as a changed record is.
+    QHash<quint64, QList<qsizetype>> oldIndexes;
     for (qsizetype k = 0; k < old.size(); ++k)
-        oldIndexes[recordId(old.at(k))].append(k);
+        oldIndexes[old.idKey(k)].append(k);
 
     constexpr qint64 unset = std::numeric_limits<qint64>::min();
     std::vector<qint64> positions(static_cast<std::size_t>(value.size()), unset);
     std::vector<bool> kept(static_cast<std::size_t>(old.size()), false);
     qsizetype lastOld = -1;
     for (qsizetype j = 0; j < value.size(); ++j) {
-        auto found = oldIndexes.find(recordId(value.at(j)));
+        auto found = oldIndexes.find(value.idKey(j));
         if (found == oldIndexes.end())
             continue;
         QList<qsizetype> &candidates = *found;
@@ -500,7 +488,7 @@ void Collections::replaceList(CollectionId id, const QJsonArray &value) {
         kept[static_cast<std::size_t>(k)] = true;
         lastOld = k;
         positions[static_cast<std::size_t>(j)] = s.positions[static_cast<std::size_t>(k)];
-        if (value.at(j) != old.at(k))
+        if (!value.sameRecord(j, old, k))
             s.pendingPositions.insert(positions[static_cast<std::size_t>(j)]);
     }
     for (qsizetype k = 0; k < old.size(); ++k) {
@@ -574,7 +562,7 @@ bool Collections::apply(const Change &change, QString *error) {
     return written;
 }
 
-bool Collections::replaceAll(CollectionId id, QJsonArray value) {
+bool Collections::replaceAll(CollectionId id, RecordList value) {
     return apply(Change().replaceAll(id, std::move(value)));
 }
 

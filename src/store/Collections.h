@@ -60,7 +60,7 @@ public:
     // Waits for the lists being read in the background and takes them over.
     void finishLoading() const;
 
-    const QJsonArray &list(CollectionId id) const override;
+    const RecordList &list(CollectionId id) const override;
     const QJsonObject &settings() const override { return m_settings; }
 
     // Applies the change in memory and persists it; false when it could not be written. A failed
@@ -68,7 +68,7 @@ public:
     // writeFailed once per failing key.
     bool apply(const Change &change, QString *error = nullptr);
 
-    bool replaceAll(CollectionId id, QJsonArray value);
+    bool replaceAll(CollectionId id, RecordList value);
     bool setSettings(QJsonObject settings, QString *error = nullptr);
 
     // The backup file: every business key with its stored text, never the accounts.
@@ -100,7 +100,7 @@ Q_SIGNALS:
 
 private:
     struct Slot {
-        QJsonArray list;
+        RecordList list;
         // The position of each record in the store, ascending as the list goes.
         std::vector<qint64> positions;
         // Positions whose row must be written (or removed when no record has it any more).
@@ -134,7 +134,7 @@ private:
     void setAsideLater(const QString &key, const StoredItem &item) const;
     void notifyDamaged(const QString &key) const;
     QByteArray recordText(const Slot &s, std::size_t index) const;
-    void replaceList(CollectionId id, const QJsonArray &value);
+    void replaceList(CollectionId id, const RecordList &value);
     void renumber(CollectionId id);
     bool persist(const QList<CollectionId> &touched, QString *error);
 

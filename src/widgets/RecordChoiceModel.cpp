@@ -42,7 +42,7 @@ QVariant RecordChoiceModel::data(const QModelIndex &index, int role) const {
         return {};
     if (index.row() == 0)
         return role == Qt::UserRole ? QVariant(QString()) : QVariant(m_firstEntry);
-    const QJsonArray &list = m_records.list(m_collection);
+    const RecordList &list = m_records.list(m_collection);
     if (index.row() - 1 >= list.size())
         return {};
     const QJsonObject record = list.at(index.row() - 1).toObject();

@@ -143,7 +143,7 @@ private Q_SLOTS:
         QFETCH(QStringList, extraBookings);
         QFETCH(bool, onBill);
         RecordSet records = hotel();
-        QJsonArray bookings = records.list(CollectionId::Bookings);
+        QJsonArray bookings = records.list(CollectionId::Bookings).toArray();
         bookings.append(booking("old", "r2", "gA", 1, "Payé"));
         for (const QString &extra : extraBookings)
             bookings.append(booking("x", extra.section(':', 0, 0), extra.section(':', 1, 1), 1));

@@ -45,7 +45,7 @@ BookingForm form(const QString &roomId, const QString &start, const QString &end
     return form;
 }
 
-QString statusOf(const QJsonArray &rooms, const QString &id) {
+QString statusOf(const RecordList &rooms, const QString &id) {
     for (const QJsonValue &value : rooms) {
         if (value.toObject().value("id").toString() == id)
             return value.toObject().value("status").toString();

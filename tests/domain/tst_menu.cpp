@@ -87,7 +87,7 @@ private Q_SLOTS:
         form.available = false;
         SequentialIdSource ids;
         QVERIFY(records.apply(saveMenuItem(records, form, {}, ids).change));
-        const QJsonArray menu = records.list(CollectionId::Menu);
+        const QJsonArray menu = records.list(CollectionId::Menu).toArray();
         QCOMPARE(menu.size(), 6);
         QCOMPARE(menu.last().toObject(), (QJsonObject{{"id", "id-1"},
                                                       {"name", "Soupe"},
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(orderableMenu(records, "2026-03-02").size(), 5);
         QCOMPARE(orderableMenu(records, "2026-03-03").size(), 0);
 
-        QJsonArray menu = records.list(CollectionId::Menu);
+        QJsonArray menu = records.list(CollectionId::Menu).toArray();
         QJsonObject undated = menu.at(0).toObject();
         undated.remove("date");
         menu.replace(0, undated);

@@ -92,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(order.value("tableNumber").toString(), QString("Terrasse A"));
         QCOMPARE(order.value("items").toArray().size(), 2);
         QCOMPARE(records.list(CollectionId::Inventory).first().toObject().value("quantity").toDouble(), 45.0);
-        const QJsonArray movements = records.list(CollectionId::StockMovements);
+        const QJsonArray movements = records.list(CollectionId::StockMovements).toArray();
         QCOMPARE(movements.size(), 1);
         const QJsonObject movement = movements.first().toObject();
         QCOMPARE(movement.value("type").toString(), QString("OUT"));
@@ -111,7 +111,7 @@ private Q_SLOTS:
         QCOMPARE(paid.value("totalPrice").toDouble(), 57500.0);
         QCOMPARE(paid.value("customerName").toString(), QString("Rakoto"));
         QVERIFY(!paid.contains("customerPhone"));
-        const QJsonArray transactions = records.list(CollectionId::Transactions);
+        const QJsonArray transactions = records.list(CollectionId::Transactions).toArray();
         QCOMPARE(transactions.size(), 1);
         const QJsonObject revenue = transactions.first().toObject();
         QCOMPARE(revenue.value("amount").toDouble(), 69000.0);

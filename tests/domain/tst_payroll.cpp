@@ -234,7 +234,7 @@ private Q_SLOTS:
         QCOMPARE(outcomeName(saved.decision), "accepted");
         QVERIFY(records.apply(saved.decision.change));
 
-        const QJsonArray &slips = records.list(CollectionId::PayrollRecords);
+        const RecordList &slips = records.list(CollectionId::PayrollRecords);
         QCOMPARE(column(slips, "id"), (QStringList{saved.record.id, "old"}));
         const PayrollRecord stored = PayrollRecord::fromJson(slips.first().toObject());
         QCOMPARE(stored.employeeId, "e1");
@@ -270,7 +270,7 @@ private Q_SLOTS:
         const Decision paid = payPaySlip(records, slipId, testClock, ids);
         QCOMPARE(outcomeName(paid), "accepted");
         QVERIFY(records.apply(paid.change));
-        const QJsonArray &ledger = records.list(CollectionId::Transactions);
+        const RecordList &ledger = records.list(CollectionId::Transactions);
         QCOMPARE(ledger.size(), 1);
         const QJsonObject expense = ledger.first().toObject();
         QCOMPARE(expense.value("type").toString(), "expense");
@@ -288,7 +288,7 @@ private Q_SLOTS:
 
         // A manual entry stays; the expense goes with its slip.
         records.set(CollectionId::Transactions,
-                    QJsonArray(ledger) << QJsonObject{{"id", "manual"}, {"type", "expense"}, {"amount", 5}});
+                    ledger.toArray() << QJsonObject{{"id", "manual"}, {"type", "expense"}, {"amount", 5}});
         const Decision removed = deletePaySlip(records, slipId);
         QVERIFY(records.apply(removed.change));
         QVERIFY(records.list(CollectionId::PayrollRecords).isEmpty());

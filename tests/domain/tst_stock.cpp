@@ -30,7 +30,7 @@ RecordSet seeded() {
 }
 
 QJsonObject product(const RecordSet &records, const QString &id) {
-    const QJsonArray &inventory = records.list(CollectionId::Inventory);
+    const RecordList &inventory = records.list(CollectionId::Inventory);
     return inventory.at(indexOfRecord(inventory, id)).toObject();
 }
 
@@ -393,7 +393,7 @@ private Q_SLOTS:
         form.unitsPerPurchase = "6";
         form.quantity = "10";
         apply(records, saveSupply(records, form, ids)); // id-1 product, id-2 movement, id-3 expense
-        QJsonArray movements = records.list(CollectionId::StockMovements);
+        QJsonArray movements = records.list(CollectionId::StockMovements).toArray();
         movements.append(
             restaurantExitMovement(ids, "2026-03-02T15:00:00.000Z", product(records, "id-1"), 3, "order-1"));
         records.set(CollectionId::StockMovements, movements);
@@ -423,11 +423,15 @@ private Q_SLOTS:
 
     void replacedRecordIsFoundWhereverItStands() {
         // A position given with a replacement is only a hint: a record that moved is still found.
-        QJsonArray list{QJsonObject{{"id", "a"}}, QJsonObject{{"id", "b"}}};
-        QVERIFY(applyOperation(list, Change::Replace{QJsonObject{{"id", "b"}, {"n", 1}}, 0}));
-        QVERIFY(applyOperation(list, Change::Replace{QJsonObject{{"id", "a"}, {"n", 2}}, 0}));
-        QVERIFY(!applyOperation(list, Change::Replace{QJsonObject{{"id", "c"}}, 1}));
-        QCOMPARE(list, (QJsonArray{QJsonObject{{"id", "a"}, {"n", 2}}, QJsonObject{{"id", "b"}, {"n", 1}}}));
+        const QJsonArray start{QJsonObject{{"id", "a"}}, QJsonObject{{"id", "b"}}};
+        // As values and as texts, the form long histories are kept in.
+        for (RecordList list : {RecordList(start), RecordList::ofTexts(start)}) {
+            QVERIFY(applyOperation(list, Change::Replace{QJsonObject{{"id", "b"}, {"n", 1}}, 0}));
+            QVERIFY(applyOperation(list, Change::Replace{QJsonObject{{"id", "a"}, {"n", 2}}, 0}));
+            QVERIFY(!applyOperation(list, Change::Replace{QJsonObject{{"id", "c"}}, 1}));
+            QCOMPARE(list.toArray(),
+                     (QJsonArray{QJsonObject{{"id", "a"}, {"n", 2}}, QJsonObject{{"id", "b"}, {"n", 1}}}));
+        }
     }
 
     void damagedRecordsNeverBreakTheRebuild() {

@@ -96,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(printed.last().pageFormat, QString("a4"));
         QCOMPARE(InvoiceDocument::fromJson(printed.last().document).lines.size(), 2);
         QVERIFY(printed.first().document.value("id") != printed.last().document.value("id"));
-        const QJsonArray transactions = fixture.list(CollectionId::Transactions);
+        const QJsonArray transactions = fixture.list(CollectionId::Transactions).toArray();
         QCOMPARE(transactions.size(), 2);
         QCOMPARE(transactions.at(0).toObject().value("amount").toDouble(), 216000.0);
         QCOMPARE(transactions.at(1).toObject().value("amount").toDouble(), 30000.0);

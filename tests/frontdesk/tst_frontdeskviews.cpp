@@ -52,7 +52,7 @@ bool comboItemEnabled(const QComboBox *combo, int row) {
     return items && items->item(row)->isEnabled();
 }
 
-QString statusOf(const QJsonArray &list, const QString &id) {
+QString statusOf(const RecordList &list, const QString &id) {
     for (const QJsonValue &value : list) {
         if (value.toObject().value("id").toString() == id)
             return value.toObject().value("status").toString();

@@ -221,7 +221,7 @@ private Q_SLOTS:
         clickAt(view->slipTable()->view(), slipButton(*view, 0, PaySlipActionsDelegate::Pay));
         QCOMPARE(fixture.dialogs.questions.last(),
                  "Confirmer le paiement de 802.100 Ar à Rakoto Jean ? [Confirmer le paiement]");
-        const QJsonArray &ledger = fixture.list(CollectionId::Transactions);
+        const RecordList &ledger = fixture.list(CollectionId::Transactions);
         QCOMPARE(ledger.size(), 1);
         QCOMPARE(ledger.first()["category"].toString(), "Salaire");
         QCOMPARE(ledger.first()["amount"].toDouble(), 802100.0);

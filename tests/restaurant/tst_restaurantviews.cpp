@@ -69,7 +69,7 @@ void clickProductAction(InventoryView &view, const QString &productName,
 }
 
 double quantityOf(AppFixture &app, const QString &id) {
-    const QJsonArray &inventory = app.list(CollectionId::Inventory);
+    const RecordList &inventory = app.list(CollectionId::Inventory);
     return inventory.at(indexOfRecord(inventory, id)).toObject().value("quantity").toDouble();
 }
 
@@ -195,7 +195,7 @@ private Q_SLOTS:
     void lowStockIsMarked() {
         QFETCH(double, quantity);
         AppFixture app;
-        QJsonArray inventory = app.list(CollectionId::Inventory);
+        QJsonArray inventory = app.list(CollectionId::Inventory).toArray();
         QJsonObject water = inventory.at(2).toObject();
         water.insert("quantity", quantity);
         inventory.replace(2, water);

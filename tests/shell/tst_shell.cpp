@@ -127,7 +127,7 @@ private Q_SLOTS:
                  QStringLiteral("TABLEAU DE BORD"));
         QCOMPARE(m_shell->findChild<QLabel *>(QStringLiteral("headerDate"))->text(),
                  QStringLiteral("lundi 14 décembre • 09:05"));
-        const QJsonArray employees = m_shell->collections().list(CollectionId::Employees);
+        const QJsonArray employees = m_shell->collections().list(CollectionId::Employees).toArray();
         QCOMPARE(employees.size(), 1);
         QCOMPARE(employees.first().toObject().value("employeeNumber").toString(), QStringLiteral("USR-001"));
 

@@ -280,7 +280,7 @@ private Q_SLOTS:
 
     void linkedEmployeeIsAddedOnce() {
         const UserAccount account = createRealAccount();
-        QJsonArray employees{QJsonObject{{"id", "e1"}}, QJsonObject{{"id", "e2"}}, QJsonObject{{"id", "e3"}}};
+        RecordList employees{QJsonObject{{"id", "e1"}}, QJsonObject{{"id", "e2"}}, QJsonObject{{"id", "e3"}}};
         const std::optional<Change> change = linkedEmployeeChange(employees, account, m_clock);
         QVERIFY(change);
         QVERIFY(applyOperation(employees, change->operations().first().second));

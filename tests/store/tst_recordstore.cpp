@@ -212,7 +212,7 @@ private Q_SLOTS:
         QCOMPARE(water.value("entryDate").toString(), QStringLiteral("2026-12-14T09:05:00.000Z"));
         QVERIFY(!collections.list(CollectionId::Inventory).at(0).toObject().contains("sellPrice"));
         QCOMPARE(parsed(store->read(QStringLiteral("hotel_rooms"))),
-                 QJsonValue(collections.list(CollectionId::Rooms)));
+                 QJsonValue(collections.list(CollectionId::Rooms).toArray()));
     }
 
     void unreadableValuesAreSetAsideAndFallBackToTheirDefault_data() {
@@ -322,7 +322,7 @@ private Q_SLOTS:
         QCOMPARE(differing.size(), 3);
 
         // A whole new list that keeps most records in place writes only what differs.
-        QJsonArray changed = collections.list(CollectionId::Guests);
+        QJsonArray changed = collections.list(CollectionId::Guests).toArray();
         changed.replace(0, record("g0", "Ravelo"));
         changed.prepend(record("new-first", "Premier"));
         const QMap<QString, QByteArray> beforeWhole = itemRows(file);
@@ -354,7 +354,7 @@ private Q_SLOTS:
             int n = 0;
             for (const QChar step : steps) {
                 const QString id = QStringLiteral("r%1").arg(++n);
-                QJsonArray list = collections.list(CollectionId::Rooms);
+                QJsonArray list = collections.list(CollectionId::Rooms).toArray();
                 switch (step.toLatin1()) {
                 case 'a':
                     collections.apply(Change().insert(CollectionId::Rooms, record(id, "fin")));
@@ -376,7 +376,7 @@ private Q_SLOTS:
                     break;
                 }
             }
-            expected = collections.list(CollectionId::Rooms);
+            expected = collections.list(CollectionId::Rooms).toArray();
             QCOMPARE(expected.size(), 4 + steps.size() - 2 * steps.count(QLatin1Char('r')));
         }
         Collections again(*store, firstStart);
@@ -577,9 +577,9 @@ private Q_SLOTS:
         auto store = openStore(name);
         const auto countOrders = [](const Records &records) {
             records.derived<qsizetype>(CollectionId::Orders,
-                                       [](const QJsonArray &orders) { return orders.size(); });
+                                       [](const RecordList &orders) { return orders.size(); });
         };
-        const auto notBuiltHere = [](const QJsonArray &) { return qsizetype(-1); };
+        const auto notBuiltHere = [](const RecordList &) { return qsizetype(-1); };
         {
             Collections collections(*store, firstStart);
             collections.openAll();
@@ -670,7 +670,7 @@ private Q_SLOTS:
         Collections collections(*store, firstStart);
         collections.openAll();
         int builds = 0;
-        auto count = [&](const QJsonArray &rooms) {
+        auto count = [&](const RecordList &rooms) {
             ++builds;
             return rooms.size();
         };

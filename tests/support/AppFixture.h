@@ -60,7 +60,7 @@ public:
     }
 
     void set(CollectionId id, const QJsonArray &records) { collections->replaceAll(id, records); }
-    const QJsonArray &list(CollectionId id) const { return collections->list(id); }
+    const RecordList &list(CollectionId id) const { return collections->list(id); }
 
     QTemporaryDir dir;
     FixedClock clock;

@@ -35,12 +35,12 @@ template <> inline char *QTest::toString<QJsonObject>(const QJsonObject &record)
 namespace orvalia::test {
 
 // The value a list takes once the operations of a change that touch it are applied.
-inline QJsonArray applied(QJsonArray list, const Change &change, CollectionId collection) {
+inline QJsonArray applied(RecordList list, const Change &change, CollectionId collection) {
     for (const auto &[id, operation] : change.operations()) {
         if (id == collection && !applyOperation(list, operation))
             qWarning("operation on a missing record");
     }
-    return list;
+    return list.toArray();
 }
 
 // Which collections a change touches, in order, without repeats.
@@ -66,7 +66,7 @@ inline QString outcomeName(const Decision &decision) {
 }
 
 // One field of every record of a list, for comparing a whole list at once.
-inline QStringList column(const QJsonArray &list, const QString &field) {
+inline QStringList column(const RecordList &list, const QString &field) {
     QStringList values;
     for (const QJsonValue &value : list)
         values << value.toObject().value(field).toVariant().toString();

@@ -33,14 +33,14 @@ struct BookingDigest {
     static Entry readEntry(const QJsonObject &booking) {
         return {recordKey(textField(booking, QLatin1StringView("id"))), isOpenBooking(booking)};
     }
-    static BookingDigest read(const QJsonArray &bookings) {
+    static BookingDigest read(const RecordList &bookings) {
         BookingDigest digest;
         digest.entries.reserve(static_cast<std::size_t>(bookings.size()));
         for (const QJsonValue &value : bookings)
             digest.entries.push_back(readEntry(value.toObject()));
         return digest;
     }
-    bool follow(const QJsonArray &bookings, const QList<Change::Operation> &operations) {
+    bool follow(const RecordList &bookings, const QList<Change::Operation> &operations) {
         const auto find = [this](const QString &id) {
             const quint64 key = recordKey(id);
             return std::find_if(entries.begin(), entries.end(),
@@ -73,14 +73,14 @@ struct BookingDigest {
 std::shared_ptr<const BookingDigest> bookingDigest(const Records &records) {
     return records.derived<BookingDigest>(
         CollectionId::Bookings, BookingDigest::read,
-        [](BookingDigest &digest, const QJsonArray &list, const QList<Change::Operation> &done) {
+        [](BookingDigest &digest, const RecordList &list, const QList<Change::Operation> &done) {
             return digest.follow(list, done);
         });
 }
 
 QList<QJsonObject> openBookings(const Records &records) {
     const auto digest = bookingDigest(records);
-    const QJsonArray &bookings = records.list(CollectionId::Bookings);
+    const RecordList &bookings = records.list(CollectionId::Bookings);
     QList<QJsonObject> open;
     for (std::size_t i = 0; i < digest->entries.size(); ++i) {
         if (digest->entries[i].open)
@@ -99,7 +99,7 @@ QJsonObject bookingById(const Records &records, const QString &id) {
     return position < 0 ? QJsonObject() : records.list(CollectionId::Bookings).at(position).toObject();
 }
 
-QJsonObject recordById(const QJsonArray &list, const QString &id) {
+QJsonObject recordById(const RecordList &list, const QString &id) {
     if (id.isEmpty())
         return {};
     const qsizetype index = indexOfRecord(list, id);
@@ -166,7 +166,7 @@ QList<QJsonObject> billableOrdersOfGuest(const Records &records, const QString &
     if (guestId.isEmpty())
         return result;
     const auto digest = orderDigest(records);
-    const QJsonArray &orders = records.list(CollectionId::Orders);
+    const RecordList &orders = records.list(CollectionId::Orders);
     for (std::size_t i = 0; i < digest->entries.size(); ++i) {
         if (!digest->entries[i].billCandidate)
             continue;

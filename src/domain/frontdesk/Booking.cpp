@@ -23,7 +23,7 @@ bool datesInOrder(const QString &arrival, const QString &departure) {
     return !arrival.isEmpty() && !departure.isEmpty() && departure > arrival;
 }
 
-bool heldOn(const QJsonArray &bookings, const QString &roomId, const QString &day) {
+bool heldOn(const RecordList &bookings, const QString &roomId, const QString &day) {
     for (const QJsonValue &value : bookings) {
         const QJsonObject record = value.toObject();
         if (textField(record, roomIdField) != roomId || !isBlockingStatus(textField(record, statusField)))
@@ -104,7 +104,7 @@ bool Booking::coversDay(const QString &day) const {
     return !startDate.isEmpty() && !endDate.isEmpty() && startDate <= day && day < endDate;
 }
 
-bool hasBookingConflict(const QJsonArray &bookings, const QString &roomId, const QString &arrival,
+bool hasBookingConflict(const RecordList &bookings, const QString &roomId, const QString &arrival,
                         const QString &departure, const QString &excludedId) {
     if (!datesInOrder(arrival, departure))
         return false;
@@ -130,7 +130,7 @@ int computeNights(const QString &arrival, const QString &departure) {
     return std::max<qint64>(1, from.daysTo(to));
 }
 
-RoomCalendar::RoomCalendar(const QJsonArray &bookings)
+RoomCalendar::RoomCalendar(const RecordList &bookings)
     : m_spans(std::make_shared<const BookingSpans>(BookingSpans::build(bookings))) {}
 
 RoomCalendar::RoomCalendar(std::shared_ptr<const BookingSpans> spans)
@@ -159,7 +159,7 @@ bool RoomCalendar::hasConflict(const QString &roomId, const QString &arrival, co
     return m_heldRooms.contains(roomId);
 }
 
-QList<RoomChoice> roomChoices(const QJsonArray &rooms, const RoomCalendar &calendar, const QString &arrival,
+QList<RoomChoice> roomChoices(const RecordList &rooms, const RoomCalendar &calendar, const QString &arrival,
                               const QString &departure, const QString &editingId,
                               const QString &editingRoomId) {
     QList<RoomChoice> choices;
@@ -193,7 +193,7 @@ QString bookingMessages::conflict(const QString &roomNumber) {
         .arg(roomNumber);
 }
 
-QList<QJsonObject> syncRoomOccupancy(const QJsonArray &rooms, const QJsonArray &bookings,
+QList<QJsonObject> syncRoomOccupancy(const RecordList &rooms, const RecordList &bookings,
                                      const QStringList &roomIds, const QString &today) {
     QList<QJsonObject> changed;
     QStringList seen;
@@ -223,8 +223,8 @@ BookingForm BookingForm::fromBooking(const Booking &booking) {
 
 Decision saveBooking(const Records &records, const BookingForm &form, const QString &editingId,
                      const Clock &clock, IdSource &ids) {
-    const QJsonArray &rooms = records.list(CollectionId::Rooms);
-    const QJsonArray &bookings = records.list(CollectionId::Bookings);
+    const RecordList &rooms = records.list(CollectionId::Rooms);
+    const RecordList &bookings = records.list(CollectionId::Bookings);
     if (form.roomId.isEmpty() || form.guestId.isEmpty() || form.startDate.isEmpty() || form.endDate.isEmpty())
         return Decision::ignored();
     if (form.endDate <= form.startDate)
@@ -257,7 +257,7 @@ Decision saveBooking(const Records &records, const BookingForm &form, const QStr
         editing && !previous.createdAt.isEmpty() ? previous.createdAt : isoMoment(clock.now());
 
     Change change;
-    QJsonArray after = bookings;
+    RecordList after = bookings;
     if (editing) {
         change.replace(CollectionId::Bookings, booking.toJson());
         after.replace(editedIndex, booking.toJson());
@@ -278,7 +278,7 @@ Decision saveBooking(const Records &records, const BookingForm &form, const QStr
 }
 
 QString bookingDeletionQuestion(const Records &records, const Booking &booking) {
-    const QJsonArray &guests = records.list(CollectionId::Guests);
+    const RecordList &guests = records.list(CollectionId::Guests);
     const qsizetype guestIndex = booking.guestId.isEmpty() ? -1 : indexOfRecord(guests, booking.guestId);
     const QString guest = guestIndex >= 0
                               ? textField(guests.at(guestIndex).toObject(), QLatin1StringView("name"))
@@ -293,8 +293,8 @@ QString bookingDeletionQuestion(const Records &records, const Booking &booking) 
 }
 
 Decision deleteBooking(const Records &records, const QString &bookingId, const QString &today) {
-    const QJsonArray &rooms = records.list(CollectionId::Rooms);
-    const QJsonArray &bookings = records.list(CollectionId::Bookings);
+    const RecordList &rooms = records.list(CollectionId::Rooms);
+    const RecordList &bookings = records.list(CollectionId::Bookings);
     const qsizetype index = indexOfRecord(bookings, bookingId);
     if (index < 0)
         return Decision::ignored();
@@ -306,7 +306,7 @@ Decision deleteBooking(const Records &records, const QString &bookingId, const Q
     if (roomIndex >= 0) {
         QJsonObject room = rooms.at(roomIndex).toObject();
         if (textField(room, statusField) == roomStatus::occupied) {
-            QJsonArray remaining = bookings;
+            RecordList remaining = bookings;
             remaining.removeAt(index);
             if (!heldOn(remaining, booking.roomId, today)) {
                 room.insert(QStringLiteral("status"), roomStatus::available);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/RecordList.h"
+
 #include "RecordIndexes.h"
 
 #include "domain/Decision.h"
@@ -67,7 +69,7 @@ struct Booking {
 // True when some booking other than `excludedId` holds `roomId` with a blocking status for a
 // period overlapping [arrival, departure). Incomplete or reversed dates never conflict;
 // back-to-back stays do not conflict.
-bool hasBookingConflict(const QJsonArray &bookings, const QString &roomId, const QString &arrival,
+bool hasBookingConflict(const RecordList &bookings, const QString &roomId, const QString &arrival,
                         const QString &departure, const QString &excludedId = {});
 
 // Nights between two YYYY-MM-DD days, counted on the calendar (daylight-saving changes never
@@ -80,7 +82,7 @@ int computeNights(const QString &arrival, const QString &departure);
 class RoomCalendar {
 public:
     RoomCalendar() = default;
-    explicit RoomCalendar(const QJsonArray &bookings);
+    explicit RoomCalendar(const RecordList &bookings);
     // Shares the bookings already read by the collections.
     explicit RoomCalendar(std::shared_ptr<const BookingSpans> spans);
 
@@ -110,7 +112,7 @@ struct RoomChoice {
 // available when it is not in maintenance and has no conflict (leaving out the booking being
 // edited); while the dates are incomplete or not in order every room outside maintenance is.
 // The edited booking's own room stays selectable whatever its state.
-QList<RoomChoice> roomChoices(const QJsonArray &rooms, const RoomCalendar &calendar, const QString &arrival,
+QList<RoomChoice> roomChoices(const RecordList &rooms, const RoomCalendar &calendar, const QString &arrival,
                               const QString &departure, const QString &editingId,
                               const QString &editingRoomId);
 
@@ -155,7 +157,7 @@ Decision saveBooking(const Records &records, const BookingForm &form, const QStr
 // "Maintenance" is left alone; any other becomes "Occupé" when a blocking booking holds it today,
 // else "Disponible". Returns the rooms whose status changes, as their stored records with the
 // new status.
-QList<QJsonObject> syncRoomOccupancy(const QJsonArray &rooms, const QJsonArray &bookings,
+QList<QJsonObject> syncRoomOccupancy(const RecordList &rooms, const RecordList &bookings,
                                      const QStringList &roomIds, const QString &today);
 
 // The question asked before deleting a booking.

@@ -188,7 +188,7 @@ bool isWellFormedEmail(const QString &email) {
 
 Decision saveGuest(const Records &records, const GuestForm &form, const QString &editingId,
                    const Clock &clock, IdSource &ids) {
-    const QJsonArray &guests = records.list(CollectionId::Guests);
+    const RecordList &guests = records.list(CollectionId::Guests);
     // A name or a telephone made only of blanks is as good as none.
     if (form.name.trimmed().isEmpty() || form.phone.trimmed().isEmpty())
         return Decision::ignored();

@@ -9,7 +9,7 @@
 
 namespace orvalia {
 
-GuestNames GuestNames::build(const QJsonArray &guests) {
+GuestNames GuestNames::build(const RecordList &guests) {
     GuestNames names;
     names.nameById.reserve(guests.size());
     names.rowById.reserve(guests.size());
@@ -25,7 +25,7 @@ GuestNames GuestNames::build(const QJsonArray &guests) {
     return names;
 }
 
-GuestSearchTexts GuestSearchTexts::build(const QJsonArray &guests) {
+GuestSearchTexts GuestSearchTexts::build(const RecordList &guests) {
     GuestSearchTexts search;
     search.texts.reserve(guests.size());
     for (const QJsonValue &guest : guests)
@@ -33,7 +33,7 @@ GuestSearchTexts GuestSearchTexts::build(const QJsonArray &guests) {
     return search;
 }
 
-BookingSpans BookingSpans::build(const QJsonArray &bookings) {
+BookingSpans BookingSpans::build(const RecordList &bookings) {
     BookingSpans result;
     result.spans.reserve(static_cast<std::size_t>(bookings.size()));
     result.rowById.reserve(bookings.size());

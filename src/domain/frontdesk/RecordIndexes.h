@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/RecordList.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QString>
@@ -18,14 +20,14 @@ struct GuestNames {
     QHash<QString, QString> nameById;
     QHash<QString, qsizetype> rowById;
 
-    static GuestNames build(const QJsonArray &guests);
+    static GuestNames build(const RecordList &guests);
 };
 
 // The lower-cased text that the register's search looks into, one per guest in register order.
 struct GuestSearchTexts {
     QStringList texts;
 
-    static GuestSearchTexts build(const QJsonArray &guests);
+    static GuestSearchTexts build(const RecordList &guests);
 };
 
 // What availability needs from each booking, read once: the room, the period and whether the
@@ -41,7 +43,7 @@ struct BookingSpans {
     std::vector<Span> spans;
     QHash<QString, qsizetype> rowById;
 
-    static BookingSpans build(const QJsonArray &bookings);
+    static BookingSpans build(const RecordList &bookings);
 };
 
 std::shared_ptr<const GuestNames> guestNames(const Records &records);

@@ -119,7 +119,7 @@ RoomForm RoomForm::fromRoom(const Room &room) {
 }
 
 Decision saveRoom(const Records &records, const RoomForm &form, const QString &editingId, IdSource &ids) {
-    const QJsonArray &rooms = records.list(CollectionId::Rooms);
+    const RecordList &rooms = records.list(CollectionId::Rooms);
     // A number or a type made only of blanks would save a room nobody can find on the grid.
     const QString number = form.number.trimmed();
     const QString type = form.type.trimmed();
@@ -161,7 +161,7 @@ Decision saveRoom(const Records &records, const RoomForm &form, const QString &e
 }
 
 Decision deleteRoom(const Records &records, const QString &roomId) {
-    const QJsonArray &bookings = records.list(CollectionId::Bookings);
+    const RecordList &bookings = records.list(CollectionId::Bookings);
     for (const QJsonValue &value : bookings) {
         const QJsonObject booking = value.toObject();
         if (textField(booking, QLatin1StringView("roomId")) == roomId &&
@@ -172,7 +172,7 @@ Decision deleteRoom(const Records &records, const QString &roomId) {
 }
 
 Decision setRoomStatus(const Records &records, const QString &roomId, const QString &status) {
-    const QJsonArray &rooms = records.list(CollectionId::Rooms);
+    const RecordList &rooms = records.list(CollectionId::Rooms);
     const qsizetype index = indexOfRecord(rooms, roomId);
     if (index < 0 || status.isEmpty())
         return Decision::ignored();

@@ -205,7 +205,7 @@ struct LedgerStoredEntries {
 
     // Reads the transactions from `from` on, adding to the figures; their entries are returned
     // newest first and their references in `added`.
-    std::vector<Ledger::Entry> readFrom(const QJsonArray &transactions, qsizetype from,
+    std::vector<Ledger::Entry> readFrom(const RecordList &transactions, qsizetype from,
                                         std::vector<LedgerIdKey> &added) {
         std::vector<Ledger::Entry> read;
         const qsizetype count = transactions.size();
@@ -242,7 +242,7 @@ struct LedgerStoredEntries {
         return read;
     }
 
-    static LedgerStoredEntries read(const QJsonArray &transactions) {
+    static LedgerStoredEntries read(const RecordList &transactions) {
         LedgerStoredEntries stored;
         std::vector<LedgerIdKey> references;
         references.reserve(static_cast<std::size_t>(transactions.size()));
@@ -255,13 +255,12 @@ struct LedgerStoredEntries {
     // transaction), only those are read; otherwise nothing. Records shared with the previous list
     // compare equal at once.
     static std::optional<LedgerStoredEntries> extend(const LedgerStoredEntries &previous,
-                                                     const QJsonArray &previousList,
-                                                     const QJsonArray &transactions) {
+                                                     const RecordList &previousList,
+                                                     const RecordList &transactions) {
         if (transactions.size() < previousList.size())
             return std::nullopt;
-        auto was = previousList.cbegin();
-        for (auto is = transactions.cbegin(); was != previousList.cend(); ++was, ++is) {
-            if (!(*was == *is))
+        for (qsizetype i = 0; i < previousList.size(); ++i) {
+            if (!transactions.sameRecord(i, previousList, i))
                 return std::nullopt;
         }
         LedgerStoredEntries stored;
@@ -281,7 +280,7 @@ struct LedgerStoredEntries {
 
     // Brought in line with transactions appended since it was read (a cash-in, a supply, a
     // manual entry): only those are read and put in their place. False for any other change.
-    bool follow(const QJsonArray &transactions, const QList<Change::Operation> &operations) {
+    bool follow(const RecordList &transactions, const QList<Change::Operation> &operations) {
         for (const Change::Operation &operation : operations) {
             const auto *insert = std::get_if<Change::Insert>(&operation);
             if (!insert || insert->atStart)
@@ -310,7 +309,7 @@ struct LedgerPaidRecords {
     };
     std::vector<Paid> paid;
 
-    static LedgerPaidRecords read(const QJsonArray &list) {
+    static LedgerPaidRecords read(const RecordList &list) {
         LedgerPaidRecords result;
         const qsizetype count = list.size();
         for (qsizetype i = 0; i < count; ++i) {
@@ -334,7 +333,7 @@ Ledger buildLedger(const Records &records, const Ledger *previous) {
     ledger.m_orders = records.list(CollectionId::Orders);
     ledger.m_stored = records.derived<LedgerStoredEntries>(
         CollectionId::Transactions,
-        [previous](const QJsonArray &transactions) {
+        [previous](const RecordList &transactions) {
             if (previous && previous->m_stored) {
                 if (std::optional<LedgerStoredEntries> extended = LedgerStoredEntries::extend(
                         *previous->m_stored, previous->m_transactions, transactions))
@@ -342,11 +341,11 @@ Ledger buildLedger(const Records &records, const Ledger *previous) {
             }
             return LedgerStoredEntries::read(transactions);
         },
-        [](LedgerStoredEntries &stored, const QJsonArray &transactions,
+        [](LedgerStoredEntries &stored, const RecordList &transactions,
            const QList<Change::Operation> &done) { return stored.follow(transactions, done); });
     ledger.m_paidBookings =
         records.derived<LedgerPaidRecords>(CollectionId::Bookings, LedgerPaidRecords::read);
-    ledger.m_paidOrders = records.derived<LedgerPaidOrders>(CollectionId::Orders, [](const QJsonArray &list) {
+    ledger.m_paidOrders = records.derived<LedgerPaidOrders>(CollectionId::Orders, [](const RecordList &list) {
         return LedgerPaidOrders{LedgerPaidRecords::read(list)};
     });
     const LedgerStoredEntries &stored = *ledger.m_stored;
@@ -360,7 +359,7 @@ Ledger buildLedger(const Records &records, const Ledger *previous) {
         ledger.m_derivedFigures = previous->m_derivedFigures;
     } else {
         // Only the few records without a transaction are read further.
-        const auto derive = [&](const LedgerPaidRecords &paidRecords, const QJsonArray &list,
+        const auto derive = [&](const LedgerPaidRecords &paidRecords, const RecordList &list,
                                 Ledger::Origin origin) {
             const bool isOrder = origin == Ledger::Origin::Order;
             for (const LedgerPaidRecords::Paid &paid : paidRecords.paid) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/RecordList.h"
+
 #include "domain/Decision.h"
 
 #include <QDateTime>
@@ -73,9 +75,9 @@ private:
     std::shared_ptr<const LedgerPaidOrders> m_paidOrders;
     std::vector<Entry> m_derived;
     LedgerFigures m_derivedFigures;
-    QJsonArray m_transactions;
-    QJsonArray m_bookings;
-    QJsonArray m_orders;
+    RecordList m_transactions;
+    RecordList m_bookings;
+    RecordList m_orders;
     std::vector<Entry> m_entries;
     LedgerFigures m_figures;
 };

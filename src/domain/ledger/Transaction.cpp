@@ -80,14 +80,14 @@ struct TransactionReferences {
         const QString reference = record.value(QLatin1StringView("referenceId")).toString();
         return reference.isEmpty() ? 0 : recordKey(reference) | 1;
     }
-    static TransactionReferences read(const QJsonArray &transactions) {
+    static TransactionReferences read(const RecordList &transactions) {
         TransactionReferences references;
         references.keys.reserve(static_cast<std::size_t>(transactions.size()));
         for (const QJsonValue &value : transactions)
             references.keys.push_back(keyOf(value.toObject()));
         return references;
     }
-    bool follow(const QJsonArray &transactions, const QList<Change::Operation> &operations) {
+    bool follow(const RecordList &transactions, const QList<Change::Operation> &operations) {
         for (const Change::Operation &operation : operations) {
             const auto *insert = std::get_if<Change::Insert>(&operation);
             if (!insert || insert->atStart)
@@ -105,10 +105,10 @@ bool hasTransactionFor(const Records &records, const QString &referenceId) {
         return false;
     const auto references = records.derived<TransactionReferences>(
         CollectionId::Transactions, TransactionReferences::read,
-        [](TransactionReferences &value, const QJsonArray &list, const QList<Change::Operation> &done) {
+        [](TransactionReferences &value, const RecordList &list, const QList<Change::Operation> &done) {
             return value.follow(list, done);
         });
-    const QJsonArray &transactions = records.list(CollectionId::Transactions);
+    const RecordList &transactions = records.list(CollectionId::Transactions);
     const quint64 key = recordKey(referenceId) | 1;
     for (std::size_t i = 0; i < references->keys.size(); ++i) {
         if (references->keys[i] == key && transactions.at(static_cast<qsizetype>(i))

@@ -154,7 +154,7 @@ QString amountFormText(double amount) {
 
 Decision saveEmployee(const Records &records, const EmployeeForm &form, const QString &editingId,
                       const Clock &clock, IdSource &ids) {
-    const QJsonArray &employees = records.list(CollectionId::Employees);
+    const RecordList &employees = records.list(CollectionId::Employees);
     const QString lastName = form.lastName.trimmed();
     const QString jobTitle = form.jobTitle.trimmed();
     const QString email = form.email.trimmed();

@@ -217,7 +217,7 @@ QString currentPayPeriod(const Clock &clock) {
     return clock.now().toUTC().date().toString(QStringLiteral("yyyy-MM"));
 }
 
-QList<EmployeeChoice> payrollEmployeeChoices(const QJsonArray &employees) {
+QList<EmployeeChoice> payrollEmployeeChoices(const RecordList &employees) {
     QList<EmployeeChoice> choices;
     for (const QJsonValue &value : employees) {
         const QJsonObject record = value.toObject();
@@ -252,7 +252,7 @@ QString payrollMessages::statutoryNote(const QString &currency) {
 std::optional<Employee> findEmployee(const Records &records, const QString &employeeId) {
     if (employeeId.isEmpty())
         return std::nullopt;
-    const QJsonArray &employees = records.list(CollectionId::Employees);
+    const RecordList &employees = records.list(CollectionId::Employees);
     const qsizetype index = indexOfRecord(employees, employeeId);
     if (index < 0)
         return std::nullopt;
@@ -295,7 +295,7 @@ PaySlipSave savePaySlip(const Records &records, const PayrollForm &form, const C
     record.dependents = std::max(0, form.dependents);
     record.createdAt = isoMoment(clock.now());
 
-    QJsonArray slips = records.list(CollectionId::PayrollRecords);
+    RecordList slips = records.list(CollectionId::PayrollRecords);
     slips.prepend(record.toJson());
     return {Decision::accepted(Change().replaceAll(CollectionId::PayrollRecords, std::move(slips))), record};
 }
@@ -311,7 +311,7 @@ QString payeeName(const Records &records, const QString &employeeId, const QStri
 } // namespace
 
 Decision payPaySlip(const Records &records, const QString &recordId, const Clock &clock, IdSource &ids) {
-    const QJsonArray &slips = records.list(CollectionId::PayrollRecords);
+    const RecordList &slips = records.list(CollectionId::PayrollRecords);
     const qsizetype index = indexOfRecord(slips, recordId);
     if (index < 0)
         return Decision::ignored();
@@ -331,7 +331,7 @@ Decision payPaySlip(const Records &records, const QString &recordId, const Clock
 }
 
 QString payPaySlipQuestion(const Records &records, const QString &recordId) {
-    const QJsonArray &slips = records.list(CollectionId::PayrollRecords);
+    const RecordList &slips = records.list(CollectionId::PayrollRecords);
     const qsizetype index = indexOfRecord(slips, recordId);
     const PayrollRecord slip =
         index >= 0 ? PayrollRecord::fromJson(slips.at(index).toObject()) : PayrollRecord();
@@ -340,7 +340,7 @@ QString payPaySlipQuestion(const Records &records, const QString &recordId) {
 }
 
 Decision deletePaySlip(const Records &records, const QString &recordId) {
-    const QJsonArray &slips = records.list(CollectionId::PayrollRecords);
+    const RecordList &slips = records.list(CollectionId::PayrollRecords);
     const qsizetype index = indexOfRecord(slips, recordId);
     if (index < 0)
         return Decision::ignored();
@@ -351,7 +351,7 @@ Decision deletePaySlip(const Records &records, const QString &recordId) {
     // The expense written at payment may have lost its reference (a hand-edited ledger): it is
     // also found by the id the slip kept.
     if (!slip.accountingTransactionId.isEmpty()) {
-        const QJsonArray &transactions = records.list(CollectionId::Transactions);
+        const RecordList &transactions = records.list(CollectionId::Transactions);
         const qsizetype expense = indexOfRecord(transactions, slip.accountingTransactionId);
         if (expense >= 0 &&
             textField(transactions.at(expense).toObject(), QLatin1StringView("referenceId")) != recordId)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/RecordList.h"
+
 #include "Employee.h"
 #include "domain/Decision.h"
 
@@ -156,7 +158,7 @@ struct EmployeeChoice {
     QString id;
     QString text;
 };
-QList<EmployeeChoice> payrollEmployeeChoices(const QJsonArray &employees);
+QList<EmployeeChoice> payrollEmployeeChoices(const RecordList &employees);
 
 namespace payrollMessages {
 inline const QString noEmployee = QStringLiteral("Sélectionnez un personnel.");

@@ -100,7 +100,7 @@ Decision saveMenuItem(const Records &records, const MenuItemForm &form, const QS
         form.price.trimmed().isEmpty())
         return Decision::ignored();
 
-    const QJsonArray &menu = records.list(CollectionId::Menu);
+    const RecordList &menu = records.list(CollectionId::Menu);
     const bool editing = !editingId.isEmpty() && indexOfRecord(menu, editingId) >= 0;
     MenuItem item;
     item.id = editing ? editingId : ids.newId();
@@ -187,7 +187,7 @@ Decision saveTable(const Records &records, const TableForm &form, const QString 
     const QString name = form.name.trimmed();
     if (name.isEmpty())
         return Decision::ignored();
-    const QJsonArray &tables = records.list(CollectionId::Tables);
+    const RecordList &tables = records.list(CollectionId::Tables);
     for (const QJsonValue &value : tables) {
         const QJsonObject other = value.toObject();
         if (textField(other, QLatin1StringView("id")) != editingId &&

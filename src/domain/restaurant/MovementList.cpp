@@ -54,7 +54,7 @@ QString storedText(const QJsonObject &record, QLatin1StringView key) {
 
 } // namespace
 
-MovementList::MovementList(const QJsonArray &movements, const QJsonArray &inventory)
+MovementList::MovementList(const RecordList &movements, const RecordList &inventory)
     : m_movements(movements) {
     readProducts(inventory);
     m_rows.reserve(static_cast<std::size_t>(movements.size()));
@@ -75,7 +75,7 @@ MovementList::Row MovementList::rowAt(qsizetype position) const {
             typeOf(storedText(movement, QLatin1StringView("type")))};
 }
 
-std::optional<MovementList> MovementList::following(const MovementList &previous, const QJsonArray &movements,
+std::optional<MovementList> MovementList::following(const MovementList &previous, const RecordList &movements,
                                                     const QList<Change::Operation> &done) {
     std::vector<char> changed(static_cast<std::size_t>(movements.size()), 0);
     qsizetype added = 0;
@@ -128,7 +128,7 @@ std::optional<MovementList> MovementList::following(const MovementList &previous
     return list;
 }
 
-MovementList::MovementList(const MovementList &previous, const QJsonArray &inventory)
+MovementList::MovementList(const MovementList &previous, const RecordList &inventory)
     : m_movements(previous.m_movements)
     , m_rows(previous.m_rows) {
     readProducts(inventory);
@@ -144,7 +144,7 @@ MovementList::MovementList(const MovementList &previous, const QJsonArray &inven
     }
 }
 
-void MovementList::readProducts(const QJsonArray &inventory) {
+void MovementList::readProducts(const RecordList &inventory) {
     m_productIds.reserve(inventory.size());
     m_productKeys.reserve(inventory.size());
     for (const QJsonValue &value : inventory) {
@@ -160,11 +160,11 @@ std::shared_ptr<const MovementList> movementList(const Records &records) {
     // Kept with the movements; the products are compared with the inventory each time.
     struct Cached {
         std::shared_ptr<const MovementList> list;
-        QJsonArray inventory; // the inventory the names were taken from
+        RecordList inventory; // the inventory the names were taken from
     };
     const auto cached = records.derived<std::shared_ptr<Cached>>(
-        CollectionId::StockMovements, [](const QJsonArray &) { return std::make_shared<Cached>(); },
-        [](std::shared_ptr<Cached> &value, const QJsonArray &movements,
+        CollectionId::StockMovements, [](const RecordList &) { return std::make_shared<Cached>(); },
+        [](std::shared_ptr<Cached> &value, const RecordList &movements,
            const QList<Change::Operation> &done) {
             if (!value || !value->list)
                 return false;
@@ -179,7 +179,7 @@ std::shared_ptr<const MovementList> movementList(const Records &records) {
             return true;
         });
     Cached &slot = **cached;
-    const QJsonArray &inventory = records.list(CollectionId::Inventory);
+    const RecordList &inventory = records.list(CollectionId::Inventory);
     if (slot.list && slot.inventory == inventory)
         return slot.list;
     slot.list = slot.list ? std::make_shared<const MovementList>(*slot.list, inventory)

@@ -30,16 +30,16 @@ public:
         Type type = Type::Other;
     };
 
-    MovementList(const QJsonArray &movements, const QJsonArray &inventory);
+    MovementList(const RecordList &movements, const RecordList &inventory);
     // The same movements beside other products: the rows are kept, their products looked up again.
-    MovementList(const MovementList &previous, const QJsonArray &inventory);
+    MovementList(const MovementList &previous, const RecordList &inventory);
     // The list after movements were added at the end or replaced in place (a supply, an order's
     // exits, a correction): only those are read and put in their place. Nothing for other changes.
-    static std::optional<MovementList> following(const MovementList &previous, const QJsonArray &movements,
+    static std::optional<MovementList> following(const MovementList &previous, const RecordList &movements,
                                                  const QList<Change::Operation> &done);
 
     const std::vector<Row> &rows() const { return m_rows; }
-    const QJsonArray &movements() const { return m_movements; }
+    const RecordList &movements() const { return m_movements; }
     // Each product's name, trimmed and in lower case, in the order of `hotel_inventory`.
     const QStringList &productKeys() const { return m_productKeys; }
     // The product of a movement as an index in productKeys; -1 when the product is unknown.
@@ -47,10 +47,10 @@ public:
 
 private:
     MovementList() = default;
-    void readProducts(const QJsonArray &inventory);
+    void readProducts(const RecordList &inventory);
     Row rowAt(qsizetype position) const;
 
-    QJsonArray m_movements;
+    RecordList m_movements;
     std::vector<Row> m_rows;
     QStringList m_productIds; // in the order of productKeys
     QStringList m_productKeys;

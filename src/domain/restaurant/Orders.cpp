@@ -28,12 +28,12 @@ double amountOrZero(const QJsonValue &value) {
 QString roomNumberOf(const Records &records, const QString &roomId) {
     if (roomId.isEmpty())
         return {};
-    const QJsonArray &rooms = records.list(CollectionId::Rooms);
+    const RecordList &rooms = records.list(CollectionId::Rooms);
     const qsizetype index = indexOfRecord(rooms, roomId);
     return index < 0 ? QString() : textField(rooms.at(index).toObject(), QLatin1StringView("number"));
 }
 
-QJsonObject recordById(const QJsonArray &list, const QString &id) {
+QJsonObject recordById(const RecordList &list, const QString &id) {
     if (id.isEmpty())
         return {};
     const qsizetype index = indexOfRecord(list, id);
@@ -199,7 +199,7 @@ OrderDigest::Entry OrderDigest::readEntry(const QJsonObject &order) {
     return entry;
 }
 
-OrderDigest OrderDigest::read(const QJsonArray &orders) {
+OrderDigest OrderDigest::read(const RecordList &orders) {
     OrderDigest digest;
     digest.entries.reserve(static_cast<std::size_t>(orders.size()));
     for (const QJsonValue &value : orders) {
@@ -209,7 +209,7 @@ OrderDigest OrderDigest::read(const QJsonArray &orders) {
     return digest;
 }
 
-bool OrderDigest::follow(const QJsonArray &orders, const QList<Change::Operation> &operations) {
+bool OrderDigest::follow(const RecordList &orders, const QList<Change::Operation> &operations) {
     const auto find = [this](const QString &id) {
         const quint64 key = recordKey(id);
         return std::find_if(entries.begin(), entries.end(), [key](const Entry &e) { return e.idKey == key; });
@@ -246,7 +246,7 @@ bool OrderDigest::follow(const QJsonArray &orders, const QList<Change::Operation
 std::shared_ptr<const OrderDigest> orderDigest(const Records &records) {
     return records.derived<OrderDigest>(
         CollectionId::Orders, OrderDigest::read,
-        [](OrderDigest &digest, const QJsonArray &orders, const QList<Change::Operation> &done) {
+        [](OrderDigest &digest, const RecordList &orders, const QList<Change::Operation> &done) {
             return digest.follow(orders, done);
         });
 }
@@ -290,7 +290,7 @@ qsizetype orderPosition(const Records &records, const QString &orderId) {
 std::optional<StockOffer> stockOffer(const Records &records, const QString &productId) {
     if (productId.isEmpty())
         return std::nullopt;
-    const QJsonArray &inventory = records.list(CollectionId::Inventory);
+    const RecordList &inventory = records.list(CollectionId::Inventory);
     const qsizetype index = indexOfRecord(inventory, productId);
     if (index < 0)
         return std::nullopt;
@@ -463,7 +463,7 @@ Decision confirmOrder(const Records &records, const OrderForm &form, const Clock
     Change change;
     change.insertAtStart(CollectionId::Orders, order);
     const QString orderId = order.value(QLatin1StringView("id")).toString();
-    const QJsonArray &inventory = records.list(CollectionId::Inventory);
+    const RecordList &inventory = records.list(CollectionId::Inventory);
     // Each product lowered once by the sum of its lines; each line has its movement, from the
     // quantity before the order.
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
@@ -579,7 +579,7 @@ CashIn cashInOrder(const Records &records, const QString &orderId, const CashInF
 // --- The history ---
 
 QString historyDeletionQuestion(const Records &records, const QStringList &orderIds) {
-    const QJsonArray &orders = records.list(CollectionId::Orders);
+    const RecordList &orders = records.list(CollectionId::Orders);
     for (const QString &id : orderIds) {
         const qsizetype position = orderPosition(records, id);
         if (position >= 0 && textField(orders.at(position).toObject(), QLatin1StringView("status")) ==

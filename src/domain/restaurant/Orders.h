@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/RecordList.h"
+
 #include "domain/Decision.h"
 
 #include <QJsonArray>
@@ -88,10 +90,10 @@ struct OrderDigest {
     double totalSum = 0;
 
     static Entry readEntry(const QJsonObject &order);
-    static OrderDigest read(const QJsonArray &orders);
+    static OrderDigest read(const RecordList &orders);
     // Brings a digest of the orders before a change in line with the orders after it; false when the
     // change is not one it can follow (the digest is then read again).
-    bool follow(const QJsonArray &orders, const QList<Change::Operation> &operations);
+    bool follow(const RecordList &orders, const QList<Change::Operation> &operations);
 };
 std::shared_ptr<const OrderDigest> orderDigest(const Records &records);
 

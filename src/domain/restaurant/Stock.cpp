@@ -219,7 +219,7 @@ void indexMovement(MovementIndex &index, const QJsonObject &movement, qsizetype 
 // Brings the index in line with the operations applied since it was built, when they only added
 // movements at the end or replaced movements (found where they were said to stand) without
 // changing their product. False for anything else.
-bool followMovements(MovementIndex &index, const QJsonArray &movements,
+bool followMovements(MovementIndex &index, const RecordList &movements,
                      const QList<Change::Operation> &done) {
     qsizetype added = 0;
     for (const Change::Operation &operation : done) {
@@ -262,7 +262,7 @@ bool followMovements(MovementIndex &index, const QJsonArray &movements,
 std::shared_ptr<const MovementIndex> movementIndex(const Records &records) {
     return records.derived<MovementIndex>(
         CollectionId::StockMovements,
-        [](const QJsonArray &movements) {
+        [](const RecordList &movements) {
             MovementIndex index;
             index.byId.reserve(movements.size());
             for (qsizetype i = 0; i < movements.size(); ++i)

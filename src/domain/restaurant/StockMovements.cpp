@@ -42,7 +42,7 @@ QList<QJsonObject> inDateOrder(QList<QJsonObject> movements) {
     return sorted;
 }
 
-QList<QJsonObject> movementsAt(const QJsonArray &movements, const std::vector<qsizetype> &positions) {
+QList<QJsonObject> movementsAt(const RecordList &movements, const std::vector<qsizetype> &positions) {
     QList<QJsonObject> list;
     list.reserve(static_cast<qsizetype>(positions.size()));
     for (const qsizetype position : positions)
@@ -60,7 +60,7 @@ qsizetype positionOf(const Records &records, const MovementIndex &index, const Q
     const qsizetype position = index.byId.value(movementId, -1);
     if (position < 0)
         return -1;
-    const QJsonArray &movements = records.list(CollectionId::StockMovements);
+    const RecordList &movements = records.list(CollectionId::StockMovements);
     return position < movements.size() &&
                    textField(movements.at(position).toObject(), QLatin1StringView("id")) == movementId
                ? position
@@ -71,7 +71,7 @@ qsizetype positionOf(const Records &records, const MovementIndex &index, const Q
 // `change`, one operation each when they are few, else as the whole new list.
 void writeMovements(const Records &records, const QHash<QString, QJsonObject> &rewritten,
                     const std::vector<qsizetype> &removed, Change &change) {
-    const QJsonArray &movements = records.list(CollectionId::StockMovements);
+    const RecordList &movements = records.list(CollectionId::StockMovements);
     const MovementIndex &index = *movementIndex(records);
     QList<std::pair<qsizetype, QJsonObject>> replaced;
     for (auto it = rewritten.constBegin(); it != rewritten.constEnd(); ++it) {
@@ -87,7 +87,7 @@ void writeMovements(const Records &records, const QHash<QString, QJsonObject> &r
                           textField(movements.at(position).toObject(), QLatin1StringView("id")));
         return;
     }
-    QJsonArray whole = movements;
+    RecordList whole = movements;
     for (const auto &[position, movement] : replaced)
         whole.replace(position, movement);
     std::vector<qsizetype> descending = removed;
@@ -101,7 +101,7 @@ void writeMovements(const Records &records, const QHash<QString, QJsonObject> &r
 void rebuildInto(const Records &records, const QString &productId, const QList<QJsonObject> &before,
                  const QList<QJsonObject> &after, const std::vector<qsizetype> &removed, const QString &now,
                  const QJsonObject &edited, Change &change) {
-    const QJsonArray &inventory = records.list(CollectionId::Inventory);
+    const RecordList &inventory = records.list(CollectionId::Inventory);
     const qsizetype productIndex = productId.isEmpty() ? -1 : indexOfRecord(inventory, productId);
     const QJsonObject product = productIndex >= 0 ? inventory.at(productIndex).toObject() : QJsonObject();
     const std::optional<StockChain> chain =
@@ -126,7 +126,7 @@ void rebuildInto(const Records &records, const QString &productId, const QList<Q
 
 Decision saveManualCount(const Records &records, const QString &productId, const CountForm &form,
                          IdSource &ids) {
-    const QJsonArray &inventory = records.list(CollectionId::Inventory);
+    const RecordList &inventory = records.list(CollectionId::Inventory);
     const qsizetype index = productId.isEmpty() ? -1 : indexOfRecord(inventory, productId);
     if (index < 0 || form.count.trimmed().isEmpty() || !form.date.isValid())
         return Decision::ignored();
@@ -181,7 +181,7 @@ Decision editMovement(const Records &records, const QString &movementId, const M
     if (!std::isfinite(value) || value < 0)
         return Decision::refused(movementMessages::badQuantity);
 
-    const QJsonArray &movements = records.list(CollectionId::StockMovements);
+    const RecordList &movements = records.list(CollectionId::StockMovements);
     QJsonObject movement = movements.at(position).toObject();
     const QString type = textField(movement, QLatin1StringView("type"));
     const double previous = storedNumber(movement, QLatin1StringView("previousStock"));
@@ -234,7 +234,7 @@ QString cancelMovementQuestion(const Records &records, const QString &movementId
     const StockMovement movement =
         StockMovement::fromJson(records.list(CollectionId::StockMovements).at(position).toObject());
     QString name = QStringLiteral("Produit inconnu");
-    const QJsonArray &inventory = records.list(CollectionId::Inventory);
+    const RecordList &inventory = records.list(CollectionId::Inventory);
     if (const qsizetype product = indexOfRecord(inventory, movement.productId); product >= 0)
         name = textField(inventory.at(product).toObject(), QLatin1StringView("name"));
     return QStringLiteral("Annuler ce mouvement de %1 pour \"%2\" ? Le stock sera recalculé%3.")
@@ -249,7 +249,7 @@ Decision cancelMovement(const Records &records, const QString &movementId, const
     const qsizetype position = positionOf(records, *index, movementId);
     if (position < 0)
         return Decision::ignored();
-    const QJsonArray &movements = records.list(CollectionId::StockMovements);
+    const RecordList &movements = records.list(CollectionId::StockMovements);
     const QString productId = textField(movements.at(position).toObject(), QLatin1StringView("productId"));
     const std::vector<qsizetype> &positions = positionsOf(*index, productId);
     const QList<QJsonObject> before = movementsAt(movements, positions);
@@ -326,7 +326,7 @@ void removeMovements(const Records &records, const std::vector<qsizetype> &posit
 void removeTransactionsOfMovements(const Records &records, const QSet<QString> &movementIds, Change &change) {
     if (movementIds.isEmpty())
         return;
-    const QJsonArray &transactions = records.list(CollectionId::Transactions);
+    const RecordList &transactions = records.list(CollectionId::Transactions);
     std::vector<qsizetype> found;
     for (qsizetype i = 0; i < transactions.size(); ++i) {
         const QString reference = textField(transactions.at(i).toObject(), QLatin1StringView("referenceId"));
@@ -339,7 +339,7 @@ void removeTransactionsOfMovements(const Records &records, const QSet<QString> &
                           textField(transactions.at(i).toObject(), QLatin1StringView("id")));
         return;
     }
-    QJsonArray kept = transactions;
+    RecordList kept = transactions;
     for (auto it = found.rbegin(); it != found.rend(); ++it)
         kept.removeAt(*it);
     change.replaceAll(CollectionId::Transactions, kept);

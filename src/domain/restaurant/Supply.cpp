@@ -138,7 +138,7 @@ Decision saveSupply(const Records &records, const SupplyForm &form, IdSource &id
     if (const QString refusal = supplyRefusal(records, form); !refusal.isEmpty())
         return Decision::refused(refusal);
 
-    const QJsonArray &inventory = records.list(CollectionId::Inventory);
+    const RecordList &inventory = records.list(CollectionId::Inventory);
     const qsizetype index = form.productId.isEmpty() ? -1 : indexOfRecord(inventory, form.productId);
     const bool existing = index >= 0;
     QJsonObject product = existing ? inventory.at(index).toObject() : QJsonObject();
@@ -242,7 +242,7 @@ Decision deleteProduct(const Records &records, const QString &productId) {
     const std::shared_ptr<const MovementIndex> index = movementIndex(records);
     const auto found = index->byProduct.constFind(productId);
     if (found != index->byProduct.constEnd()) {
-        const QJsonArray &movements = records.list(CollectionId::StockMovements);
+        const RecordList &movements = records.list(CollectionId::StockMovements);
         QSet<QString> movementIds;
         for (const qsizetype position : *found)
             movementIds.insert(textField(movements.at(position).toObject(), QLatin1StringView("id")));
