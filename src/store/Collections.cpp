@@ -147,9 +147,11 @@ void Collections::loadInBackground(const QList<CollectionId> &first, Prepare pre
                 });
                 if (background->cancelled)
                     break;
+                // What is computed from the lists read later sees this one (the movements list
+                // takes its products' names from the inventory read before it).
+                known.set(list.id, read.parsed.list);
                 if (prepare) {
                     RecordSet stage = known;
-                    stage.set(list.id, read.parsed.list);
                     prepare(stage);
                     read.derived = stage.derivedValues(list.id);
                 }

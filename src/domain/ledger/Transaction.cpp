@@ -5,6 +5,8 @@
 #include "domain/IdSource.h"
 #include "domain/Records.h"
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace orvalia {
@@ -71,10 +73,12 @@ Transaction salaryExpense(IdSource &ids, const Clock &clock, const QString &payS
 
 namespace {
 
-// The record each transaction refers to, as a key per transaction in ledger order, so that the
-// test made at every cash-in walks small numbers instead of every stored transaction.
+// The record each transaction refers to, as a key per transaction in ledger order, with the key of
+// its own id, so that finding the transactions of a record walks small numbers instead of reading
+// every stored transaction. Follows every change made one record at a time.
 struct TransactionReferences {
     std::vector<quint64> keys; // 0 for a transaction without reference
+    std::vector<quint64> ids;
 
     static quint64 keyOf(const QJsonObject &record) {
         const QString reference = record.value(QLatin1StringView("referenceId")).toString();
@@ -83,16 +87,46 @@ struct TransactionReferences {
     static TransactionReferences read(const RecordList &transactions) {
         TransactionReferences references;
         references.keys.reserve(static_cast<std::size_t>(transactions.size()));
-        for (const QJsonValue &value : transactions)
-            references.keys.push_back(keyOf(value.toObject()));
+        references.ids.reserve(static_cast<std::size_t>(transactions.size()));
+        for (qsizetype i = 0; i < transactions.size(); ++i) {
+            references.keys.push_back(keyOf(transactions.at(i).toObject()));
+            references.ids.push_back(transactions.idKey(i));
+        }
         return references;
+    }
+    // The entry of the one transaction with this id; none when no key or several keys match
+    // (the references are then read again).
+    std::optional<std::size_t> entryOf(const QString &id, qsizetype hint) const {
+        const quint64 key = recordKey(id);
+        if (hint >= 0 && static_cast<std::size_t>(hint) < ids.size() &&
+            ids[static_cast<std::size_t>(hint)] == key && std::count(ids.begin(), ids.end(), key) == 1)
+            return static_cast<std::size_t>(hint);
+        const auto found = std::find(ids.begin(), ids.end(), key);
+        if (found == ids.end() || std::find(found + 1, ids.end(), key) != ids.end())
+            return std::nullopt;
+        return static_cast<std::size_t>(found - ids.begin());
     }
     bool follow(const RecordList &transactions, const QList<Change::Operation> &operations) {
         for (const Change::Operation &operation : operations) {
-            const auto *insert = std::get_if<Change::Insert>(&operation);
-            if (!insert || insert->atStart)
+            if (const auto *insert = std::get_if<Change::Insert>(&operation)) {
+                const auto at = insert->atStart ? 0 : static_cast<std::ptrdiff_t>(keys.size());
+                keys.insert(keys.begin() + at, keyOf(insert->record));
+                ids.insert(ids.begin() + at, recordKey(textField(insert->record, QLatin1StringView("id"))));
+            } else if (const auto *replace = std::get_if<Change::Replace>(&operation)) {
+                const std::optional<std::size_t> entry =
+                    entryOf(replace->record.value(QLatin1StringView("id")).toString(), replace->position);
+                if (!entry)
+                    return false;
+                keys[*entry] = keyOf(replace->record);
+            } else if (const auto *remove = std::get_if<Change::Remove>(&operation)) {
+                const std::optional<std::size_t> entry = entryOf(remove->id, -1);
+                if (!entry)
+                    return false;
+                keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(*entry));
+                ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(*entry));
+            } else {
                 return false;
-            keys.push_back(keyOf(insert->record));
+            }
         }
         return static_cast<qsizetype>(keys.size()) == transactions.size();
     }
@@ -100,34 +134,41 @@ struct TransactionReferences {
 
 } // namespace
 
-bool hasTransactionFor(const Records &records, const QString &referenceId) {
-    if (referenceId.isEmpty())
-        return false;
+std::vector<qsizetype> transactionsReferringTo(const Records &records, const QSet<QString> &referenceIds) {
+    std::vector<qsizetype> found;
+    QSet<quint64> wanted;
+    for (const QString &id : referenceIds) {
+        if (!id.isEmpty())
+            wanted.insert(recordKey(id) | 1);
+    }
+    if (wanted.isEmpty())
+        return found;
     const auto references = records.derived<TransactionReferences>(
         CollectionId::Transactions, TransactionReferences::read,
         [](TransactionReferences &value, const RecordList &list, const QList<Change::Operation> &done) {
             return value.follow(list, done);
         });
     const RecordList &transactions = records.list(CollectionId::Transactions);
-    const quint64 key = recordKey(referenceId) | 1;
     for (std::size_t i = 0; i < references->keys.size(); ++i) {
-        if (references->keys[i] == key && transactions.at(static_cast<qsizetype>(i))
-                                                  .toObject()
-                                                  .value(QLatin1StringView("referenceId"))
-                                                  .toString() == referenceId)
-            return true;
+        if (!references->keys[i] || !wanted.contains(references->keys[i]))
+            continue;
+        const auto position = static_cast<qsizetype>(i);
+        if (referenceIds.contains(
+                transactions.at(position).toObject().value(QLatin1StringView("referenceId")).toString()))
+            found.push_back(position);
     }
-    return false;
+    return found;
+}
+
+bool hasTransactionFor(const Records &records, const QString &referenceId) {
+    return !transactionsReferringTo(records, {referenceId}).empty();
 }
 
 void removeTransactionsOf(const Records &records, const QString &referenceId, Change &change) {
-    if (referenceId.isEmpty())
-        return;
-    for (const QJsonValue &value : records.list(CollectionId::Transactions)) {
-        const QJsonObject record = value.toObject();
-        if (record.value(QLatin1StringView("referenceId")).toString() == referenceId)
-            change.remove(CollectionId::Transactions, record.value(QLatin1StringView("id")).toString());
-    }
+    const RecordList &transactions = records.list(CollectionId::Transactions);
+    for (const qsizetype position : transactionsReferringTo(records, {referenceId}))
+        change.remove(CollectionId::Transactions,
+                      transactions.at(position).toObject().value(QLatin1StringView("id")).toString());
 }
 
 } // namespace orvalia

@@ -4,7 +4,10 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
+
+#include <vector>
 
 namespace orvalia {
 
@@ -65,6 +68,8 @@ Transaction supplyExpense(IdSource &ids, const QDateTime &supplyMoment, const QS
 Transaction salaryExpense(IdSource &ids, const Clock &clock, const QString &paySlipId,
                           const QString &employeeName, const QString &period, double netPay);
 
+// The positions of the transactions that refer to one of these records, in ledger order.
+std::vector<qsizetype> transactionsReferringTo(const Records &records, const QSet<QString> &referenceIds);
 // Whether a stored transaction refers to this record (an order or a booking already cashed in).
 bool hasTransactionFor(const Records &records, const QString &referenceId);
 // Adds to `change` the removal of every transaction that refers to this record.

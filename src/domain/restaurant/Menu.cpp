@@ -3,6 +3,7 @@
 #include "domain/Formatting.h"
 #include "domain/IdSource.h"
 #include "domain/Records.h"
+#include "domain/restaurant/Orders.h"
 
 #include <QJsonArray>
 
@@ -164,8 +165,10 @@ QList<RestaurantTable> activeTables(const Records &records) {
 bool tableHasPendingOrder(const Records &records, const QString &tableId) {
     if (tableId.isEmpty())
         return false;
-    for (const QJsonValue &value : records.list(CollectionId::Orders)) {
-        const QJsonObject order = value.toObject();
+    // Only the open orders are read: the digest kept beside the orders knows which they are.
+    const RecordList &orders = records.list(CollectionId::Orders);
+    for (const qsizetype position : openOrderPositions(records)) {
+        const QJsonObject order = orders.at(position).toObject();
         if (textField(order, QLatin1StringView("tableId")) != tableId)
             continue;
         const QString status = textField(order, QLatin1StringView("status"));

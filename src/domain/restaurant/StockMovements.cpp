@@ -4,6 +4,7 @@
 #include "domain/Formatting.h"
 #include "domain/IdSource.h"
 #include "domain/Records.h"
+#include "domain/ledger/Transaction.h"
 
 #include <QJsonArray>
 
@@ -214,13 +215,12 @@ Decision editMovement(const Records &records, const QString &movementId, const M
     rebuildInto(records, productId, before, after, {}, isoMoment(clock.now()), movement, change);
 
     if (type == movementType::in) {
-        for (const QJsonValue &stored : records.list(CollectionId::Transactions)) {
-            QJsonObject transaction = stored.toObject();
-            if (textField(transaction, QLatin1StringView("referenceId")) != movementId)
-                continue;
+        const RecordList &transactions = records.list(CollectionId::Transactions);
+        for (const qsizetype expense : transactionsReferringTo(records, {movementId})) {
+            QJsonObject transaction = transactions.at(expense).toObject();
             transaction.insert(QStringLiteral("date"), date);
             transaction.insert(QStringLiteral("amount"), totalCost);
-            change.replace(CollectionId::Transactions, transaction);
+            change.replaceAt(CollectionId::Transactions, transaction, expense);
         }
     }
     return Decision::accepted(std::move(change));
@@ -327,12 +327,7 @@ void removeTransactionsOfMovements(const Records &records, const QSet<QString> &
     if (movementIds.isEmpty())
         return;
     const RecordList &transactions = records.list(CollectionId::Transactions);
-    std::vector<qsizetype> found;
-    for (qsizetype i = 0; i < transactions.size(); ++i) {
-        const QString reference = textField(transactions.at(i).toObject(), QLatin1StringView("referenceId"));
-        if (!reference.isEmpty() && movementIds.contains(reference))
-            found.push_back(i);
-    }
+    const std::vector<qsizetype> found = transactionsReferringTo(records, movementIds);
     if (static_cast<qsizetype>(found.size()) <= fewOperations) {
         for (const qsizetype i : found)
             change.remove(CollectionId::Transactions,
