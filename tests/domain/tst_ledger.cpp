@@ -2,6 +2,7 @@
 #include "domain/IdSource.h"
 #include "domain/Records.h"
 #include "domain/ledger/Ledger.h"
+#include "domain/ledger/Transaction.h"
 #include "support/DomainChecks.h"
 
 #include <QTest>
@@ -96,6 +97,47 @@ private Q_SLOTS:
         ledger = buildLedger(records);
         QCOMPARE(ids(ledger), (QStringList{"t1", "t2", "legacy-order-o2"}));
         QCOMPARE(figuresText(ledger.figures()), "247000 216000 31000 0 0 247000");
+    }
+
+    void referencesFollowEveryChange() {
+        // The index of what each transaction refers to follows the changes one record at a time;
+        // after each one it must answer as an index read afresh from the same list.
+        const auto transaction = [](const char *id, const char *reference) {
+            QJsonObject record{{"id", id}, {"type", "expense"}, {"amount", 1}};
+            if (*reference)
+                record.insert("referenceId", reference);
+            return record;
+        };
+        RecordSet records;
+        records.set(CollectionId::Transactions,
+                    QJsonArray{transaction("t1", "a"), transaction("t2", "b"), transaction("t3", "")});
+        const QSet<QString> references{"a", "b", "c"};
+        const auto referring = [&](const Records &set) {
+            QStringList ids;
+            for (const qsizetype position : transactionsReferringTo(set, references))
+                ids << set.list(CollectionId::Transactions).at(position).toObject().value("id").toString();
+            return ids;
+        };
+        QCOMPARE(referring(records), (QStringList{"t1", "t2"}));
+        const QList<std::pair<const char *, Change>> changes = {
+            {"reference changed", Change().replaceAt(CollectionId::Transactions, transaction("t1", "c"), 0)},
+            {"reference removed", Change().replace(CollectionId::Transactions, transaction("t2", ""))},
+            {"wrong position", Change().replaceAt(CollectionId::Transactions, transaction("t3", "a"), 0)},
+            {"added at the start", Change().insertAtStart(CollectionId::Transactions, transaction("t4", "b"))},
+            {"added at the end", Change().insert(CollectionId::Transactions, transaction("t5", "a"))},
+            {"removed", Change().remove(CollectionId::Transactions, "t1")},
+            {"several", Change()
+                            .remove(CollectionId::Transactions, "t4")
+                            .insert(CollectionId::Transactions, transaction("t6", "b"))
+                            .replace(CollectionId::Transactions, transaction("t5", "c"))},
+        };
+        for (const auto &[name, change] : changes) {
+            QVERIFY2(records.apply(change), name);
+            const RecordSet fresh{{CollectionId::Transactions, records.list(CollectionId::Transactions)}};
+            QCOMPARE(referring(records), referring(fresh));
+            QCOMPARE(hasTransactionFor(records, "a"), hasTransactionFor(fresh, "a"));
+        }
+        QCOMPARE(referring(records), (QStringList{"t3", "t5", "t6"}));
     }
 
     void newestFirst_data() {
