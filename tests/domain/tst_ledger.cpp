@@ -99,45 +99,60 @@ private Q_SLOTS:
         QCOMPARE(figuresText(ledger.figures()), "247000 216000 31000 0 0 247000");
     }
 
-    void referencesFollowEveryChange() {
-        // The index of what each transaction refers to follows the changes one record at a time;
-        // after each one it must answer as an index read afresh from the same list.
-        const auto transaction = [](const char *id, const char *reference) {
-            QJsonObject record{{"id", id}, {"type", "expense"}, {"amount", 1}};
-            if (*reference)
-                record.insert("referenceId", reference);
-            return record;
+    void followsEveryChange() {
+        // What is kept from the transactions (the ledger's entries and figures, what each one
+        // refers to) follows the changes one record at a time; after each one it must answer as
+        // if read afresh from the same list, equal dates included.
+        const auto entry = [](const char *id, const char *date, const char *category, double amount,
+                              const char *reference) {
+            return transaction(id, date, amount < 0 ? "expense" : "revenue", category, std::abs(amount), "x",
+                               reference);
         };
         RecordSet records;
-        records.set(CollectionId::Transactions,
-                    QJsonArray{transaction("t1", "a"), transaction("t2", "b"), transaction("t3", "")});
+        records.set(CollectionId::Transactions, QJsonArray{entry("t1", "2024-05-01", "Hebergement", 100, "a"),
+                                                           entry("t2", "2024-05-01", "Restauration", 20, "b"),
+                                                           entry("t3", "2024-05-02", "Autre", -5, "")});
+        records.set(CollectionId::Orders, {paidBooking("b", "2024-05-01T10:00:00.000Z", 20)});
         const QSet<QString> references{"a", "b", "c"};
         const auto referring = [&](const Records &set) {
-            QStringList ids;
+            QStringList found;
             for (const qsizetype position : transactionsReferringTo(set, references))
-                ids << set.list(CollectionId::Transactions).at(position).toObject().value("id").toString();
-            return ids;
+                found << set.list(CollectionId::Transactions).at(position).toObject().value("id").toString();
+            return found;
         };
-        QCOMPARE(referring(records), (QStringList{"t1", "t2"}));
+        const auto seen = [&](const Records &set) -> QString {
+            const Ledger ledger = buildLedger(set);
+            return ids(ledger).join(' ') + " | " + figuresText(ledger.figures()) + " | " +
+                   referring(set).join(' ');
+        };
+        QCOMPARE(seen(records), "t3 t2 t1 | 120 100 20 0 5 115 | t1 t2");
         const QList<std::pair<const char *, Change>> changes = {
-            {"reference changed", Change().replaceAt(CollectionId::Transactions, transaction("t1", "c"), 0)},
-            {"reference removed", Change().replace(CollectionId::Transactions, transaction("t2", ""))},
-            {"wrong position", Change().replaceAt(CollectionId::Transactions, transaction("t3", "a"), 0)},
-            {"added at the start", Change().insertAtStart(CollectionId::Transactions, transaction("t4", "b"))},
-            {"added at the end", Change().insert(CollectionId::Transactions, transaction("t5", "a"))},
+            {"amount and reference changed",
+             Change().replaceAt(CollectionId::Transactions, entry("t1", "2024-05-01", "Hebergement", 90, "c"),
+                                0)},
+            {"moved to another day",
+             Change().replace(CollectionId::Transactions, entry("t2", "2024-05-03", "Restauration", 20, ""))},
+            {"wrong position",
+             Change().replaceAt(CollectionId::Transactions, entry("t3", "2024-05-01", "Autre", -6, "a"), 0)},
+            {"added at the start",
+             Change().insertAtStart(CollectionId::Transactions, entry("t4", "2024-05-01", "Autre", 1, "b"))},
+            {"added at the end",
+             Change().insert(CollectionId::Transactions, entry("t5", "2024-05-01", "Autre", -2, "a"))},
             {"removed", Change().remove(CollectionId::Transactions, "t1")},
-            {"several", Change()
-                            .remove(CollectionId::Transactions, "t4")
-                            .insert(CollectionId::Transactions, transaction("t6", "b"))
-                            .replace(CollectionId::Transactions, transaction("t5", "c"))},
+            {"several",
+             Change()
+                 .remove(CollectionId::Transactions, "t4")
+                 .insert(CollectionId::Transactions, entry("t6", "2024-05-01", "Restauration", 3, "b"))
+                 .replace(CollectionId::Transactions, entry("t5", "2024-05-01", "Autre", -2, "c"))},
         };
         for (const auto &[name, change] : changes) {
             QVERIFY2(records.apply(change), name);
-            const RecordSet fresh{{CollectionId::Transactions, records.list(CollectionId::Transactions)}};
-            QCOMPARE(referring(records), referring(fresh));
+            const RecordSet fresh{{CollectionId::Transactions, records.list(CollectionId::Transactions)},
+                                  {CollectionId::Orders, records.list(CollectionId::Orders)}};
+            QCOMPARE(seen(records), seen(fresh));
             QCOMPARE(hasTransactionFor(records, "a"), hasTransactionFor(fresh, "a"));
         }
-        QCOMPARE(referring(records), (QStringList{"t3", "t5", "t6"}));
+        QCOMPARE(seen(records), "t2 t6 t5 t3 | 23 0 23 0 8 15 | t3 t5 t6");
     }
 
     void newestFirst_data() {

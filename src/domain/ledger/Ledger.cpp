@@ -197,11 +197,42 @@ struct LedgerReferences {
 };
 
 // What the ledger needs from the stored transactions: their entries newest first, their totals,
-// and the records they refer to. Read once per change of the collection.
+// and the records they refer to. Read once, then brought in line with each change.
 struct LedgerStoredEntries {
     std::vector<Ledger::Entry> entries;
     LedgerFigures figures;
     std::shared_ptr<const LedgerReferences> references;
+    // In collection order: the key of each transaction's id and of the record it refers to (none
+    // for a transaction without reference), so that a change is followed without reading the
+    // other transactions again.
+    std::vector<quint64> ids;
+    std::vector<std::optional<LedgerIdKey>> referred;
+
+    static Ledger::Entry entryOf(const QJsonObject &record, qint32 index) {
+        const QString category = record.value(QLatin1StringView("category")).toString();
+        return {instantOf(textField(record, QLatin1StringView("date"))),
+                readableAmount(record.value(QLatin1StringView("amount"))),
+                index,
+                Ledger::Origin::Stored,
+                kindOf(record.value(QLatin1StringView("type")).toString()),
+                category == transactionCategory::restaurant,
+                category == transactionCategory::lodging};
+    }
+    static std::optional<LedgerIdKey> referenceOf(const QJsonObject &record) {
+        const QString reference = record.value(QLatin1StringView("referenceId")).toString();
+        return reference.isEmpty() ? std::nullopt : std::optional(LedgerIdKey::of(reference));
+    }
+    static void count(LedgerFigures &figures, const Ledger::Entry &entry) {
+        if (entry.kind == Ledger::Kind::Revenue) {
+            figures.revenue += entry.amount;
+            if (entry.restaurant)
+                figures.restaurantRevenue += entry.amount;
+            else if (entry.lodging)
+                figures.lodgingRevenue += entry.amount;
+        } else if (entry.kind == Ledger::Kind::Expense) {
+            figures.expense += entry.amount;
+        }
+    }
 
     // Reads the transactions from `from` on, adding to the figures; their entries are returned
     // newest first and their references in `added`.
@@ -212,26 +243,13 @@ struct LedgerStoredEntries {
         read.reserve(static_cast<std::size_t>(count - from));
         for (qsizetype i = from; i < count; ++i) {
             const QJsonObject record = transactions.at(i).toObject();
-            const QString reference = record.value(QLatin1StringView("referenceId")).toString();
-            if (!reference.isEmpty())
-                added.push_back(LedgerIdKey::of(reference));
-            const QString category = record.value(QLatin1StringView("category")).toString();
-            const Ledger::Entry entry{instantOf(textField(record, QLatin1StringView("date"))),
-                                      readableAmount(record.value(QLatin1StringView("amount"))),
-                                      static_cast<qint32>(i),
-                                      Ledger::Origin::Stored,
-                                      kindOf(record.value(QLatin1StringView("type")).toString()),
-                                      category == transactionCategory::restaurant};
-            read.push_back(entry);
-            if (entry.kind == Ledger::Kind::Revenue) {
-                figures.revenue += entry.amount;
-                if (entry.restaurant)
-                    figures.restaurantRevenue += entry.amount;
-                else if (category == transactionCategory::lodging)
-                    figures.lodgingRevenue += entry.amount;
-            } else if (entry.kind == Ledger::Kind::Expense) {
-                figures.expense += entry.amount;
-            }
+            const std::optional<LedgerIdKey> reference = referenceOf(record);
+            if (reference)
+                added.push_back(*reference);
+            ids.push_back(transactions.idKey(i));
+            referred.push_back(reference);
+            read.push_back(entryOf(record, static_cast<qint32>(i)));
+            LedgerStoredEntries::count(figures, read.back());
         }
         // Transactions are appended as they happen, so the list is turned round first: among
         // equal dates (manual entries carry only the day) the one recorded last comes first, and
@@ -246,6 +264,8 @@ struct LedgerStoredEntries {
         LedgerStoredEntries stored;
         std::vector<LedgerIdKey> references;
         references.reserve(static_cast<std::size_t>(transactions.size()));
+        stored.ids.reserve(static_cast<std::size_t>(transactions.size()));
+        stored.referred.reserve(static_cast<std::size_t>(transactions.size()));
         stored.entries = stored.readFrom(transactions, 0, references);
         stored.references = LedgerReferences::with(nullptr, references);
         return stored;
@@ -265,6 +285,8 @@ struct LedgerStoredEntries {
         }
         LedgerStoredEntries stored;
         stored.figures = previous.figures;
+        stored.ids = previous.ids;
+        stored.referred = previous.referred;
         std::vector<LedgerIdKey> references;
         const std::vector<Ledger::Entry> added =
             stored.readFrom(transactions, previousList.size(), references);
@@ -278,24 +300,100 @@ struct LedgerStoredEntries {
         return stored;
     }
 
-    // Brought in line with transactions appended since it was read (a cash-in, a supply, a
-    // manual entry): only those are read and put in their place. False for any other change.
+    // Puts an entry where a full reading places it: newest first, and among equal dates the last
+    // recorded first.
+    void place(const Ledger::Entry &entry) {
+        const auto before = [](const Ledger::Entry &a, const Ledger::Entry &b) {
+            return a.instant > b.instant || (a.instant == b.instant && a.index > b.index);
+        };
+        entries.insert(std::lower_bound(entries.begin(), entries.end(), entry, before), entry);
+    }
+
+    // The position of the one transaction with this id; none when no key or several match.
+    std::optional<qint32> positionOf(const QString &id) const {
+        const quint64 key = recordKey(id);
+        const auto found = std::find(ids.begin(), ids.end(), key);
+        if (found == ids.end() || std::find(found + 1, ids.end(), key) != ids.end())
+            return std::nullopt;
+        return static_cast<qint32>(found - ids.begin());
+    }
+
+    void removeEntryAt(qint32 index) {
+        entries.erase(std::find_if(entries.begin(), entries.end(),
+                                   [index](const Ledger::Entry &entry) { return entry.index == index; }));
+    }
+
+    // Brought in line with the changes made one transaction at a time: those appended (a cash-in,
+    // a supply, a manual entry) are read and put in their place; a replaced or removed one takes
+    // its entry along, without the others being read. False for a whole new list.
     bool follow(const RecordList &transactions, const QList<Change::Operation> &operations) {
+        bool appendedOnly = true;
         for (const Change::Operation &operation : operations) {
             const auto *insert = std::get_if<Change::Insert>(&operation);
-            if (!insert || insert->atStart)
+            if (std::holds_alternative<Change::ReplaceAll>(operation))
                 return false;
+            appendedOnly = appendedOnly && insert && !insert->atStart;
         }
-        const auto known = static_cast<qsizetype>(entries.size());
-        if (transactions.size() != known + operations.size())
+        if (appendedOnly) {
+            const auto known = static_cast<qsizetype>(entries.size());
+            if (transactions.size() != known + operations.size())
+                return false;
+            std::vector<LedgerIdKey> added;
+            const std::vector<Ledger::Entry> read = readFrom(transactions, known, added);
+            if (!added.empty())
+                references = LedgerReferences::with(references.get(), added);
+            for (auto it = read.rbegin(); it != read.rend(); ++it)
+                place(*it);
+            return true;
+        }
+        for (const Change::Operation &operation : operations) {
+            if (const auto *insert = std::get_if<Change::Insert>(&operation)) {
+                const auto index = insert->atStart ? 0 : static_cast<qint32>(ids.size());
+                if (insert->atStart) {
+                    for (Ledger::Entry &entry : entries)
+                        ++entry.index;
+                }
+                ids.insert(ids.begin() + index,
+                           recordKey(textField(insert->record, QLatin1StringView("id"))));
+                referred.insert(referred.begin() + index, referenceOf(insert->record));
+                place(entryOf(insert->record, index));
+            } else if (const auto *replace = std::get_if<Change::Replace>(&operation)) {
+                const std::optional<qint32> index =
+                    positionOf(replace->record.value(QLatin1StringView("id")).toString());
+                if (!index)
+                    return false;
+                removeEntryAt(*index);
+                referred[static_cast<std::size_t>(*index)] = referenceOf(replace->record);
+                place(entryOf(replace->record, *index));
+            } else if (const auto *remove = std::get_if<Change::Remove>(&operation)) {
+                const std::optional<qint32> index = positionOf(remove->id);
+                if (!index)
+                    return false;
+                removeEntryAt(*index);
+                for (Ledger::Entry &entry : entries) {
+                    if (entry.index > *index)
+                        --entry.index;
+                }
+                ids.erase(ids.begin() + *index);
+                referred.erase(referred.begin() + *index);
+            }
+        }
+        if (static_cast<qsizetype>(ids.size()) != transactions.size())
             return false;
-        std::vector<LedgerIdKey> added;
-        const std::vector<Ledger::Entry> read = readFrom(transactions, known, added);
-        if (!added.empty())
-            references = LedgerReferences::with(references.get(), added);
-        // Each goes before the entries of its date, the last recorded first, as in a full reading.
-        for (auto it = read.rbegin(); it != read.rend(); ++it)
-            entries.insert(std::lower_bound(entries.begin(), entries.end(), *it, newerFirst), *it);
+        // Added up in collection order, as a full reading does.
+        std::vector<const Ledger::Entry *> inOrder(ids.size());
+        for (const Ledger::Entry &entry : entries)
+            inOrder[static_cast<std::size_t>(entry.index)] = &entry;
+        figures = {};
+        for (const Ledger::Entry *entry : inOrder)
+            count(figures, *entry);
+        std::vector<LedgerIdKey> all;
+        all.reserve(referred.size());
+        for (const std::optional<LedgerIdKey> &reference : referred) {
+            if (reference)
+                all.push_back(*reference);
+        }
+        references = LedgerReferences::with(nullptr, all);
         return true;
     }
 };

@@ -57,7 +57,8 @@ public:
         qint32 index;   // position in its collection
         Origin origin;
         Kind kind;
-        bool restaurant; // category "Restauration"
+        bool restaurant;      // category "Restauration"
+        bool lodging = false; // category "Hebergement"
     };
 
     qsizetype size() const { return static_cast<qsizetype>(m_entries.size()); }
