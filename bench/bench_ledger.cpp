@@ -262,13 +262,24 @@ void BM_BuildLedgerAfterManualEntry(benchmark::State &state) {
 }
 BENCHMARK(BM_BuildLedgerAfterManualEntry)->Unit(benchmark::kMillisecond);
 
-// A transaction changed in place (a corrected supply): every transaction is read again.
+// A transaction changed in place (a corrected supply) and another removed (a cancelled one): the
+// ledger shown follows them without reading the other transactions again.
 void BM_BuildLedgerAfterTransactionChange(benchmark::State &state) {
     RecordSet &data = records();
-    buildLedger(data);
+    data.set(CollectionId::Transactions, tenYears().transactions);
     for (auto _ : state) {
-        data.set(CollectionId::Transactions, tenYears().transactions);
-        const Ledger ledger = buildLedger(data);
+        state.PauseTiming();
+        const Ledger previous = buildLedger(data);
+        const RecordList &transactions = data.list(CollectionId::Transactions);
+        const qsizetype middle = transactions.size() / 2;
+        QJsonObject corrected = transactions.at(middle).toObject();
+        corrected.insert(QStringLiteral("amount"), corrected.value(QStringLiteral("amount")).toDouble() + 1);
+        data.apply(Change()
+                       .replaceAt(CollectionId::Transactions, corrected, middle)
+                       .remove(CollectionId::Transactions,
+                               transactions.at(middle + 1).toObject().value(QStringLiteral("id")).toString()));
+        state.ResumeTiming();
+        const Ledger ledger = buildLedger(data, &previous);
         benchmark::DoNotOptimize(ledger.figures().balance());
     }
 }
