@@ -5,10 +5,10 @@
 // years that gen_backup.py writes); without it only the empty store is measured.
 //
 //   ORVALIA_BENCH_BACKUP=/tmp/ten.json bench_store
-//   bench_store --restore BACKUP.json FILE.sqlite3          (a store made from a backup)
+//   bench_store --restore BACKUP.json FILE.sqlite3 (restores a backup into a store in use: time, peak memory)
 //   /usr/bin/time -v bench_store --open-only FILE.sqlite3   (peak memory of one start)
 //   /usr/bin/time -v bench_store --read-all FILE.sqlite3    (the same with every list read)
-//   /usr/bin/time -v bench_store --backup FILE.sqlite3 OUT.json
+//   bench_store --backup FILE.sqlite3 OUT.json     (backs a store in use up: time, peak memory)
 #include "domain/Clock.h"
 #include "domain/DerivedValues.h"
 #include "domain/IdSource.h"
@@ -299,25 +299,57 @@ int openOnly(const char *path, bool readAll) {
     return 0;
 }
 
+// A store opened as the application opens it, with every list read and what the views derive
+// from them, as after a day of use: backing up or restoring is measured from there.
+struct OpenedAsInUse {
+    std::unique_ptr<RecordStore> store;
+    std::unique_ptr<Collections> collections;
+
+    explicit OpenedAsInUse(const char *path) {
+        QString error;
+        store = RecordStore::open(QString::fromLocal8Bit(path), &error);
+        if (!store) {
+            std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+            return;
+        }
+        collections = std::make_unique<Collections>(*store, benchClock);
+        collections->openAll();
+        for (CollectionId id : allCollections)
+            benchmark::DoNotOptimize(collections->list(id).size());
+        computeDerivedValues(*collections);
+    }
+};
+
+void report(const char *what, const QElapsedTimer &timer, double peakBefore) {
+    std::printf("%s in %lld ms, peak %.0f MB (%.0f MB before)\n", what,
+                static_cast<long long>(timer.elapsed()), peakMegabytes(), peakBefore);
+}
+
 int restoreInto(const char *backup, const char *path) {
+    OpenedAsInUse opened(path);
     QFile file(QString::fromLocal8Bit(backup));
-    QString error;
-    auto store = RecordStore::open(QString::fromLocal8Bit(path), &error);
-    if (!file.open(QIODevice::ReadOnly) || !store || !restoreBackup(*store, file.readAll())) {
-        std::fprintf(stderr, "restore failed %s\n", qUtf8Printable(error));
+    const double before = peakMegabytes();
+    QElapsedTimer timer;
+    timer.start();
+    if (!opened.collections || !file.open(QIODevice::ReadOnly) || !opened.collections->restoreFrom(file)) {
+        std::fprintf(stderr, "restore failed\n");
         return 1;
     }
+    report("restored", timer, before);
     return 0;
 }
 
 int backupInto(const char *path, const char *out) {
-    QString error;
-    auto store = RecordStore::open(QString::fromLocal8Bit(path), &error);
+    OpenedAsInUse opened(path);
     QFile file(QString::fromLocal8Bit(out));
-    if (!store || !file.open(QIODevice::WriteOnly) || !buildBackup(*store, file)) {
-        std::fprintf(stderr, "backup failed %s\n", qUtf8Printable(error));
+    const double before = peakMegabytes();
+    QElapsedTimer timer;
+    timer.start();
+    if (!opened.collections || !file.open(QIODevice::WriteOnly) || !opened.collections->backupTo(file)) {
+        std::fprintf(stderr, "backup failed\n");
         return 1;
     }
+    report("backed up", timer, before);
     return 0;
 }
 

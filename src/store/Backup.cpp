@@ -117,48 +117,44 @@ bool restoreBackup(RecordStore &store, const QByteArray &fileContent, const Back
                 if (!skipJsonSpace(text, at))
                     return refuse(QStringLiteral("truncated"));
                 const QString key = QString::fromUtf8(*name);
-                const qsizetype memberStart = at;
                 if (isAccountKey(key)) {
                     // Never restored, whatever they hold; still checked to be JSON.
                     const qsizetype start = at;
                     if (!skipJsonValue(text, at) || !isValidJson(text.sliced(start, at - start).trimmed()))
                         return refuse(QStringLiteral("the value of %1 is not JSON").arg(key));
+                } else if (store.isListKey(key)) {
+                    // Read an element at a time: the collection's text is never unescaped whole.
+                    if (!writer.makeList(key, true))
+                        return false;
+                    qint64 position = 0;
+                    bool writeFailed = false;
+                    const std::optional<bool> isArray =
+                        forEachJsonArrayElementInString(text, at, [&](QByteArrayView element) {
+                            position += qint64(1) << 20;
+                            // `at` is where the unescaping has reached in the file.
+                            if (progress && (position >> 20) % 256 == 0)
+                                progress(at, text.size());
+                            writeFailed = !writer.putItem(key, position, element.toByteArray());
+                            return !writeFailed;
+                        });
+                    if (writeFailed)
+                        return false;
+                    if (!isArray)
+                        return refuse(QStringLiteral("the value of %1 is not a JSON string").arg(key));
+                    if (!*isArray)
+                        return refuse(QStringLiteral("%1 is not a JSON array").arg(key));
                 } else {
                     const std::optional<QByteArray> value = readJsonString(text, at);
                     if (!value)
                         return refuse(QStringLiteral("the value of %1 is not a JSON string").arg(key));
-                    if (store.isListKey(key)) {
-                        if (!writer.makeList(key, true))
-                            return false;
-                        qint64 position = 0;
-                        bool writeFailed = false;
-                        const qsizetype memberLength = at - memberStart;
-                        const bool isArray = forEachJsonArrayElement(*value, [&](QByteArrayView element) {
-                            position += qint64(1) << 20;
-                            if (progress && !value->isEmpty()) {
-                                // The element's place in the unescaped text stands for its place
-                                // in the file.
-                                const qsizetype offset = element.data() - value->constData();
-                                progress(memberStart + qint64(double(offset) / value->size() * memberLength),
-                                         text.size());
-                            }
-                            writeFailed = !writer.putItem(key, position, element.toByteArray());
-                            return !writeFailed;
-                        });
-                        if (writeFailed)
-                            return false;
-                        if (!isArray)
-                            return refuse(QStringLiteral("%1 is not a JSON array").arg(key));
-                    } else {
-                        if (key == collectionKey(CollectionId::Settings)) {
-                            QJsonParseError error{};
-                            const QJsonDocument document = QJsonDocument::fromJson(*value, &error);
-                            if (error.error != QJsonParseError::NoError || !document.isObject())
-                                return refuse(QStringLiteral("%1 is not a JSON object").arg(key));
-                        }
-                        if (!writer.putText(key, *value))
-                            return false;
+                    if (key == collectionKey(CollectionId::Settings)) {
+                        QJsonParseError error{};
+                        const QJsonDocument document = QJsonDocument::fromJson(*value, &error);
+                        if (error.error != QJsonParseError::NoError || !document.isObject())
+                            return refuse(QStringLiteral("%1 is not a JSON object").arg(key));
                     }
+                    if (!writer.putText(key, *value))
+                        return false;
                 }
                 if (progress)
                     progress(at, text.size());

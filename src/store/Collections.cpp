@@ -13,6 +13,11 @@
 #include <QJsonParseError>
 #include <QTimer>
 
+#ifdef Q_OS_UNIX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -40,6 +45,24 @@ QByteArray toJsonText(const QJsonValue &value) {
 // An empty list in the form the collection is kept in.
 RecordList emptyList(CollectionId id) {
     return isLongHistory(id) ? RecordList::ofTexts() : RecordList();
+}
+
+// Lets the pages of a read-only file mapping below `done` go (they would be read from the file
+// again if touched); `released` is how far they have gone already.
+void releaseMappedPages(uchar *data, qint64 &released, qint64 done) {
+#ifdef Q_OS_UNIX
+    static const qint64 page = sysconf(_SC_PAGESIZE);
+    constexpr qint64 step = 8 * 1024 * 1024;
+    const qint64 end = done / page * page;
+    if (page <= 0 || end - released < step)
+        return;
+    madvise(data + released, static_cast<std::size_t>(end - released), MADV_DONTNEED);
+    released = end;
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(released);
+    Q_UNUSED(done);
+#endif
 }
 
 } // namespace
@@ -592,8 +615,16 @@ bool Collections::restoreFrom(QFile &file, const BackupProgress &progress) {
     stopBackground();
     const qint64 size = file.size();
     if (uchar *data = size > 0 ? file.map(0, size) : nullptr) {
+        // The file is read once from start to end: the pages read are let go as the reading
+        // goes, so that the whole file never stays in memory.
+        qint64 released = 0;
+        const auto reached = [&](qint64 done, qint64 total) {
+            releaseMappedPages(data, released, done);
+            if (progress)
+                progress(done, total);
+        };
         const bool restored = restoreBackup(
-            m_store, QByteArray::fromRawData(reinterpret_cast<const char *>(data), size), progress);
+            m_store, QByteArray::fromRawData(reinterpret_cast<const char *>(data), size), reached);
         file.unmap(data);
         return restored;
     }

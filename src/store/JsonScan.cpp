@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <limits>
+
 namespace orvalia {
 
 // Skips white space; false at the end of the text.
@@ -152,30 +154,31 @@ void appendUtf8(QByteArray &out, char32_t code) {
     }
 }
 
-} // namespace
-
-std::optional<QByteArray> readJsonString(QByteArrayView text, qsizetype &at) {
-    if (at >= text.size() || text[at] != '"')
-        return std::nullopt;
-    ++at;
-    QByteArray out;
+// Unescapes the content of a string literal from `at` (past its opening quote) into `out`, until
+// the closing quote (`at` then past it) or until `out` holds at least `limit` bytes.
+enum class Unescaped { Done, More, Invalid };
+Unescaped unescapeJsonString(QByteArrayView text, qsizetype &at, QByteArray &out, qsizetype limit) {
     qsizetype runStart = at;
     while (at < text.size()) {
         const char c = text[at];
         if (c == '"') {
             out.append(text.sliced(runStart, at - runStart));
             ++at;
-            return out;
+            return Unescaped::Done;
         }
         if (static_cast<unsigned char>(c) < 0x20)
-            return std::nullopt;
+            return Unescaped::Invalid;
         if (c != '\\') {
             ++at;
+            if (at - runStart + out.size() >= limit) {
+                out.append(text.sliced(runStart, at - runStart));
+                return Unescaped::More;
+            }
             continue;
         }
         out.append(text.sliced(runStart, at - runStart));
         if (++at >= text.size())
-            return std::nullopt;
+            return Unescaped::Invalid;
         switch (text[at]) {
         case '"':
             out += '"';
@@ -204,7 +207,7 @@ std::optional<QByteArray> readJsonString(QByteArrayView text, qsizetype &at) {
         case 'u': {
             char32_t code = 0;
             if (!readHex4(text, at + 1, &code))
-                return std::nullopt;
+                return Unescaped::Invalid;
             at += 4;
             if (code >= 0xD800 && code < 0xDC00) {
                 char32_t low = 0;
@@ -222,12 +225,132 @@ std::optional<QByteArray> readJsonString(QByteArrayView text, qsizetype &at) {
             break;
         }
         default:
-            return std::nullopt;
+            return Unescaped::Invalid;
         }
         ++at;
         runStart = at;
+        if (out.size() >= limit)
+            return Unescaped::More;
     }
-    return std::nullopt;
+    return Unescaped::Invalid;
+}
+
+// Splits the text of a JSON array given piece by piece into the texts of its elements.
+class ArraySplitter {
+public:
+    explicit ArraySplitter(const std::function<bool(QByteArrayView)> &element)
+        : m_element(element) {}
+
+    // False when the text is not a JSON array (or when `element` says stop).
+    bool feed(QByteArrayView piece) {
+        for (const char c : piece) {
+            if (!take(c))
+                return false;
+        }
+        return true;
+    }
+    bool finish() const { return m_state == State::After; }
+
+private:
+    enum class State { Before, Start, Element, Between, After };
+
+    static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+    bool complete() {
+        QByteArrayView value(m_current);
+        while (!value.isEmpty() && isSpace(value.back()))
+            value.chop(1);
+        const bool accepted = !value.isEmpty() && isValidJson(value) && m_element(value);
+        m_current.clear();
+        return accepted;
+    }
+
+    bool take(char c) {
+        switch (m_state) {
+        case State::Before:
+            if (isSpace(c))
+                return true;
+            m_state = State::Start;
+            return c == '[';
+        case State::Start:
+            if (isSpace(c))
+                return true;
+            if (c == ']') {
+                m_state = State::After;
+                return true;
+            }
+            m_state = State::Element;
+            return take(c);
+        case State::Between:
+            if (isSpace(c))
+                return true;
+            m_state = State::Element;
+            return take(c);
+        case State::After:
+            return isSpace(c);
+        case State::Element:
+            break;
+        }
+        if (m_inString) {
+            if (m_escaped)
+                m_escaped = false;
+            else if (c == '\\')
+                m_escaped = true;
+            else if (c == '"')
+                m_inString = false;
+        } else if (c == '"') {
+            m_inString = true;
+        } else if (c == '{' || c == '[') {
+            ++m_depth;
+        } else if ((c == '}' || c == ']') && m_depth > 0) {
+            --m_depth;
+        } else if (m_depth == 0 && (c == ',' || c == ']')) {
+            m_state = c == ',' ? State::Between : State::After;
+            return complete();
+        }
+        m_current += c;
+        return true;
+    }
+
+    const std::function<bool(QByteArrayView)> &m_element;
+    State m_state = State::Before;
+    QByteArray m_current;
+    int m_depth = 0;
+    bool m_inString = false;
+    bool m_escaped = false;
+};
+
+} // namespace
+
+std::optional<QByteArray> readJsonString(QByteArrayView text, qsizetype &at) {
+    if (at >= text.size() || text[at] != '"')
+        return std::nullopt;
+    ++at;
+    QByteArray out;
+    if (unescapeJsonString(text, at, out, std::numeric_limits<qsizetype>::max()) != Unescaped::Done)
+        return std::nullopt;
+    return out;
+}
+
+std::optional<bool> forEachJsonArrayElementInString(QByteArrayView text, qsizetype &at,
+                                                    const std::function<bool(QByteArrayView)> &element) {
+    if (at >= text.size() || text[at] != '"')
+        return std::nullopt;
+    ++at;
+    constexpr qsizetype piece = 64 * 1024;
+    ArraySplitter splitter(element);
+    QByteArray out;
+    bool isArray = true;
+    for (;;) {
+        out.clear();
+        const Unescaped state = unescapeJsonString(text, at, out, piece);
+        if (state == Unescaped::Invalid)
+            return std::nullopt;
+        // Once the content is known not to be an array, the rest of the string is only checked.
+        isArray = isArray && splitter.feed(out);
+        if (state == Unescaped::Done)
+            return isArray && splitter.finish();
+    }
 }
 
 void appendJsonEscaped(QByteArray &out, QByteArrayView utf8) {

@@ -25,6 +25,12 @@ bool forEachJsonArrayElement(QByteArrayView text, const std::function<bool(QByte
 // Reads the JSON string literal that starts at `at` (on its opening quote) and gives its content
 // in UTF-8, `at` then being past the closing quote; nothing when it is not a valid string.
 std::optional<QByteArray> readJsonString(QByteArrayView text, qsizetype &at);
+// Reads the JSON string literal that starts at `at` and whose content is the text of a JSON array,
+// handing the text of each element to `element` (each one checked to be valid JSON) without the
+// whole content being unescaped at once; `at` is then past the closing quote. Nothing when it is
+// not a valid string; false when its content is not a JSON array, or when `element` says stop.
+std::optional<bool> forEachJsonArrayElementInString(QByteArrayView text, qsizetype &at,
+                                                    const std::function<bool(QByteArrayView)> &element);
 // Appends the UTF-8 text as the content of a JSON string literal (without the quotes), escaped as
 // Qt's JSON writer escapes it.
 void appendJsonEscaped(QByteArray &out, QByteArrayView utf8);

@@ -94,6 +94,20 @@ private Q_SLOTS:
         QCOMPARE(buildBackup(*m_store), backup);
     }
 
+    void restoreReadsRecordsLongerThanItsPieces() {
+        // A collection is unescaped a piece at a time: records spanning pieces, escapes and
+        // brackets inside texts must come back whole.
+        const QString long_ = QStringLiteral("x\"\\é😀],{").repeated(30000);
+        const QJsonArray records{QJsonObject{{"id", "1"}, {"note", long_}},
+                                 QJsonObject{{"id", "2"}, {"t", "[,]{}"}}, QJsonValue(7)};
+        const QString text = QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Compact));
+        QVERIFY(m_store->write(QStringLiteral("hotel_guests"), text));
+        const QByteArray backup = buildBackup(*m_store);
+        QVERIFY(m_store->write(QStringLiteral("hotel_guests"), QStringLiteral("[]")));
+        QVERIFY(restoreBackup(*m_store, backup));
+        QCOMPARE(m_store->read("hotel_guests"), text);
+    }
+
     void restoreTellsHowFarItHasCome() {
         const QByteArray backup = buildBackup(*m_store);
         QList<qint64> reached;
@@ -121,6 +135,8 @@ private Q_SLOTS:
         QTest::newRow("number instead of an array") << QByteArray("{\"hotel_guests\": \"5\"}");
         QTest::newRow("empty collection text") << QByteArray("{\"hotel_guests\": \"\"}");
         QTest::newRow("array instead of the settings object") << QByteArray("{\"hotel_settings\": \"[1]\"}");
+        QTest::newRow("comma after the last record") << QByteArray("{\"hotel_guests\": \"[{},]\"}");
+        QTest::newRow("text after the records") << QByteArray("{\"hotel_guests\": \"[{}] x\"}");
         QTest::newRow("broken record in the middle")
             << QByteArray("{\"hotel_guests\": \"[{\\\"id\\\":1},{\\\"id\\\":},{}]\"}");
     }
