@@ -21,7 +21,7 @@ void computeDerivedValues(const Records &records) {
     guestSearchTexts(records);
     bookingSpans(records);
     // The transactions in date order with their references, the paid bookings and orders.
-    buildLedger(records);
+    prepareLedger(records);
     hasTransactionFor(records, QStringLiteral("-"));
     // The movements by product and in date order with their filter keys.
     movementIndex(records);

@@ -13,6 +13,9 @@
 #include <QJsonParseError>
 #include <QTimer>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #ifdef Q_OS_UNIX
 #include <sys/mman.h>
 #include <unistd.h>
@@ -171,12 +174,12 @@ void Collections::loadInBackground(const QList<CollectionId> &first, Prepare pre
                 if (background->cancelled)
                     break;
                 // What is computed from the lists read later sees this one (the movements list
-                // takes its products' names from the inventory read before it).
+                // takes its products' names from the inventory read before it), and the values
+                // computed from the lists read before are kept rather than computed again.
                 known.set(list.id, read.parsed.list);
                 if (prepare) {
-                    RecordSet stage = known;
-                    prepare(stage);
-                    read.derived = stage.derivedValues(list.id);
+                    prepare(known);
+                    read.derived = known.derivedValues(list.id);
                 }
                 {
                     const std::lock_guard lock(background->mutex);
@@ -228,6 +231,10 @@ void Collections::takeLoaded() const {
         // A list the worker could not read is read when first needed.
         for (Slot &s : m_slots)
             s.loading = false;
+#ifdef __GLIBC__
+        // The worker's values read once and dropped leave free memory behind in its heap.
+        malloc_trim(0);
+#endif
     }
     // Told from the event loop: a list taken over while a rule reads must not rebuild a view then.
     if (!taken.isEmpty()) {

@@ -424,28 +424,53 @@ struct LedgerPaidRecords {
 // Marks the orders' list apart from the bookings' one among the values read from collections.
 struct LedgerPaidOrders : LedgerPaidRecords {};
 
-Ledger buildLedger(const Records &records, const Ledger *previous) {
-    Ledger ledger;
-    ledger.m_transactions = records.list(CollectionId::Transactions);
-    ledger.m_bookings = records.list(CollectionId::Bookings);
-    ledger.m_orders = records.list(CollectionId::Orders);
-    ledger.m_stored = records.derived<LedgerStoredEntries>(
+namespace {
+
+// The entries of the stored transactions; when they must be read again, those of a previous
+// ledger are extended if the transactions were only appended to.
+std::shared_ptr<const LedgerStoredEntries>
+storedEntries(const Records &records, const LedgerStoredEntries *previous, const RecordList *previousList) {
+    return records.derived<LedgerStoredEntries>(
         CollectionId::Transactions,
-        [previous](const RecordList &transactions) {
-            if (previous && previous->m_stored) {
-                if (std::optional<LedgerStoredEntries> extended = LedgerStoredEntries::extend(
-                        *previous->m_stored, previous->m_transactions, transactions))
+        [previous, previousList](const RecordList &transactions) {
+            if (previous && previousList) {
+                if (std::optional<LedgerStoredEntries> extended =
+                        LedgerStoredEntries::extend(*previous, *previousList, transactions))
                     return std::move(*extended);
             }
             return LedgerStoredEntries::read(transactions);
         },
         [](LedgerStoredEntries &stored, const RecordList &transactions,
            const QList<Change::Operation> &done) { return stored.follow(transactions, done); });
-    ledger.m_paidBookings =
-        records.derived<LedgerPaidRecords>(CollectionId::Bookings, LedgerPaidRecords::read);
-    ledger.m_paidOrders = records.derived<LedgerPaidOrders>(CollectionId::Orders, [](const RecordList &list) {
+}
+
+std::shared_ptr<const LedgerPaidRecords> paidBookings(const Records &records) {
+    return records.derived<LedgerPaidRecords>(CollectionId::Bookings, LedgerPaidRecords::read);
+}
+
+std::shared_ptr<const LedgerPaidOrders> paidOrders(const Records &records) {
+    return records.derived<LedgerPaidOrders>(CollectionId::Orders, [](const RecordList &list) {
         return LedgerPaidOrders{LedgerPaidRecords::read(list)};
     });
+}
+
+} // namespace
+
+void prepareLedger(const Records &records) {
+    storedEntries(records, nullptr, nullptr);
+    paidBookings(records);
+    paidOrders(records);
+}
+
+Ledger buildLedger(const Records &records, const Ledger *previous) {
+    Ledger ledger;
+    ledger.m_transactions = records.list(CollectionId::Transactions);
+    ledger.m_bookings = records.list(CollectionId::Bookings);
+    ledger.m_orders = records.list(CollectionId::Orders);
+    ledger.m_stored = storedEntries(records, previous ? previous->m_stored.get() : nullptr,
+                                    previous ? &previous->m_transactions : nullptr);
+    ledger.m_paidBookings = paidBookings(records);
+    ledger.m_paidOrders = paidOrders(records);
     const LedgerStoredEntries &stored = *ledger.m_stored;
 
     // Paid bookings and orders that no transaction refers to, in that order; the same as before

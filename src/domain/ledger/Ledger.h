@@ -89,6 +89,9 @@ private:
 // is read once per change; given the ledger built before, transactions appended since are the
 // only ones read.
 Ledger buildLedger(const Records &records, const Ledger *previous = nullptr);
+// Computes the values the ledger keeps beside the transactions, bookings and orders (read once
+// per change of each), without the ledger itself.
+void prepareLedger(const Records &records);
 
 // Milliseconds since the epoch of a YYYY-MM-DD day (midnight UTC) or an ISO-8601 moment; false
 // when the text is neither.

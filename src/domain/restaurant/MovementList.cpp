@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <mutex>
 
 namespace orvalia {
 
@@ -158,7 +159,10 @@ void MovementList::readProducts(const RecordList &inventory) {
 
 std::shared_ptr<const MovementList> movementList(const Records &records) {
     // Kept with the movements; the products are compared with the inventory each time.
+    // Shared by the holders of the same movements (the worker that read them and the
+    // collections that took them over): the list kept is changed under the lock.
     struct Cached {
+        std::mutex mutex;
         std::shared_ptr<const MovementList> list;
         RecordList inventory; // the inventory the names were taken from
     };
@@ -166,19 +170,29 @@ std::shared_ptr<const MovementList> movementList(const Records &records) {
         CollectionId::StockMovements, [](const RecordList &) { return std::make_shared<Cached>(); },
         [](std::shared_ptr<Cached> &value, const RecordList &movements,
            const QList<Change::Operation> &done) {
-            if (!value || !value->list)
+            if (!value)
                 return false;
-            std::optional<MovementList> followed = MovementList::following(*value->list, movements, done);
+            std::shared_ptr<const MovementList> previous;
+            RecordList inventory;
+            {
+                const std::lock_guard lock(value->mutex);
+                previous = value->list;
+                inventory = value->inventory;
+            }
+            if (!previous)
+                return false;
+            std::optional<MovementList> followed = MovementList::following(*previous, movements, done);
             if (!followed)
                 return false;
             // A new slot: holders of the previous list keep it.
             auto next = std::make_shared<Cached>();
             next->list = std::make_shared<const MovementList>(std::move(*followed));
-            next->inventory = value->inventory;
+            next->inventory = std::move(inventory);
             value = std::move(next);
             return true;
         });
     Cached &slot = **cached;
+    const std::lock_guard lock(slot.mutex);
     const RecordList &inventory = records.list(CollectionId::Inventory);
     if (slot.list && slot.inventory == inventory)
         return slot.list;
