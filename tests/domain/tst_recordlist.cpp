@@ -1,0 +1,96 @@
+#include "domain/RecordList.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace orvalia;
+
+namespace {
+
+QJsonObject record(const QString &id, int n = 0) {
+    return {{"id", id}, {"n", n}, {"note", QStringLiteral("é ’ \"quoted\"")}};
+}
+
+QStringList idsOf(const RecordList &list) {
+    QStringList ids;
+    for (const QJsonValue &value : list)
+        ids << value.toObject().value("id").toString();
+    return ids;
+}
+
+} // namespace
+
+class TestRecordList : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void bothFormsAnswerAlike_data() {
+        QTest::addColumn<bool>("texts");
+        QTest::newRow("values") << false;
+        QTest::newRow("texts") << true;
+    }
+    void bothFormsAnswerAlike() {
+        QFETCH(bool, texts);
+        const QJsonArray start{record("a"), record("b"), record("c")};
+        RecordList list = texts ? RecordList::ofTexts(start) : RecordList(start);
+        QCOMPARE(list.keepsTexts(), texts);
+        list.prepend(record("z"));
+        list.append(record("d"));
+        list.replace(2, record("b", 7));
+        list.removeAt(3);
+        QCOMPARE(idsOf(list), (QStringList{"z", "a", "b", "d"}));
+        QCOMPARE(list.at(2).toObject(), record("b", 7));
+        QCOMPARE(list.indexOfId("d"), 3);
+        QCOMPARE(list.indexOfId("c"), -1);
+        QCOMPARE(list.idKey(1), recordKey("a"));
+        QCOMPARE(QJsonDocument::fromJson(list.text(2)).object(), record("b", 7));
+        QVERIFY(list.at(9).isUndefined());
+        // Records that are not objects, as a hand-edited store may hold.
+        QVERIFY(list.appendText("12"));
+        QVERIFY(list.appendText("\"texte\""));
+        QVERIFY(!list.appendText("{\"id\":"));
+        QCOMPARE(list.size(), 6);
+        QCOMPARE(list.at(4), QJsonValue(12));
+        QCOMPARE(list.at(5), QJsonValue("texte"));
+        QCOMPARE(list.toArray().size(), 6);
+    }
+
+    void copiesShareUntilOneChanges() {
+        // A kept copy (the ledger keeps the transactions it was built from) sees the list as it
+        // was, whatever the other copy does afterwards; records shared stay the same record.
+        RecordList list = RecordList::ofTexts(QJsonArray{record("a"), record("b")});
+        const RecordList kept = list;
+        QVERIFY(list.sameRecord(0, kept, 0));
+        list.append(record("c"));
+        list.replace(0, record("a", 1));
+        RecordList other = kept;
+        other.append(record("x"));
+        QCOMPARE(idsOf(kept), (QStringList{"a", "b"}));
+        QCOMPARE(kept.at(0).toObject(), record("a"));
+        QCOMPARE(idsOf(list), (QStringList{"a", "b", "c"}));
+        QCOMPARE(idsOf(other), (QStringList{"a", "b", "x"}));
+        QVERIFY(!list.sameRecord(0, kept, 0));
+        QVERIFY(list.sameRecord(1, kept, 1));
+        QVERIFY(other.sameRecord(1, kept, 1));
+        QVERIFY(list != kept);
+        QCOMPARE(RecordList::ofTexts(kept.toArray()), kept);
+        QCOMPARE(RecordList(kept.toArray()), kept);
+    }
+
+    void longTextsAndManyRecords() {
+        // Records larger than a block of texts, and enough records to fill many blocks.
+        RecordList list = RecordList::ofTexts();
+        const QString long_ = QString(3 * 1024 * 1024, QChar(u'é'));
+        list.append(QJsonObject{{"id", "long"}, {"text", long_}});
+        for (int i = 0; i < 20000; ++i)
+            list.append(record(QString::number(i), i));
+        QCOMPARE(list.size(), 20001);
+        QCOMPARE(list.at(0).toObject().value("text").toString(), long_);
+        QCOMPARE(list.at(20000).toObject(), record("19999", 19999));
+        QCOMPARE(list.indexOfId("12345"), 12346);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordList)
+#include "tst_recordlist.moc"
