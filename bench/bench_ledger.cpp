@@ -274,10 +274,11 @@ void BM_BuildLedgerAfterTransactionChange(benchmark::State &state) {
         const qsizetype middle = transactions.size() / 2;
         QJsonObject corrected = transactions.at(middle).toObject();
         corrected.insert(QStringLiteral("amount"), corrected.value(QStringLiteral("amount")).toDouble() + 1);
-        data.apply(Change()
-                       .replaceAt(CollectionId::Transactions, corrected, middle)
-                       .remove(CollectionId::Transactions,
-                               transactions.at(middle + 1).toObject().value(QStringLiteral("id")).toString()));
+        data.apply(
+            Change()
+                .replaceAt(CollectionId::Transactions, corrected, middle)
+                .remove(CollectionId::Transactions,
+                        transactions.at(middle + 1).toObject().value(QStringLiteral("id")).toString()));
         state.ResumeTiming();
         const Ledger ledger = buildLedger(data, &previous);
         benchmark::DoNotOptimize(ledger.figures().balance());
