@@ -13,9 +13,6 @@
 #include <QJsonParseError>
 #include <QTimer>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #ifdef Q_OS_UNIX
 #include <sys/mman.h>
 #include <unistd.h>
@@ -231,10 +228,6 @@ void Collections::takeLoaded() const {
         // A list the worker could not read is read when first needed.
         for (Slot &s : m_slots)
             s.loading = false;
-#ifdef __GLIBC__
-        // The worker's values read once and dropped leave free memory behind in its heap.
-        malloc_trim(0);
-#endif
     }
     // Told from the event loop: a list taken over while a rule reads must not rebuild a view then.
     if (!taken.isEmpty()) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -513,9 +514,9 @@ Ledger buildLedger(const Records &records, const Ledger *previous) {
 
     // Newest first; dates that cannot be read go last; among equal dates stored transactions
     // come before derived entries.
-    ledger.m_entries.resize(stored.entries.size() + ledger.m_derived.size());
+    ledger.m_entries.reserve(stored.entries.size() + ledger.m_derived.size());
     std::merge(stored.entries.begin(), stored.entries.end(), ledger.m_derived.begin(), ledger.m_derived.end(),
-               ledger.m_entries.begin(), newerFirst);
+               std::back_inserter(ledger.m_entries), newerFirst);
     return ledger;
 }
 
