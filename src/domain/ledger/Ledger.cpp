@@ -514,9 +514,9 @@ Ledger buildLedger(const Records &records, const Ledger *previous) {
 
     // Newest first; dates that cannot be read go last; among equal dates stored transactions
     // come before derived entries.
-    ledger.m_entries.reserve(stored.entries.size() + ledger.m_derived.size());
+    ledger.m_entries.resize(stored.entries.size() + ledger.m_derived.size());
     std::merge(stored.entries.begin(), stored.entries.end(), ledger.m_derived.begin(), ledger.m_derived.end(),
-               std::back_inserter(ledger.m_entries), newerFirst);
+               ledger.m_entries.begin(), newerFirst);
     return ledger;
 }
 
