@@ -55,8 +55,8 @@ struct RecordList::Texts {
     };
     std::vector<Entry> entries;
     std::vector<std::shared_ptr<char[]>> chunks;
-    qsizetype allocated = 0;
-    char *tail = nullptr; // free room at the end of the last chunk, written by this list only
+    qsizetype allocated = 0; // by this list, in the blocks it writes to
+    char *tail = nullptr;    // free room at the end of the last chunk, written by this list only
     qsizetype room = 0;
 
     QByteArrayView textAt(qsizetype i) const {
@@ -174,10 +174,11 @@ RecordList::Texts &RecordList::ownTexts() {
     if (!m_texts) {
         m_texts = std::make_shared<Texts>();
     } else if (m_texts.use_count() > 1) {
+        // Its own blocks start small again: a list kept by a reader while changes go on is
+        // taken over at every change, one record at a time.
         auto own = std::make_shared<Texts>();
         own->entries = m_texts->entries;
         own->chunks = m_texts->chunks;
-        own->allocated = m_texts->allocated;
         m_texts = std::move(own);
     }
     return *m_texts;
