@@ -79,7 +79,7 @@ QStringList receiptWithLogo() {
 void run(benchmark::State &state, const QStringList &lines, const QString &format) {
     qsizetype bytes = 0;
     for (auto _ : state) {
-        const QByteArray pdf = orvalia::buildDocumentPdf(lines, format);
+        const QByteArray pdf = orvalia::documents::buildDocumentPdf(lines, format);
         benchmark::DoNotOptimize(pdf.constData());
         bytes = pdf.size();
     }

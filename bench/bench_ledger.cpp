@@ -26,7 +26,10 @@
 
 #include <memory>
 
-using namespace orvalia;
+using namespace orvalia::domain;
+using namespace orvalia::store;
+using namespace orvalia::widgets;
+using namespace orvalia::accounting;
 
 namespace {
 

@@ -36,7 +36,12 @@
 
 #include <memory>
 
-using namespace orvalia;
+using namespace orvalia::domain;
+using namespace orvalia::store;
+using namespace orvalia::widgets;
+using namespace orvalia::frontdesk;
+using namespace orvalia::restaurant;
+using namespace orvalia::dashboard;
 
 namespace {
 

@@ -31,7 +31,10 @@
 
 #include <algorithm>
 
-using namespace orvalia;
+using namespace orvalia::domain;
+using namespace orvalia::store;
+using namespace orvalia::widgets;
+using namespace orvalia::restaurant;
 
 namespace {
 

@@ -24,7 +24,11 @@
 
 #include <sys/resource.h>
 
-using namespace orvalia;
+using namespace orvalia::domain;
+using namespace orvalia::store;
+using namespace orvalia::widgets;
+using namespace orvalia::shell;
+using namespace orvalia::host;
 
 namespace {
 

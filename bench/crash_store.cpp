@@ -20,7 +20,8 @@
 #include <cstdio>
 #include <cstring>
 
-using namespace orvalia;
+using namespace orvalia::domain;
+using namespace orvalia::store;
 
 namespace {
 

@@ -61,6 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         start = end + 1;
     }
 
-    checkStructure(orvalia::buildDocumentPdf(lines, format));
+    checkStructure(orvalia::documents::buildDocumentPdf(lines, format));
     return 0;
 }

@@ -139,7 +139,7 @@ int main(int argc, char *argv[]) {
         return kIoError;
     }
 
-    const QByteArray pdf = orvalia::buildDocumentPdf(splitLines(bytes), options->format);
+    const QByteArray pdf = orvalia::documents::buildDocumentPdf(splitLines(bytes), options->format);
 
     if (options->output.isEmpty() || options->output == u"-") {
         if (std::fwrite(pdf.constData(), 1, std::size_t(pdf.size()), stdout) != std::size_t(pdf.size()) ||

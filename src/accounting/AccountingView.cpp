@@ -25,7 +25,11 @@
 
 #include <algorithm>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::store;
+using namespace orvalia::domain;
+
+namespace orvalia::accounting {
 
 namespace {
 
@@ -222,4 +226,4 @@ void AccountingView::printRestaurantStatement(const QString &pageFormat) {
         m_services.savePdf(statement.fileName, statement.lines, statement.pageFormat);
 }
 
-} // namespace orvalia
+} // namespace orvalia::accounting

@@ -10,16 +10,22 @@
 class QGridLayout;
 class QLabel;
 
-namespace orvalia {
+namespace orvalia::domain {
+class Ledger;
+} // namespace orvalia::domain
 
+namespace orvalia::widgets {
 struct AppServices;
 class Button;
 class Card;
 class FlowGrid;
-class Ledger;
+class RecordTable;
+} // namespace orvalia::widgets
+
+namespace orvalia::accounting {
+
 class LedgerModel;
 class ManualEntryDialog;
-class RecordTable;
 
 // "Comptabilité": the financial dashboard (net balance, revenues with their breakdown,
 // expenses), the restaurant statement in A4 or A5, manual entries and the general ledger.
@@ -27,7 +33,7 @@ class AccountingView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit AccountingView(AppServices &services, QWidget *parent = nullptr);
+    explicit AccountingView(widgets::AppServices &services, QWidget *parent = nullptr);
     ~AccountingView() override;
 
     void openManualEntry();
@@ -36,17 +42,17 @@ public:
     void printRestaurantStatement(const QString &pageFormat);
 
     LedgerModel *model() const { return m_model; }
-    RecordTable *ledgerTable() const { return m_table; }
+    widgets::RecordTable *ledgerTable() const { return m_table; }
     QLabel *balanceValue() const { return m_balance; }
     QLabel *revenueValue() const { return m_revenue; }
     QLabel *lodgingValue() const { return m_lodging; }
     QLabel *restaurantValue() const { return m_restaurant; }
     QLabel *otherRevenueValue() const { return m_otherRevenue; }
     QLabel *expenseValue() const { return m_expense; }
-    Button *newEntryButton() const { return m_newEntry; }
-    Button *statementA4Button() const { return m_statementA4; }
-    Button *statementA5Button() const { return m_statementA5; }
-    FormWindow *openForm() const { return m_editors.window(); }
+    widgets::Button *newEntryButton() const { return m_newEntry; }
+    widgets::Button *statementA4Button() const { return m_statementA4; }
+    widgets::Button *statementA5Button() const { return m_statementA5; }
+    widgets::FormWindow *openForm() const { return m_editors.window(); }
     ManualEntryDialog *manualEntryDialog() const;
 
 protected:
@@ -55,33 +61,33 @@ protected:
 private:
     void arrange(bool narrow, bool buttonsInRow);
 
-    void refresh(CollectionId id);
+    void refresh(domain::CollectionId id);
     void rebuild();
 
-    AppServices &m_services;
-    EditorHost m_editors;
-    std::shared_ptr<const Ledger> m_ledger;
+    widgets::AppServices &m_services;
+    widgets::EditorHost m_editors;
+    std::shared_ptr<const domain::Ledger> m_ledger;
     LedgerModel *m_model;
-    RecordTable *m_table;
+    widgets::RecordTable *m_table;
     QLabel *m_balance;
     QLabel *m_revenue;
     QLabel *m_lodging;
     QLabel *m_restaurant;
     QLabel *m_otherRevenue;
     QLabel *m_expense;
-    Button *m_statementA4;
-    Button *m_statementA5;
-    Button *m_newEntry;
+    widgets::Button *m_statementA4;
+    widgets::Button *m_statementA5;
+    widgets::Button *m_newEntry;
     QLabel *m_heading = nullptr;
     QWidget *m_actions = nullptr;
     QGridLayout *m_top = nullptr;
     QGridLayout *m_actionRows = nullptr;
-    FlowGrid *m_cards = nullptr;
+    widgets::FlowGrid *m_cards = nullptr;
     bool m_narrow = true;
     bool m_buttonsInRow = true;
 };
 
 // The view installed under "accounting".
-QWidget *createAccountingView(AppServices &services, QWidget *parent);
+QWidget *createAccountingView(widgets::AppServices &services, QWidget *parent);
 
-} // namespace orvalia
+} // namespace orvalia::accounting

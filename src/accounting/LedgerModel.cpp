@@ -6,7 +6,10 @@
 
 #include <QColor>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::domain;
+
+namespace orvalia::accounting {
 
 LedgerModel::LedgerModel(QObject *parent)
     : QAbstractTableModel(parent) {}
@@ -94,4 +97,4 @@ QVariant LedgerModel::headerData(int section, Qt::Orientation orientation, int r
     }
 }
 
-} // namespace orvalia
+} // namespace orvalia::accounting

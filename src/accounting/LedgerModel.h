@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace orvalia {
+namespace orvalia::accounting {
 
 // "Grand Livre des Mouvements": every ledger entry, newest first, with its date, description,
 // stored category and its amount under "Recette" or "Dépense". Rows are read only when shown.
@@ -18,8 +18,8 @@ public:
 
     explicit LedgerModel(QObject *parent = nullptr);
 
-    void setLedger(std::shared_ptr<const Ledger> ledger, const QString &currency);
-    const Ledger *ledger() const { return m_ledger.get(); }
+    void setLedger(std::shared_ptr<const domain::Ledger> ledger, const QString &currency);
+    const domain::Ledger *ledger() const { return m_ledger.get(); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -27,8 +27,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    std::shared_ptr<const Ledger> m_ledger;
+    std::shared_ptr<const domain::Ledger> m_ledger;
     QString m_currency;
 };
 
-} // namespace orvalia
+} // namespace orvalia::accounting

@@ -14,7 +14,10 @@
 
 #include <cmath>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::domain;
+
+namespace orvalia::accounting {
 
 ManualEntryDialog::ManualEntryDialog(const QString &currencySymbol, QWidget *parent)
     : Editor(parent)
@@ -90,4 +93,4 @@ void ManualEntryDialog::showMissingFields() {
         m_description->setFocus(Qt::OtherFocusReason);
 }
 
-} // namespace orvalia
+} // namespace orvalia::accounting

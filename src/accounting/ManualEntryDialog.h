@@ -9,20 +9,22 @@ class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
 
-namespace orvalia {
-
+namespace orvalia::widgets {
 class Button;
+} // namespace orvalia::widgets
+
+namespace orvalia::accounting {
 
 // The content of "Nouvelle Transaction Manuelle": revenue or expense, the category, the amount
 // and the description. The entry is dated when it is saved.
-class ManualEntryDialog : public Editor {
+class ManualEntryDialog : public widgets::Editor {
     Q_OBJECT
 
 public:
     explicit ManualEntryDialog(const QString &currencySymbol, QWidget *parent = nullptr);
 
-    void setForm(const ManualEntryForm &form);
-    ManualEntryForm form() const;
+    void setForm(const domain::ManualEntryForm &form);
+    domain::ManualEntryForm form() const;
     void showMissingFields() override;
 
     QRadioButton *revenueChoice() const { return m_revenue; }
@@ -30,7 +32,7 @@ public:
     QComboBox *categoryChoice() const { return m_category; }
     QLineEdit *amountEdit() const { return m_amount; }
     QPlainTextEdit *descriptionEdit() const { return m_description; }
-    Button *saveButton() const { return m_save; }
+    widgets::Button *saveButton() const { return m_save; }
 
 private:
     QRadioButton *m_revenue;
@@ -38,7 +40,7 @@ private:
     QComboBox *m_category;
     QLineEdit *m_amount;
     QPlainTextEdit *m_description;
-    Button *m_save;
+    widgets::Button *m_save;
 };
 
-} // namespace orvalia
+} // namespace orvalia::accounting

@@ -20,7 +20,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::store;
+using namespace orvalia::domain;
+
+namespace orvalia::dashboard {
 
 namespace {
 
@@ -243,4 +247,4 @@ QWidget *createDashboardView(AppServices &services, QWidget *parent) {
     return new DashboardView(services, parent);
 }
 
-} // namespace orvalia
+} // namespace orvalia::dashboard

@@ -9,9 +9,12 @@ class QLabel;
 class QProgressBar;
 class QVBoxLayout;
 
-namespace orvalia {
-
+namespace orvalia::widgets {
 struct AppServices;
+} // namespace orvalia::widgets
+
+namespace orvalia::dashboard {
+
 class WeeklyChart;
 
 // "Tableau de bord": the four key figures, the weekly overview and the latest bookings and
@@ -20,7 +23,7 @@ class DashboardView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit DashboardView(AppServices &services, QWidget *parent = nullptr);
+    explicit DashboardView(widgets::AppServices &services, QWidget *parent = nullptr);
 
     QLabel *revenueLabel() const { return m_revenue; }
     QLabel *occupancyLabel() const { return m_occupancy; }
@@ -32,10 +35,10 @@ public:
     QStringList feedTexts() const;
 
 private:
-    void refresh(CollectionId id);
+    void refresh(domain::CollectionId id);
     void rebuild();
 
-    AppServices &m_services;
+    widgets::AppServices &m_services;
     QLabel *m_revenue;
     QLabel *m_occupancy;
     QProgressBar *m_occupancyBar;
@@ -69,6 +72,6 @@ private:
     QString m_currency;
 };
 
-QWidget *createDashboardView(AppServices &services, QWidget *parent);
+QWidget *createDashboardView(widgets::AppServices &services, QWidget *parent);
 
-} // namespace orvalia
+} // namespace orvalia::dashboard

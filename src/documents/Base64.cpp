@@ -1,6 +1,6 @@
 #include "Base64.h"
 
-namespace orvalia {
+namespace orvalia::documents {
 
 namespace {
 
@@ -46,4 +46,4 @@ std::optional<QByteArray> decodeBase64(QStringView text) {
     return bytes;
 }
 
-} // namespace orvalia
+} // namespace orvalia::documents

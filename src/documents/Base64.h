@@ -4,7 +4,7 @@
 #include <QStringView>
 #include <optional>
 
-namespace orvalia {
+namespace orvalia::documents {
 
 // The largest picture that a logo line may carry.
 inline constexpr qsizetype kMaxDecodedBase64 = 4 * 1024 * 1024;
@@ -14,4 +14,4 @@ inline constexpr qsizetype kMaxDecodedBase64 = 4 * 1024 * 1024;
 // larger than kMaxDecodedBase64.
 std::optional<QByteArray> decodeBase64(QStringView text);
 
-} // namespace orvalia
+} // namespace orvalia::documents

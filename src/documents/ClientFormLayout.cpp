@@ -1,7 +1,7 @@
 #include "Layouts.h"
 #include "PageElements.h"
 
-namespace orvalia {
+namespace orvalia::documents {
 
 namespace {
 
@@ -50,4 +50,4 @@ QList<PageContent> layoutClientForm(const QStringList &lines, const std::optiona
     return pages;
 }
 
-} // namespace orvalia
+} // namespace orvalia::documents

@@ -5,7 +5,7 @@
 #include "PageElements.h"
 #include "PdfWriter.h"
 
-namespace orvalia {
+namespace orvalia::documents {
 
 QByteArray buildDocumentPdf(const QStringList &lines, const QString &pageFormat) {
     const QString format = pageFormat.toLower();
@@ -38,4 +38,4 @@ QByteArray buildDocumentPdf(const QStringList &lines, const QString &pageFormat)
     return writePdf(pages, a5 ? kA5 : kA4, logo, a5);
 }
 
-} // namespace orvalia
+} // namespace orvalia::documents

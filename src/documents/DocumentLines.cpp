@@ -2,7 +2,7 @@
 
 #include "Base64.h"
 
-namespace orvalia {
+namespace orvalia::documents {
 
 namespace {
 
@@ -164,4 +164,4 @@ LabelValue splitLabelValue(QStringView line) {
     return {line.left(colon).toString(), trimmedText(line.mid(colon + 1)).toString()};
 }
 
-} // namespace orvalia
+} // namespace orvalia::documents

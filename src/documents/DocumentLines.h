@@ -6,7 +6,7 @@
 #include <QStringView>
 #include <optional>
 
-namespace orvalia {
+namespace orvalia::documents {
 
 // The logo carried by a document's logo line: a JPEG file and the pixel size it was declared with.
 struct LogoImage {
@@ -72,4 +72,4 @@ struct LabelValue {
 };
 LabelValue splitLabelValue(QStringView line);
 
-} // namespace orvalia
+} // namespace orvalia::documents

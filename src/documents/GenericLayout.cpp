@@ -1,7 +1,7 @@
 #include "Layouts.h"
 #include "PageElements.h"
 
-namespace orvalia {
+namespace orvalia::documents {
 
 namespace {
 
@@ -52,4 +52,4 @@ QList<PageContent> layoutGenericDocument(const QStringList &lines, qsizetype wra
     return pages;
 }
 
-} // namespace orvalia
+} // namespace orvalia::documents

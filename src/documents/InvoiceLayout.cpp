@@ -3,7 +3,7 @@
 
 #include <array>
 
-namespace orvalia {
+namespace orvalia::documents {
 
 namespace {
 
@@ -222,4 +222,4 @@ QList<PageContent> layoutInvoice(const QStringList &lines, const std::optional<L
     return pages;
 }
 
-} // namespace orvalia
+} // namespace orvalia::documents

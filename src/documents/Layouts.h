@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace orvalia {
+namespace orvalia::documents {
 
 // Every line printed in order, 46 body lines a page (financial statements and anything else
 // without a layout of its own).
@@ -30,4 +30,4 @@ ReceiptPage layoutThermalReceipt(const QStringList &lines, float pageWidth,
 inline constexpr float kThermal58Width = 4176.0f / 25.4f;
 inline constexpr float kThermal80Width = 5760.0f / 25.4f;
 
-} // namespace orvalia
+} // namespace orvalia::documents

@@ -1,6 +1,6 @@
 #include "PageElements.h"
 
-namespace orvalia {
+namespace orvalia::documents {
 
 float textWidth(QStringView text, float size) {
     return float(characterCount(text)) * size * 0.51f;
@@ -118,4 +118,4 @@ void drawPageFooter(PageContent &content, const QStringList &lines, qsizetype pa
                   pageNumberText(page, pageCount));
 }
 
-} // namespace orvalia
+} // namespace orvalia::documents

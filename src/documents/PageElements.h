@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace orvalia {
+namespace orvalia::documents {
 
 namespace palette {
 inline constexpr Colour brand{0.18f, 0.06f, 0.42f};
@@ -47,4 +47,4 @@ void drawPageFooter(PageContent &content, const QStringList &lines, qsizetype pa
 
 QString pageNumberText(qsizetype page, qsizetype pageCount);
 
-} // namespace orvalia
+} // namespace orvalia::documents

@@ -3,7 +3,7 @@
 
 #include <array>
 
-namespace orvalia {
+namespace orvalia::documents {
 
 namespace {
 
@@ -151,4 +151,4 @@ QList<PageContent> layoutPaySlip(const QStringList &lines, const std::optional<L
     return pages;
 }
 
-} // namespace orvalia
+} // namespace orvalia::documents

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace orvalia {
+namespace orvalia::documents {
 
 namespace {
 
@@ -272,4 +272,4 @@ QByteArray writePdf(const QList<PageContent> &pages, PageSize size, const std::o
     return out.take();
 }
 
-} // namespace orvalia
+} // namespace orvalia::documents

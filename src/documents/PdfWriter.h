@@ -7,7 +7,7 @@
 #include <QStringView>
 #include <optional>
 
-namespace orvalia {
+namespace orvalia::documents {
 
 // All geometry, sizes and colours of a page are single-precision numbers; they are written with
 // two decimals.
@@ -82,4 +82,4 @@ private:
 QByteArray writePdf(const QList<PageContent> &pages, PageSize size, const std::optional<LogoImage> &logo,
                     bool a5);
 
-} // namespace orvalia
+} // namespace orvalia::documents

@@ -1,7 +1,7 @@
 #include "Layouts.h"
 #include "PageElements.h"
 
-namespace orvalia {
+namespace orvalia::documents {
 
 namespace {
 
@@ -166,4 +166,4 @@ ReceiptPage layoutThermalReceipt(const QStringList &lines, float pageWidth,
     return page;
 }
 
-} // namespace orvalia
+} // namespace orvalia::documents

@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace orvalia {
+namespace orvalia::documents {
 
 namespace {
 
@@ -38,4 +38,4 @@ void appendWinAnsiHex(ByteWriter &out, QStringView text) {
     });
 }
 
-} // namespace orvalia
+} // namespace orvalia::documents

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QStringView>
 
-namespace orvalia {
+namespace orvalia::documents {
 
 class ByteWriter;
 
@@ -15,4 +15,4 @@ char toWinAnsi(char32_t character);
 // ready to go between the angle brackets of a PDF string.
 void appendWinAnsiHex(ByteWriter &out, QStringView text);
 
-} // namespace orvalia
+} // namespace orvalia::documents

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 // The product's fixed identity, shared by the host's application context and the record store.
 inline QString productName() {
@@ -19,4 +19,4 @@ inline QString productDescription() {
     return QStringLiteral("Orvalia - Gestion hôtellerie, restauration, stock et facturation");
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

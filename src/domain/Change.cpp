@@ -2,7 +2,7 @@
 
 #include "Records.h"
 
-namespace orvalia {
+namespace orvalia::domain {
 
 QString collectionKey(CollectionId id) {
     switch (id) {
@@ -106,4 +106,4 @@ bool applyOperation(RecordList &list, const Change::Operation &operation) {
     return true;
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

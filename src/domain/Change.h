@@ -11,7 +11,7 @@
 #include <array>
 #include <variant>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 // The twelve business collections, in the order in which they are opened at start.
 enum class CollectionId {
@@ -93,4 +93,4 @@ qsizetype indexOfReplaced(const RecordList &list, const Change::Replace &replace
 // record; the list is then left as it was.
 bool applyOperation(RecordList &list, const Change::Operation &operation);
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 // The source of "now" and "today". Views and domain code never ask the system directly, so
 // tests can pin the date.
@@ -32,4 +32,4 @@ private:
     QDateTime m_moment;
 };
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <vector>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 namespace {
 
@@ -123,4 +123,4 @@ QList<ActivityEntry> activityFeed(const Records &records) {
     return feed;
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 class Records;
 
@@ -37,4 +37,4 @@ struct ActivityEntry {
 // The five latest bookings then the five latest orders, newest first; amounts in the currency.
 QList<ActivityEntry> activityFeed(const Records &records);
 
-} // namespace orvalia
+} // namespace orvalia::domain

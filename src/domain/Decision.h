@@ -7,7 +7,7 @@
 #include <QJsonValue>
 #include <QString>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 // What an operation decided about the user's input: nothing to do (a required field is
 // still empty, the form stays as it is), a refusal with the French message to show, or the change
@@ -28,4 +28,4 @@ struct Decision {
     bool isAccepted() const { return outcome == Outcome::Accepted; }
 };
 
-} // namespace orvalia
+} // namespace orvalia::domain

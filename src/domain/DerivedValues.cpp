@@ -10,7 +10,7 @@
 #include "restaurant/Orders.h"
 #include "restaurant/Stock.h"
 
-namespace orvalia {
+namespace orvalia::domain {
 
 void computeDerivedValues(const Records &records) {
     // The bookings' totals and digest, the orders' digest, the guests' names.
@@ -28,4 +28,4 @@ void computeDerivedValues(const Records &records) {
     movementList(records);
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

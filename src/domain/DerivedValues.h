@@ -1,6 +1,6 @@
 #pragma once
 
-namespace orvalia {
+namespace orvalia::domain {
 
 class Records;
 
@@ -10,4 +10,4 @@ class Records;
 // the interface thread and handed over. Only reads; an empty list costs nothing.
 void computeDerivedValues(const Records &records);
 
-} // namespace orvalia
+} // namespace orvalia::domain

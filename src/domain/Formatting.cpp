@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 namespace {
 
@@ -280,4 +280,4 @@ QString isoMoment(const QDateTime &moment) {
     return moment.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

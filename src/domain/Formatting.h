@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 class Clock;
 
@@ -59,4 +59,4 @@ QString oneLine(const QString &text);
 // An ISO-8601 moment in UTC with milliseconds ("2026-12-14T09:05:00.000Z").
 QString isoMoment(const QDateTime &moment);
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -5,7 +5,7 @@
 
 #include <QRandomGenerator>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 RandomIdSource::RandomIdSource(const Clock &clock, QRandomGenerator *generator)
     : m_clock(clock)
@@ -24,4 +24,4 @@ QString RandomIdSource::newShortId() {
     return id;
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -4,7 +4,7 @@
 
 class QRandomGenerator;
 
-namespace orvalia {
+namespace orvalia::domain {
 
 class Clock;
 
@@ -43,4 +43,4 @@ private:
     int m_nextShort = 0;
 };
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 // Diagnostics for whoever supports the installation, on the standard error stream; the user is
 // told through the in-window dialogs, never through these.
@@ -10,4 +10,4 @@ Q_DECLARE_LOGGING_CATEGORY(logStore) // "orvalia.store": stored values that coul
 Q_DECLARE_LOGGING_CATEGORY(logShell) // "orvalia.shell": settings, backup, restore and reset
 Q_DECLARE_LOGGING_CATEGORY(logPrint) // "orvalia.print": documents that could not be saved
 
-} // namespace orvalia
+} // namespace orvalia::domain

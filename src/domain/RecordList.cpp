@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 namespace {
 
@@ -251,4 +251,4 @@ bool RecordList::operator==(const RecordList &other) const {
     return true;
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 // A 64-bit key of a record id, for indexes that keep a number per record instead of its text; two
 // ids may share a key, so a match is confirmed on the record itself.
@@ -124,4 +124,4 @@ private:
     bool m_keepsTexts = false;
 };
 
-} // namespace orvalia
+} // namespace orvalia::domain

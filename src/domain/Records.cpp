@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 QString textField(const QJsonObject &record, QLatin1StringView key) {
     const QJsonValue value = record.value(key);
@@ -168,4 +168,4 @@ bool RecordSet::apply(const Change &change) {
     return complete;
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -12,7 +12,7 @@
 #include <typeindex>
 #include <unordered_map>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 // Stored records may come from old versions or hand-edited backups: a field can be missing, or
 // hold a number where a text is expected. These read what is there without ever failing.
@@ -146,4 +146,4 @@ private:
     QJsonObject m_settings;
 };
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 namespace {
 
@@ -119,4 +119,4 @@ QJsonValue collectionDefault(CollectionId id, const Clock &clock) {
     }
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

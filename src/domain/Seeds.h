@@ -4,7 +4,7 @@
 
 #include <QJsonValue>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 class Clock;
 
@@ -12,4 +12,4 @@ class Clock;
 // stock items (dated from the clock), an empty object for the settings, an empty array otherwise.
 QJsonValue collectionDefault(CollectionId id, const Clock &clock);
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 SettingsForm SettingsForm::fromSettings(const QJsonObject &settings) {
     auto text = [&](const char *field) { return textField(settings, QLatin1StringView(field)); };
@@ -63,4 +63,4 @@ QJsonObject applySettingsForm(QJsonObject settings, const SettingsForm &edited) 
     return settings;
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -3,7 +3,7 @@
 #include <QJsonObject>
 #include <QString>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 // The establishment settings as the settings view edits them: the identity printed on every
 // document, the currency and the tax rate. The logo is a data URL; the tax rate is the text typed.
@@ -36,4 +36,4 @@ double settingsTaxRate(const QJsonObject &settings);
 // touched stays absent (a rate never typed keeps meaning the default).
 QJsonObject applySettingsForm(QJsonObject settings, const SettingsForm &edited);
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -35,7 +35,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::store;
+using namespace orvalia::domain;
+
+namespace orvalia::frontdesk {
 
 namespace {
 
@@ -266,7 +270,7 @@ void AccommodationView::runRoomEditor(const QString &title, const RoomForm &form
     auto *dialog = new RoomDialog(currencySymbol(m_services.collections.currency()));
     dialog->setForm(form);
     m_editors.run(title, dialog, 760, [this, dialog, editingId] {
-        return orvalia::saveRoom(m_services.collections, dialog->form(), editingId, m_services.ids);
+        return orvalia::domain::saveRoom(m_services.collections, dialog->form(), editingId, m_services.ids);
     });
 }
 
@@ -314,8 +318,8 @@ void AccommodationView::runBookingEditor(const QString &title, const std::option
     m_editors.run(title, dialog, 640, [this, dialog, editingId] {
         if (dialog->paymentModeMissing())
             return Decision::ignored();
-        return orvalia::saveBooking(m_services.collections, dialog->form(), editingId, m_services.clock,
-                                    m_services.ids);
+        return orvalia::domain::saveBooking(m_services.collections, dialog->form(), editingId,
+                                            m_services.clock, m_services.ids);
     });
 }
 
@@ -336,4 +340,4 @@ void AccommodationView::deleteBookingAsked(const QString &bookingId) {
         m_services.collections.apply(decision.change);
 }
 
-} // namespace orvalia
+} // namespace orvalia::frontdesk

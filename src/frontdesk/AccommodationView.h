@@ -16,15 +16,18 @@ class QScrollArea;
 class QStackedWidget;
 class QTableView;
 
-namespace orvalia {
-
+namespace orvalia::widgets {
 struct AppServices;
+class Button;
+class RowActionsDelegate;
+} // namespace orvalia::widgets
+
+namespace orvalia::frontdesk {
+
 class BookingDialog;
 class BookingTableModel;
-class Button;
 class RoomDialog;
 class RoomGrid;
-class RowActionsDelegate;
 
 // "Hébergement": the room grid ("Vue des Chambres") and the booking list ("Réservations"), with
 // the room and booking forms.
@@ -32,7 +35,7 @@ class AccommodationView : public QWidget {
     Q_OBJECT
 
 public:
-    AccommodationView(AppServices &services, QWidget *parent = nullptr);
+    AccommodationView(widgets::AppServices &services, QWidget *parent = nullptr);
 
     void showRoomsTab();
     void showBookingsTab();
@@ -50,30 +53,30 @@ public:
     RoomGrid *roomGrid() const { return m_grid; }
     QTableView *bookingTable() const { return m_bookings->view(); }
     BookingTableModel *bookingModel() const { return m_model; }
-    RowActionsDelegate *bookingActions() const { return m_bookings->rowActions(); }
-    Button *addButton() const { return m_add; }
-    FormWindow *openForm() const { return m_editors.window(); }
+    widgets::RowActionsDelegate *bookingActions() const { return m_bookings->rowActions(); }
+    widgets::Button *addButton() const { return m_add; }
+    widgets::FormWindow *openForm() const { return m_editors.window(); }
     RoomDialog *roomDialog() const;
     BookingDialog *bookingDialog() const;
 
 private:
-    void refresh(CollectionId id);
+    void refresh(domain::CollectionId id);
     void refreshRooms();
     void updateCount();
-    void runRoomEditor(const QString &title, const RoomForm &form, const QString &editingId);
-    void runBookingEditor(const QString &title, const std::optional<Booking> &editing);
+    void runRoomEditor(const QString &title, const domain::RoomForm &form, const QString &editingId);
+    void runBookingEditor(const QString &title, const std::optional<domain::Booking> &editing);
 
-    AppServices &m_services;
-    EditorHost m_editors;
+    widgets::AppServices &m_services;
+    widgets::EditorHost m_editors;
     QPushButton *m_roomsTab;
     QPushButton *m_bookingsTab;
-    Button *m_add;
+    widgets::Button *m_add;
     QStackedWidget *m_pages;
     QScrollArea *m_roomScroll;
     RoomGrid *m_grid;
     QLabel *m_legend;
-    RecordTable *m_bookings;
+    widgets::RecordTable *m_bookings;
     BookingTableModel *m_model;
 };
 
-} // namespace orvalia
+} // namespace orvalia::frontdesk

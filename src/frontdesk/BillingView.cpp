@@ -24,7 +24,11 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::store;
+using namespace orvalia::domain;
+
+namespace orvalia::frontdesk {
 
 namespace {
 
@@ -415,4 +419,4 @@ void BillingView::print(const QString &pageFormat, bool settle) {
         m_services.printInvoice(QStringLiteral("client-bill"), document, pageFormat);
 }
 
-} // namespace orvalia
+} // namespace orvalia::frontdesk

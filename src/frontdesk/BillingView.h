@@ -14,12 +14,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace orvalia {
-
+namespace orvalia::widgets {
 struct AppServices;
 class Button;
 class RecordChoiceModel;
 class RecordTable;
+} // namespace orvalia::widgets
+
+namespace orvalia::frontdesk {
 
 // The lines of a bill with, when there are some, the closing rows of its figures.
 class BillLinesModel : public QAbstractTableModel {
@@ -29,7 +31,7 @@ public:
     enum Column { KindColumn, DescriptionColumn, AmountColumn, ColumnCount };
 
     using QAbstractTableModel::QAbstractTableModel;
-    void setBill(const ClientBill &bill, const QString &currency);
+    void setBill(const domain::ClientBill &bill, const QString &currency);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -37,7 +39,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    ClientBill m_bill;
+    domain::ClientBill m_bill;
     QString m_currency;
 };
 
@@ -47,7 +49,7 @@ class BillingView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit BillingView(AppServices &services, QWidget *parent = nullptr);
+    explicit BillingView(widgets::AppServices &services, QWidget *parent = nullptr);
 
     QComboBox *guestChoice() const { return m_guestChoice; }
     QLineEdit *roomSearch() const { return m_roomSearch; }
@@ -56,30 +58,30 @@ public:
     QLabel *shownGuest() const { return m_shownGuest; }
     QLabel *totalLabel() const { return m_total; }
     QLabel *taxLabel() const { return m_tax; }
-    RecordTable *table() const { return m_table; }
-    Button *printA4() const { return m_printA4; }
-    Button *print58() const { return m_print58; }
-    Button *print80() const { return m_print80; }
-    Button *settleButton() const { return m_settle; }
-    const ClientBill &bill() const { return m_bill; }
+    widgets::RecordTable *table() const { return m_table; }
+    widgets::Button *printA4() const { return m_printA4; }
+    widgets::Button *print58() const { return m_print58; }
+    widgets::Button *print80() const { return m_print80; }
+    widgets::Button *settleButton() const { return m_settle; }
+    const domain::ClientBill &bill() const { return m_bill; }
 
     // The selection: a guest from the list, or a room (whose first open booking gives the guest).
     void chooseGuest(const QString &guestId);
     void chooseRoom(const QString &roomId);
 
 private:
-    void refresh(CollectionId id);
+    void refresh(domain::CollectionId id);
     void rebuildGuests();
     void rebuildRooms();
     void rebuildBill();
     void print(const QString &pageFormat, bool settle);
 
-    AppServices &m_services;
+    widgets::AppServices &m_services;
     QString m_guestId;
     QString m_roomId;
-    ClientBill m_bill;
+    domain::ClientBill m_bill;
     QComboBox *m_guestChoice;
-    RecordChoiceModel *m_guests;
+    widgets::RecordChoiceModel *m_guests;
     QLabel *m_shownGuest;
     QLabel *m_shownContact;
     QLineEdit *m_roomSearch;
@@ -91,11 +93,11 @@ private:
     QLabel *m_total;
     QLabel *m_tax;
     BillLinesModel *m_model;
-    RecordTable *m_table;
-    Button *m_printA4;
-    Button *m_print58;
-    Button *m_print80;
-    Button *m_settle;
+    widgets::RecordTable *m_table;
+    widgets::Button *m_printA4;
+    widgets::Button *m_print58;
+    widgets::Button *m_print80;
+    widgets::Button *m_settle;
 };
 
-} // namespace orvalia
+} // namespace orvalia::frontdesk

@@ -19,7 +19,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::domain;
+
+namespace orvalia::frontdesk {
 
 // The client choice: "Sélectionner un client" then every guest by name, in register order. A
 // model over the stored list, so a register of tens of thousands of guests opens at once.
@@ -304,4 +307,4 @@ void BookingDialog::showMissingFields() {
         m_payment->otherEdit()->setFocus(Qt::OtherFocusReason);
 }
 
-} // namespace orvalia
+} // namespace orvalia::frontdesk

@@ -5,7 +5,10 @@
 #include "domain/frontdesk/RecordIndexes.h"
 #include "widgets/TableDelegates.h"
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::domain;
+
+namespace orvalia::frontdesk {
 
 BookingTableModel::BookingTableModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -123,4 +126,4 @@ QVariant BookingTableModel::headerData(int section, Qt::Orientation orientation,
     }
 }
 
-} // namespace orvalia
+} // namespace orvalia::frontdesk

@@ -8,9 +8,11 @@
 
 #include <memory>
 
-namespace orvalia {
-
+namespace orvalia::domain {
 struct GuestNames;
+} // namespace orvalia::domain
+
+namespace orvalia::frontdesk {
 
 // The bookings in collection order, one row each: client, room, dates, total, payment mode and
 // status. Rows are read from the stored records only when shown, so a long history costs nothing
@@ -31,13 +33,13 @@ public:
 
     explicit BookingTableModel(QObject *parent = nullptr);
 
-    void setBookings(const RecordList &bookings);
+    void setBookings(const domain::RecordList &bookings);
     // The guests' names by id, read once by the collections and shared.
-    void setGuestNames(std::shared_ptr<const GuestNames> names);
-    void setRooms(const RecordList &rooms);
+    void setGuestNames(std::shared_ptr<const domain::GuestNames> names);
+    void setRooms(const domain::RecordList &rooms);
     void setCurrency(const QString &currency);
 
-    const RecordList &bookings() const { return m_bookings; }
+    const domain::RecordList &bookings() const { return m_bookings; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -46,10 +48,10 @@ public:
 
 private:
     void refreshAll();
-    RecordList m_bookings;
-    std::shared_ptr<const GuestNames> m_guestNames;
+    domain::RecordList m_bookings;
+    std::shared_ptr<const domain::GuestNames> m_guestNames;
     QHash<QString, QString> m_roomNumbers;
     QString m_currency;
 };
 
-} // namespace orvalia
+} // namespace orvalia::frontdesk

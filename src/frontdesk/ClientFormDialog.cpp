@@ -11,7 +11,9 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+
+namespace orvalia::frontdesk {
 
 ClientFormDialog::ClientFormDialog(const QString &title, const QString &fields, QWidget *parent)
     : QWidget(parent)
@@ -50,4 +52,4 @@ QString ClientFormDialog::fields() const {
     return m_fields->toPlainText();
 }
 
-} // namespace orvalia
+} // namespace orvalia::frontdesk

@@ -5,9 +5,11 @@
 class QLineEdit;
 class QPlainTextEdit;
 
-namespace orvalia {
-
+namespace orvalia::widgets {
 class Button;
+} // namespace orvalia::widgets
+
+namespace orvalia::frontdesk {
 
 // The content of the blank client form window: the form's title, its fields one per line, and
 // the button that writes the PDF.
@@ -22,7 +24,7 @@ public:
 
     QLineEdit *titleEdit() const { return m_title; }
     QPlainTextEdit *fieldsEdit() const { return m_fields; }
-    Button *printButton() const { return m_print; }
+    widgets::Button *printButton() const { return m_print; }
 
 Q_SIGNALS:
     void edited();
@@ -31,7 +33,7 @@ Q_SIGNALS:
 private:
     QLineEdit *m_title;
     QPlainTextEdit *m_fields;
-    Button *m_print;
+    widgets::Button *m_print;
 };
 
-} // namespace orvalia
+} // namespace orvalia::frontdesk

@@ -4,7 +4,11 @@
 #include "BillingView.h"
 #include "GuestsView.h"
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::store;
+using namespace orvalia::domain;
+
+namespace orvalia::frontdesk {
 
 QWidget *createAccommodationView(AppServices &services, QWidget *parent) {
     return new AccommodationView(services, parent);
@@ -18,4 +22,4 @@ QWidget *createGuestsView(AppServices &services, QWidget *parent) {
     return new GuestsView(services, parent);
 }
 
-} // namespace orvalia
+} // namespace orvalia::frontdesk

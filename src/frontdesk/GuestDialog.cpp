@@ -15,7 +15,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::domain;
+
+namespace orvalia::frontdesk {
 
 GuestDialog::GuestDialog(QWidget *parent)
     : Editor(parent)
@@ -262,4 +265,4 @@ void GuestDialog::showMissingFields() {
         m_phone->setFocus(Qt::OtherFocusReason);
 }
 
-} // namespace orvalia
+} // namespace orvalia::frontdesk

@@ -10,22 +10,24 @@ class QLineEdit;
 class QPlainTextEdit;
 class QVBoxLayout;
 
-namespace orvalia {
-
+namespace orvalia::widgets {
 class Button;
 class DateField;
+} // namespace orvalia::widgets
+
+namespace orvalia::frontdesk {
 
 // The content of the guest form window: the complete client file (identity, contact, identity
 // document, address, emergency contact, remarks) and the files attached to it.
-class GuestDialog : public Editor {
+class GuestDialog : public widgets::Editor {
     Q_OBJECT
 
 public:
     explicit GuestDialog(QWidget *parent = nullptr);
 
-    void setForm(const GuestForm &form);
-    GuestForm form() const;
-    void addDocuments(const QList<GuestDocument> &documents);
+    void setForm(const domain::GuestForm &form);
+    domain::GuestForm form() const;
+    void addDocuments(const QList<domain::GuestDocument> &documents);
     void showMissingFields() override;
 
     QLineEdit *nameEdit() const { return m_name; }
@@ -35,8 +37,8 @@ public:
     QLineEdit *nationalityEdit() const { return m_nationalityText; }
     QWidget *nationalityTextField() const { return m_nationalityTextField; }
     QComboBox *idTypeChoice() const { return m_idType; }
-    Button *importButton() const { return m_import; }
-    Button *saveButton() const { return m_save; }
+    widgets::Button *importButton() const { return m_import; }
+    widgets::Button *saveButton() const { return m_save; }
     // The "×" buttons of the attached files, in list order.
     QList<QWidget *> documentRemoveButtons() const;
     QStringList documentTexts() const;
@@ -49,7 +51,7 @@ private:
     void nationalityChosen();
 
     QLineEdit *m_name;
-    DateField *m_birthDate;
+    widgets::DateField *m_birthDate;
     QLineEdit *m_email;
     QLineEdit *m_phone;
     QComboBox *m_nationality;
@@ -59,8 +61,8 @@ private:
     QString m_shownIdType;
     bool m_idTypeChosen = false;
     QLineEdit *m_idCard;
-    DateField *m_idIssueDate;
-    DateField *m_idExpiryDate;
+    widgets::DateField *m_idIssueDate;
+    widgets::DateField *m_idExpiryDate;
     QLineEdit *m_city;
     QLineEdit *m_country;
     QPlainTextEdit *m_address;
@@ -68,10 +70,10 @@ private:
     QLineEdit *m_emergencyPhone;
     QLineEdit *m_notes;
     QVBoxLayout *m_documentList;
-    QList<GuestDocument> m_documents;
+    QList<domain::GuestDocument> m_documents;
     QList<QWidget *> m_removeButtons;
-    Button *m_import;
-    Button *m_save;
+    widgets::Button *m_import;
+    widgets::Button *m_save;
 };
 
-} // namespace orvalia
+} // namespace orvalia::frontdesk

@@ -5,7 +5,10 @@
 #include "domain/frontdesk/RecordIndexes.h"
 #include "widgets/TableDelegates.h"
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::domain;
+
+namespace orvalia::frontdesk {
 
 GuestTableModel::GuestTableModel(QObject *parent)
     : QAbstractTableModel(parent) {}
@@ -139,4 +142,4 @@ bool GuestFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &source
     return guests->matches(sourceRow, m_search);
 }
 
-} // namespace orvalia
+} // namespace orvalia::frontdesk

@@ -10,9 +10,11 @@
 #include <functional>
 #include <memory>
 
-namespace orvalia {
-
+namespace orvalia::domain {
 struct GuestSearchTexts;
+} // namespace orvalia::domain
+
+namespace orvalia::frontdesk {
 
 // The guest register in register order: name with the identity document, contact, nationality,
 // number of attached files and the row's actions. Rows are read from the stored records only when
@@ -25,13 +27,13 @@ public:
 
     explicit GuestTableModel(QObject *parent = nullptr);
 
-    void setGuests(const RecordList &guests);
+    void setGuests(const domain::RecordList &guests);
     // Where the search texts come from when the first search is typed; by default they are read
     // from the guests held by the model.
-    void setSearchTextSource(std::function<std::shared_ptr<const GuestSearchTexts>()> source);
+    void setSearchTextSource(std::function<std::shared_ptr<const domain::GuestSearchTexts>()> source);
     // Reads the search texts now rather than at the first letter typed.
     void prepareSearch() const;
-    const RecordList &guests() const { return m_guests; }
+    const domain::RecordList &guests() const { return m_guests; }
 
     // Whether a row matches a search already in lower case; the text searched in is built once per
     // register change, on the first search.
@@ -43,9 +45,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    RecordList m_guests;
-    std::function<std::shared_ptr<const GuestSearchTexts>()> m_searchSource;
-    mutable std::shared_ptr<const GuestSearchTexts> m_searchTexts;
+    domain::RecordList m_guests;
+    std::function<std::shared_ptr<const domain::GuestSearchTexts>()> m_searchSource;
+    mutable std::shared_ptr<const domain::GuestSearchTexts> m_searchTexts;
 };
 
 // The register filtered by the search box.
@@ -65,4 +67,4 @@ private:
     QString m_search; // lower case
 };
 
-} // namespace orvalia
+} // namespace orvalia::frontdesk

@@ -30,7 +30,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::store;
+using namespace orvalia::domain;
+
+namespace orvalia::frontdesk {
 
 GuestsView::GuestsView(AppServices &services, QWidget *parent)
     : QWidget(parent)
@@ -164,8 +168,8 @@ void GuestsView::runGuestEditor(const QString &title, const GuestForm &form, con
     auto *dialog = new GuestDialog;
     dialog->setForm(form);
     m_editors.run(title, dialog, 820, [this, dialog, editingId] {
-        return orvalia::saveGuest(m_services.collections, dialog->form(), editingId, m_services.clock,
-                                  m_services.ids);
+        return orvalia::domain::saveGuest(m_services.collections, dialog->form(), editingId, m_services.clock,
+                                          m_services.ids);
     });
     connect(dialog, &GuestDialog::importRequested, this, &GuestsView::importFiles);
 }
@@ -216,4 +220,4 @@ void GuestsView::printBlankClientForm() {
         m_services.savePdf(form.fileName, form.lines, QStringLiteral("a4"));
 }
 
-} // namespace orvalia
+} // namespace orvalia::frontdesk

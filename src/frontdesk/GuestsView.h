@@ -12,22 +12,25 @@ class QLabel;
 class QLineEdit;
 class QTableView;
 
-namespace orvalia {
-
+namespace orvalia::widgets {
 struct AppServices;
 class Button;
+class RowActionsDelegate;
+} // namespace orvalia::widgets
+
+namespace orvalia::frontdesk {
+
 class ClientFormDialog;
 class GuestDialog;
 class GuestFilterModel;
 class GuestTableModel;
-class RowActionsDelegate;
 
 // "Clients": the guest register with its search, the guest form and the blank client form.
 class GuestsView : public QWidget {
     Q_OBJECT
 
 public:
-    GuestsView(AppServices &services, QWidget *parent = nullptr);
+    GuestsView(widgets::AppServices &services, QWidget *parent = nullptr);
 
     void openNewGuest();
     void openGuest(const QString &guestId);
@@ -39,8 +42,8 @@ public:
     QTableView *table() const { return m_register->view(); }
     GuestTableModel *model() const { return m_model; }
     GuestFilterModel *filter() const { return m_filter; }
-    RowActionsDelegate *rowActions() const { return m_register->rowActions(); }
-    FormWindow *openForm() const { return m_editors.window(); }
+    widgets::RowActionsDelegate *rowActions() const { return m_register->rowActions(); }
+    widgets::FormWindow *openForm() const { return m_editors.window(); }
     GuestDialog *guestDialog() const;
     ClientFormDialog *clientFormDialog() const;
 
@@ -48,16 +51,16 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void refresh(CollectionId id);
+    void refresh(domain::CollectionId id);
     void updateCount();
     void prepareSearchWhenIdle();
-    void runGuestEditor(const QString &title, const GuestForm &form, const QString &editingId);
+    void runGuestEditor(const QString &title, const domain::GuestForm &form, const QString &editingId);
     void importFiles();
 
-    AppServices &m_services;
-    EditorHost m_editors;
+    widgets::AppServices &m_services;
+    widgets::EditorHost m_editors;
     QLineEdit *m_search;
-    RecordTable *m_register;
+    widgets::RecordTable *m_register;
     GuestTableModel *m_model;
     GuestFilterModel *m_filter;
     // The blank form's title and fields live while the view is shown.
@@ -65,4 +68,4 @@ private:
     QString m_formFields;
 };
 
-} // namespace orvalia
+} // namespace orvalia::frontdesk

@@ -12,7 +12,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::domain;
+
+namespace orvalia::frontdesk {
 
 RoomDialog::RoomDialog(const QString &currencySymbol, QWidget *parent)
     : Editor(parent)
@@ -140,4 +143,4 @@ void RoomDialog::showMissingFields() {
         m_price->setFocus(Qt::OtherFocusReason);
 }
 
-} // namespace orvalia
+} // namespace orvalia::frontdesk

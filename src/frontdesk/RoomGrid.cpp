@@ -13,7 +13,10 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::domain;
+
+namespace orvalia::frontdesk {
 
 namespace {
 
@@ -262,4 +265,4 @@ void RoomGrid::buildCards() {
     setCards(widgets);
 }
 
-} // namespace orvalia
+} // namespace orvalia::frontdesk

@@ -14,9 +14,11 @@ class QComboBox;
 class QGridLayout;
 class QLabel;
 
-namespace orvalia {
-
+namespace orvalia::widgets {
 class Button;
+} // namespace orvalia::widgets
+
+namespace orvalia::frontdesk {
 
 // One room on the grid: its number, type, description, location, beds, amenities and price,
 // coloured by its status, with the status selector and the edit and delete buttons.
@@ -24,12 +26,12 @@ class RoomCard : public QFrame {
     Q_OBJECT
 
 public:
-    RoomCard(const Room &room, const QString &currency, QWidget *parent = nullptr);
+    RoomCard(const domain::Room &room, const QString &currency, QWidget *parent = nullptr);
 
     const QString &roomId() const { return m_roomId; }
     QComboBox *statusChoice() const { return m_status; }
-    Button *editButton() const { return m_edit; }
-    Button *deleteButton() const { return m_delete; }
+    widgets::Button *editButton() const { return m_edit; }
+    widgets::Button *deleteButton() const { return m_delete; }
     // The texts of the card's lines, top to bottom (for tests and accessibility).
     QStringList lineTexts() const;
     QStringList badgeTexts() const;
@@ -44,12 +46,12 @@ private:
     QList<QLabel *> m_lines;
     QList<QLabel *> m_badges;
     QComboBox *m_status;
-    Button *m_edit;
-    Button *m_delete;
+    widgets::Button *m_edit;
+    widgets::Button *m_delete;
 };
 
 // The cards of every room in collection order, as many per line as the width allows.
-class RoomGrid : public CardGrid {
+class RoomGrid : public widgets::CardGrid {
     Q_OBJECT
 
 public:
@@ -57,7 +59,7 @@ public:
 
     // The cards are made when the grid is first shown (or asked for its cards), so that a view
     // opened on another tab does not pay for them.
-    void setRooms(const RecordList &rooms, const QString &currency);
+    void setRooms(const domain::RecordList &rooms, const QString &currency);
     const QList<RoomCard *> &cards();
     // The cards made so far, without making them.
     const QList<RoomCard *> &builtCards() const { return m_cards; }
@@ -74,7 +76,7 @@ private:
     void buildCards();
 
     QList<RoomCard *> m_cards;
-    RecordList m_rooms;
+    domain::RecordList m_rooms;
     QString m_currency;
     bool m_cardsStale = false;
 };
@@ -82,4 +84,4 @@ private:
 // The state name used by the style sheet for a room status.
 QString roomStateName(const QString &status);
 
-} // namespace orvalia
+} // namespace orvalia::frontdesk

@@ -6,7 +6,9 @@
 
 #include <exception>
 
-namespace orvalia {
+using namespace orvalia::domain;
+
+namespace orvalia::host {
 
 ApplicationContext buildApplicationContext() {
     ApplicationContext context;
@@ -62,4 +64,4 @@ std::optional<ApplicationContext> buildApplicationContextOnStartupThread(QString
     return std::move(job.context);
 }
 
-} // namespace orvalia
+} // namespace orvalia::host

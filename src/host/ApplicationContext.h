@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace orvalia {
+namespace orvalia::host {
 
 struct MainWindowSettings {
     QString label;
@@ -30,4 +30,4 @@ ApplicationContext buildApplicationContext();
 // thread. On failure returns nothing and sets `error` to the message to print.
 std::optional<ApplicationContext> buildApplicationContextOnStartupThread(QString *error);
 
-} // namespace orvalia
+} // namespace orvalia::host

@@ -2,7 +2,9 @@
 
 #include <QJsonArray>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+
+namespace orvalia::host {
 
 namespace {
 
@@ -47,4 +49,4 @@ CommandResult CommandDispatcher::invoke(const QString &command, const QJsonObjec
     return found->handler(arguments);
 }
 
-} // namespace orvalia
+} // namespace orvalia::host

@@ -9,13 +9,13 @@
 
 #include <functional>
 
-namespace orvalia {
+namespace orvalia::host {
 
 // The host side of the command bridge: runs a named command with its JSON arguments once they
 // have been checked against the command's declared arguments. An unknown command, a missing
 // required argument or an argument of the wrong type is answered with an error, and nothing
 // runs.
-class CommandDispatcher final : public CommandBridge {
+class CommandDispatcher final : public widgets::CommandBridge {
 public:
     enum class ArgumentType { Text, TextList };
 
@@ -26,13 +26,13 @@ public:
         bool required = true;
     };
 
-    using Handler = std::function<CommandResult(const QJsonObject &arguments)>;
+    using Handler = std::function<widgets::CommandResult(const QJsonObject &arguments)>;
 
     // Replaces any command registered under the same name.
     void registerCommand(const QString &name, QList<Argument> arguments, Handler handler);
     bool hasCommand(const QString &name) const { return m_commands.contains(name); }
 
-    CommandResult invoke(const QString &command, const QJsonObject &arguments) override;
+    widgets::CommandResult invoke(const QString &command, const QJsonObject &arguments) override;
 
 private:
     struct Command {
@@ -43,4 +43,4 @@ private:
     QHash<QString, Command> m_commands;
 };
 
-} // namespace orvalia
+} // namespace orvalia::host

@@ -10,7 +10,12 @@
 
 #include <QCloseEvent>
 
-namespace orvalia {
+using namespace orvalia::domain;
+using namespace orvalia::store;
+using namespace orvalia::widgets;
+using namespace orvalia::shell;
+
+namespace orvalia::host {
 
 MainWindow::MainWindow(const ApplicationContext &context, RecordStore &store, const Clock &clock,
                        IdSource &ids, const FirstRunConfig &firstRun, FileDialogs *files, QWidget *parent)
@@ -49,4 +54,4 @@ MainWindow::~MainWindow() {
     delete takeCentralWidget();
 }
 
-} // namespace orvalia
+} // namespace orvalia::host

@@ -7,15 +7,26 @@
 
 #include <memory>
 
-namespace orvalia {
-
+namespace orvalia::domain {
 class Clock;
-class FileDialogs;
 class IdSource;
-class OverlayDialogs;
+} // namespace orvalia::domain
+
+namespace orvalia::store {
 class RecordStore;
-class Shell;
 struct FirstRunConfig;
+} // namespace orvalia::store
+
+namespace orvalia::widgets {
+class FileDialogs;
+class OverlayDialogs;
+} // namespace orvalia::widgets
+
+namespace orvalia::shell {
+class Shell;
+} // namespace orvalia::shell
+
+namespace orvalia::host {
 
 // The application's only window. Every dialog and form is drawn inside it; the shell fills it.
 class MainWindow : public QMainWindow {
@@ -23,23 +34,24 @@ class MainWindow : public QMainWindow {
 
 public:
     // `files` may be given by tests; by default the platform's choosers are used.
-    MainWindow(const ApplicationContext &context, RecordStore &store, const Clock &clock, IdSource &ids,
-               const FirstRunConfig &firstRun, FileDialogs *files = nullptr, QWidget *parent = nullptr);
+    MainWindow(const ApplicationContext &context, store::RecordStore &store, const domain::Clock &clock,
+               domain::IdSource &ids, const store::FirstRunConfig &firstRun,
+               widgets::FileDialogs *files = nullptr, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    Shell &shell() { return *m_shell; }
+    shell::Shell &shell() { return *m_shell; }
     // The host commands the application calls, "save_pdf_text" among them.
     CommandDispatcher &commands() { return m_commands; }
-    OverlayDialogs &dialogs() { return *m_dialogs; }
+    widgets::OverlayDialogs &dialogs() { return *m_dialogs; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    std::unique_ptr<OverlayDialogs> m_dialogs;
-    std::unique_ptr<FileDialogs> m_ownFiles;
+    std::unique_ptr<widgets::OverlayDialogs> m_dialogs;
+    std::unique_ptr<widgets::FileDialogs> m_ownFiles;
     CommandDispatcher m_commands;
-    Shell *m_shell; // owned by the window as its central widget
+    shell::Shell *m_shell; // owned by the window as its central widget
 };
 
-} // namespace orvalia
+} // namespace orvalia::host

@@ -2,7 +2,9 @@
 
 #include <QFileDialog>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+
+namespace orvalia::host {
 
 QString QtFileDialogs::saveFileName(const QString &suggestedName, const QString &filterName,
                                     const QString &extension) {
@@ -17,4 +19,4 @@ QStringList QtFileDialogs::openFileNames(const QString &nameFilter, bool multipl
     return path.isEmpty() ? QStringList() : QStringList{path};
 }
 
-} // namespace orvalia
+} // namespace orvalia::host

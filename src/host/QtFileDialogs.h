@@ -5,10 +5,10 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace orvalia {
+namespace orvalia::host {
 
 // The platform's file choosers, parented to the main window.
-class QtFileDialogs final : public FileDialogs {
+class QtFileDialogs final : public widgets::FileDialogs {
 public:
     explicit QtFileDialogs(QWidget *parent)
         : m_parent(parent) {}
@@ -21,4 +21,4 @@ private:
     QPointer<QWidget> m_parent;
 };
 
-} // namespace orvalia
+} // namespace orvalia::host

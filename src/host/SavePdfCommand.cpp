@@ -7,7 +7,10 @@
 #include <QJsonArray>
 #include <QSaveFile>
 
-namespace orvalia {
+using namespace orvalia::documents;
+using namespace orvalia::widgets;
+
+namespace orvalia::host {
 
 SavePdfCommand::SavePdfCommand(FileDialogs &files, DocumentBuilder builder)
     : m_files(files)
@@ -65,4 +68,4 @@ void SavePdfCommand::registerWith(CommandDispatcher &dispatcher) const {
         [command = *this](const QJsonObject &arguments) { return command.run(arguments); });
 }
 
-} // namespace orvalia
+} // namespace orvalia::host

@@ -9,10 +9,13 @@
 
 #include <functional>
 
-namespace orvalia {
+namespace orvalia::widgets {
+class FileDialogs;
+} // namespace orvalia::widgets
+
+namespace orvalia::host {
 
 class CommandDispatcher;
-class FileDialogs;
 
 // The host command "save_pdf_text": asks where to save, builds the PDF from the document lines
 // and writes it. Answers the written path, the empty text when the user cancels, or the error
@@ -24,11 +27,11 @@ public:
     using DocumentBuilder = std::function<QByteArray(const QStringList &lines, const QString &pageFormat)>;
 
     // `files` must outlive the command. The builder defaults to the document engine.
-    explicit SavePdfCommand(FileDialogs &files, DocumentBuilder builder = {});
+    explicit SavePdfCommand(widgets::FileDialogs &files, DocumentBuilder builder = {});
 
     // Arguments already checked by the dispatcher: defaultName (text), lines (texts), pageFormat
     // (text, or missing or null for "a4").
-    CommandResult run(const QJsonObject &arguments) const;
+    widgets::CommandResult run(const QJsonObject &arguments) const;
 
     // Adds a copy of the command, with its argument checks, to the dispatcher.
     void registerWith(CommandDispatcher &dispatcher) const;
@@ -39,8 +42,8 @@ public:
     static QString withPdfExtension(const QString &path);
 
 private:
-    FileDialogs &m_files;
+    widgets::FileDialogs &m_files;
     DocumentBuilder m_builder;
 };
 
-} // namespace orvalia
+} // namespace orvalia::host

@@ -7,7 +7,9 @@
 
 #include "domain/Log.h"
 
-namespace orvalia {
+using namespace orvalia::domain;
+
+namespace orvalia::host {
 
 namespace {
 
@@ -72,4 +74,4 @@ SingleInstance::Claim SingleInstance::claim(int answerTimeoutMs) {
     return Claim::First;
 }
 
-} // namespace orvalia
+} // namespace orvalia::host

@@ -5,7 +5,7 @@
 
 class QLocalServer;
 
-namespace orvalia {
+namespace orvalia::host {
 
 // Keeps one running program per record store: the first start listens on a local socket named
 // after the store's path; a later start asks it to come to the front and ends.
@@ -37,4 +37,4 @@ private:
     QLocalServer *m_server = nullptr;
 };
 
-} // namespace orvalia
+} // namespace orvalia::host

@@ -7,7 +7,17 @@
 #include "restaurant/RestaurantViews.h"
 #include "shell/Shell.h"
 
-namespace orvalia {
+using namespace orvalia::domain;
+using namespace orvalia::store;
+using namespace orvalia::widgets;
+using namespace orvalia::shell;
+using namespace orvalia::frontdesk;
+using namespace orvalia::restaurant;
+using namespace orvalia::personnel;
+using namespace orvalia::accounting;
+using namespace orvalia::dashboard;
+
+namespace orvalia::host {
 
 void installViews(ShellEnvironment &environment) {
     environment.views.insert(QStringLiteral("hotel"), createAccommodationView);
@@ -35,4 +45,4 @@ void installViews(ShellEnvironment &environment) {
     };
 }
 
-} // namespace orvalia
+} // namespace orvalia::host

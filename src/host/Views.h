@@ -1,10 +1,12 @@
 #pragma once
 
-namespace orvalia {
-
+namespace orvalia::shell {
 struct ShellEnvironment;
+} // namespace orvalia::shell
+
+namespace orvalia::host {
 
 // Wires the views and printing services that the domain folders provide into the shell.
-void installViews(ShellEnvironment &environment);
+void installViews(shell::ShellEnvironment &environment);
 
-} // namespace orvalia
+} // namespace orvalia::host

@@ -19,6 +19,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace orvalia::domain;
+using namespace orvalia::store;
+using namespace orvalia::widgets;
+
 namespace {
 
 [[noreturn]] void failStart(const QString &message) {
@@ -28,7 +32,8 @@ namespace {
 }
 
 QString launchFailure(const QString &description) {
-    return QStringLiteral("erreur lors du lancement de %1: %2").arg(orvalia::productName(), description);
+    return QStringLiteral("erreur lors du lancement de %1: %2")
+        .arg(orvalia::domain::productName(), description);
 }
 
 // Qt aborts when the window system cannot be reached; that is a launch failure with our exit status.
@@ -44,8 +49,8 @@ int main(int argc, char *argv[]) {
     qInstallMessageHandler(messageHandler);
 
     QString error;
-    const std::optional<orvalia::ApplicationContext> context =
-        orvalia::buildApplicationContextOnStartupThread(&error);
+    const std::optional<orvalia::host::ApplicationContext> context =
+        orvalia::host::buildApplicationContextOnStartupThread(&error);
     if (!context)
         failStart(error);
 
@@ -53,23 +58,23 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(context->productName);
     QApplication::setApplicationVersion(context->version);
     QApplication::setDesktopFileName(context->applicationIdentifier);
-    QApplication::setWindowIcon(orvalia::drawnIcon(QStringLiteral(":/app/orvalia.svg")));
+    QApplication::setWindowIcon(orvalia::widgets::drawnIcon(QStringLiteral(":/app/orvalia.svg")));
     // Qt's own texts (the file choosers, the editing menus) in French when the translations exist.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
-    orvalia::applyApplicationSetUp(application);
+    orvalia::widgets::applyApplicationSetUp(application);
 
     // One program per store: a second start brings the running window to the front.
-    const QString storePath = orvalia::RecordStore::defaultPath();
-    orvalia::SingleInstance instance(storePath);
+    const QString storePath = orvalia::store::RecordStore::defaultPath();
+    orvalia::host::SingleInstance instance(storePath);
     switch (instance.claim()) {
-    case orvalia::SingleInstance::Claim::OtherAnswered:
+    case orvalia::host::SingleInstance::Claim::OtherAnswered:
         return 0;
-    case orvalia::SingleInstance::Claim::OtherSilent:
-        failStart(launchFailure(orvalia::SingleInstance::silentMessage(storePath)));
-    case orvalia::SingleInstance::Claim::First:
+    case orvalia::host::SingleInstance::Claim::OtherSilent:
+        failStart(launchFailure(orvalia::host::SingleInstance::silentMessage(storePath)));
+    case orvalia::host::SingleInstance::Claim::First:
         break;
     }
 
@@ -78,29 +83,30 @@ int main(int argc, char *argv[]) {
     QWidget conversionWindow;
     conversionWindow.setWindowTitle(context->mainWindow.title);
     conversionWindow.resize(560, 200);
-    orvalia::ProgressLayer conversion(&conversionWindow,
-                                      QStringLiteral("Mise à jour des données… Veuillez patienter."));
+    orvalia::widgets::ProgressLayer conversion(
+        &conversionWindow, QStringLiteral("Mise à jour des données… Veuillez patienter."));
     QElapsedTimer conversionTime;
     conversionTime.start();
-    orvalia::RecordStore::Options options;
+    orvalia::store::RecordStore::Options options;
     options.progress = [&](qint64 done, qint64 total) {
-        if (!conversionWindow.isVisible() && conversionTime.elapsed() >= orvalia::ProgressLayer::showAfterMs)
+        if (!conversionWindow.isVisible() &&
+            conversionTime.elapsed() >= orvalia::widgets::ProgressLayer::showAfterMs)
             conversionWindow.show();
         conversion.advance(done, total);
     };
-    const std::unique_ptr<orvalia::RecordStore> store =
-        orvalia::RecordStore::open(storePath, &error, options);
+    const std::unique_ptr<orvalia::store::RecordStore> store =
+        orvalia::store::RecordStore::open(storePath, &error, options);
     conversionWindow.hide();
     if (!store)
         failStart(launchFailure(error));
 
-    orvalia::SystemClock clock;
-    orvalia::RandomIdSource ids(clock);
-    const orvalia::FirstRunConfig firstRun =
-        orvalia::FirstRunConfig::load(orvalia::FirstRunConfig::defaultPath());
-    orvalia::MainWindow window(*context, *store, clock, ids, firstRun);
+    orvalia::domain::SystemClock clock;
+    orvalia::domain::RandomIdSource ids(clock);
+    const orvalia::store::FirstRunConfig firstRun =
+        orvalia::store::FirstRunConfig::load(orvalia::store::FirstRunConfig::defaultPath());
+    orvalia::host::MainWindow window(*context, *store, clock, ids, firstRun);
     window.show();
-    QObject::connect(&instance, &orvalia::SingleInstance::raiseRequested, &window, [&window] {
+    QObject::connect(&instance, &orvalia::host::SingleInstance::raiseRequested, &window, [&window] {
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
         window.show();
         window.raise();

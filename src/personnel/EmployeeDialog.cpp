@@ -13,7 +13,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::domain;
+
+namespace orvalia::personnel {
 
 void makeAmountField(QLineEdit *edit) {
     static const QRegularExpression amount(QStringLiteral("[0-9\\s\\x{00a0}\\x{202f}]*([.,][0-9]{0,2})?"));
@@ -169,4 +172,4 @@ void EmployeeDialog::showMissingFields() {
         m_email->setFocus(Qt::OtherFocusReason);
 }
 
-} // namespace orvalia
+} // namespace orvalia::personnel

@@ -9,20 +9,22 @@ class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
 
-namespace orvalia {
-
+namespace orvalia::widgets {
 class Button;
 class DateField;
+} // namespace orvalia::widgets
+
+namespace orvalia::personnel {
 
 // The content of the employee form window: every field of the staff file.
-class EmployeeDialog : public Editor {
+class EmployeeDialog : public widgets::Editor {
     Q_OBJECT
 
 public:
     explicit EmployeeDialog(const QString &currencySymbol, QWidget *parent = nullptr);
 
-    void setForm(const EmployeeForm &form);
-    EmployeeForm form() const;
+    void setForm(const domain::EmployeeForm &form);
+    domain::EmployeeForm form() const;
     void showMissingFields() override;
 
     QLineEdit *numberEdit() const { return m_number; }
@@ -35,7 +37,7 @@ public:
     QComboBox *idTypeChoice() const { return m_idType; }
     QComboBox *contractChoice() const { return m_contract; }
     QCheckBox *activeBox() const { return m_active; }
-    Button *saveButton() const { return m_save; }
+    widgets::Button *saveButton() const { return m_save; }
 
 private:
     QLineEdit *m_number;
@@ -46,20 +48,20 @@ private:
     QLineEdit *m_phone;
     QLineEdit *m_email;
     QLineEdit *m_nationality;
-    DateField *m_birthDate;
+    widgets::DateField *m_birthDate;
     QComboBox *m_idType;
     QLineEdit *m_idNumber;
-    DateField *m_hireDate;
+    widgets::DateField *m_hireDate;
     QComboBox *m_contract;
     QLineEdit *m_salary;
     QSpinBox *m_dependents;
     QLineEdit *m_address;
     QPlainTextEdit *m_notes;
     QCheckBox *m_active;
-    Button *m_save;
+    widgets::Button *m_save;
 };
 
 // An amount field: digits, blanks, a decimal comma or point; never a sign.
 void makeAmountField(QLineEdit *edit);
 
-} // namespace orvalia
+} // namespace orvalia::personnel

@@ -4,7 +4,10 @@
 #include "domain/personnel/Employee.h"
 #include "widgets/TableDelegates.h"
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::domain;
+
+namespace orvalia::personnel {
 
 namespace {
 
@@ -106,4 +109,4 @@ QVariant EmployeeTableModel::headerData(int section, Qt::Orientation orientation
     }
 }
 
-} // namespace orvalia
+} // namespace orvalia::personnel

@@ -6,7 +6,7 @@
 #include <QJsonArray>
 #include <QString>
 
-namespace orvalia {
+namespace orvalia::personnel {
 
 // The staff register in collection order: staff number, name with nationality and contract,
 // job with department, contact, base salary and the row's actions.
@@ -26,7 +26,7 @@ public:
 
     explicit EmployeeTableModel(QObject *parent = nullptr);
 
-    void setEmployees(const RecordList &employees);
+    void setEmployees(const domain::RecordList &employees);
     void setCurrency(const QString &currency);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -35,8 +35,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    RecordList m_employees;
+    domain::RecordList m_employees;
     QString m_currency;
 };
 
-} // namespace orvalia
+} // namespace orvalia::personnel

@@ -2,7 +2,10 @@
 
 #include "PaySlipModel.h"
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::domain;
+
+namespace orvalia::personnel {
 
 PaySlipActionsDelegate::PaySlipActionsDelegate(QObject *parent)
     : ChosenRowActionsDelegate(parent)
@@ -33,4 +36,4 @@ QRect PaySlipActionsDelegate::buttonRect(const QModelIndex &index, const QRect &
     return actionsFor(index)->buttonRect(cell, position);
 }
 
-} // namespace orvalia
+} // namespace orvalia::personnel

@@ -2,11 +2,11 @@
 
 #include "widgets/TableDelegates.h"
 
-namespace orvalia {
+namespace orvalia::personnel {
 
 // The actions of a pay slip row: "PDF", "Payer" while the slip is unpaid, and delete. The row's
 // paid state (PaySlipTableModel::PaidRole) picks which buttons are drawn.
-class PaySlipActionsDelegate : public ChosenRowActionsDelegate {
+class PaySlipActionsDelegate : public widgets::ChosenRowActionsDelegate {
     Q_OBJECT
 
 public:
@@ -14,16 +14,16 @@ public:
 
     explicit PaySlipActionsDelegate(QObject *parent = nullptr);
 
-    RowActionsDelegate *actionsFor(const QModelIndex &index) const override;
+    widgets::RowActionsDelegate *actionsFor(const QModelIndex &index) const override;
     // Where an action's button stands in a row's cell; an empty rectangle when the row has none.
     QRect buttonRect(const QModelIndex &index, const QRect &cell, Action action) const;
 
 Q_SIGNALS:
-    void triggered(const QModelIndex &index, orvalia::PaySlipActionsDelegate::Action action);
+    void triggered(const QModelIndex &index, orvalia::personnel::PaySlipActionsDelegate::Action action);
 
 private:
-    RowActionsDelegate *m_unpaid;
-    RowActionsDelegate *m_paid;
+    widgets::RowActionsDelegate *m_unpaid;
+    widgets::RowActionsDelegate *m_paid;
 };
 
-} // namespace orvalia
+} // namespace orvalia::personnel

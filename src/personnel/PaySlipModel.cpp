@@ -5,7 +5,10 @@
 
 #include <algorithm>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::domain;
+
+namespace orvalia::personnel {
 
 PaySlipTableModel::PaySlipTableModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -90,4 +93,4 @@ QVariant PaySlipTableModel::headerData(int section, Qt::Orientation orientation,
     }
 }
 
-} // namespace orvalia
+} // namespace orvalia::personnel

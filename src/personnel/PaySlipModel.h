@@ -10,7 +10,7 @@
 #include <QList>
 #include <QString>
 
-namespace orvalia {
+namespace orvalia::personnel {
 
 // The pay slip history, newest `createdAt` first: period, employee, gross, net, status and the
 // row's actions.
@@ -32,8 +32,9 @@ public:
 
     explicit PaySlipTableModel(QObject *parent = nullptr);
 
-    void setRecords(const RecordList &records, const RecordList &employees, const QString &currency);
-    const PayrollRecord &slipAt(int row) const { return m_slips.at(row); }
+    void setRecords(const domain::RecordList &records, const domain::RecordList &employees,
+                    const QString &currency);
+    const domain::PayrollRecord &slipAt(int row) const { return m_slips.at(row); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -41,9 +42,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QList<PayrollRecord> m_slips;
+    QList<domain::PayrollRecord> m_slips;
     QHash<QString, QString> m_names; // employee id → "{lastName} {firstName}"
     QString m_currency;
 };
 
-} // namespace orvalia
+} // namespace orvalia::personnel

@@ -19,7 +19,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::domain;
+
+namespace orvalia::personnel {
 
 namespace {
 
@@ -389,4 +392,4 @@ void PayrollPanel::updateSaveButton() {
     m_save->setEnabled(!m_employee->currentData().toString().isEmpty());
 }
 
-} // namespace orvalia
+} // namespace orvalia::personnel

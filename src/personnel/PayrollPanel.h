@@ -16,9 +16,11 @@ class QSpinBox;
 class QToolButton;
 class QVBoxLayout;
 
-namespace orvalia {
-
+namespace orvalia::widgets {
 class Button;
+} // namespace orvalia::widgets
+
+namespace orvalia::personnel {
 
 // One editable list of pay lines (allowances or further deductions): "+" appends a line with a
 // default label and an amount of 0; each line has a label, an amount and a remove button.
@@ -32,8 +34,8 @@ public:
     // Where the id of a new line comes from.
     void setIdSource(std::function<QString()> newId) { m_newId = std::move(newId); }
 
-    void setLines(const QList<PayLineInput> &lines);
-    QList<PayLineInput> lines() const;
+    void setLines(const QList<domain::PayLineInput> &lines);
+    QList<domain::PayLineInput> lines() const;
     void addLine();
 
     QToolButton *addButton() const { return m_add; }
@@ -53,7 +55,7 @@ private:
         QLineEdit *amount;
         QToolButton *remove;
     };
-    void appendRow(const PayLineInput &line);
+    void appendRow(const domain::PayLineInput &line);
     void removeRow(QWidget *row);
 
     QString m_newLabel;
@@ -76,12 +78,12 @@ public:
     // The establishment currency: the statutory boxes show only in ariary.
     void setCurrency(const QString &currency);
     // The employees offered, keeping the chosen one when it is still offered.
-    void setEmployeeChoices(const QList<EmployeeChoice> &choices);
+    void setEmployeeChoices(const QList<domain::EmployeeChoice> &choices);
     void setIdSource(std::function<QString()> newId);
 
-    void setForm(const PayrollForm &form);
-    PayrollForm form() const;
-    void showFigures(const PayrollResult &result);
+    void setForm(const domain::PayrollForm &form);
+    domain::PayrollForm form() const;
+    void showFigures(const domain::PayrollResult &result);
 
     QComboBox *employeeChoice() const { return m_employee; }
     QDateEdit *periodField() const { return m_period; }
@@ -93,7 +95,7 @@ public:
     QCheckBox *ostieBox() const { return m_ostie; }
     QCheckBox *irsaBox() const { return m_irsa; }
     QLabel *statutoryNote() const { return m_note; }
-    Button *saveButton() const { return m_save; }
+    widgets::Button *saveButton() const { return m_save; }
     // "Salaire brut calculé", "CNaPS", "OSTIE", "IRSA", "Total déductions", "Net à payer".
     QStringList figureTexts() const;
 
@@ -128,7 +130,7 @@ private:
     QLabel *m_irsaFigure;
     QLabel *m_deductionsFigure;
     QLabel *m_netFigure;
-    Button *m_save;
+    widgets::Button *m_save;
 };
 
-} // namespace orvalia
+} // namespace orvalia::personnel

@@ -31,7 +31,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::store;
+using namespace orvalia::domain;
+
+namespace orvalia::personnel {
 
 PersonnelView::PersonnelView(AppServices &services, QWidget *parent)
     : QWidget(parent)
@@ -319,4 +323,4 @@ void PersonnelView::deletePaySlipAsked(const QString &recordId) {
     m_services.collections.apply(decision.change);
 }
 
-} // namespace orvalia
+} // namespace orvalia::personnel

@@ -2,10 +2,14 @@
 
 #include "PersonnelView.h"
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::store;
+using namespace orvalia::domain;
+
+namespace orvalia::personnel {
 
 QWidget *createPersonnelView(AppServices &services, QWidget *parent) {
     return new PersonnelView(services, parent);
 }
 
-} // namespace orvalia
+} // namespace orvalia::personnel

@@ -2,11 +2,13 @@
 
 class QWidget;
 
-namespace orvalia {
-
+namespace orvalia::widgets {
 struct AppServices;
+} // namespace orvalia::widgets
+
+namespace orvalia::personnel {
 
 // "Personnels": the staff register and the payroll.
-QWidget *createPersonnelView(AppServices &services, QWidget *parent);
+QWidget *createPersonnelView(widgets::AppServices &services, QWidget *parent);
 
-} // namespace orvalia
+} // namespace orvalia::personnel

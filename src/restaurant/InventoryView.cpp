@@ -32,7 +32,11 @@
 
 #include <cmath>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::store;
+using namespace orvalia::domain;
+
+namespace orvalia::restaurant {
 
 namespace {
 
@@ -425,4 +429,4 @@ void InventoryView::applyFilter() {
     m_reset->setVisible(filtered);
 }
 
-} // namespace orvalia
+} // namespace orvalia::restaurant

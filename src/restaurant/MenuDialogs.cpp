@@ -14,7 +14,10 @@
 
 #include <cmath>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::domain;
+
+namespace orvalia::restaurant {
 
 MenuItemDialog::MenuItemDialog(const QString &currencySymbol, QWidget *parent)
     : Editor(parent)
@@ -146,4 +149,4 @@ void TableDialog::showMissingFields() {
         m_name->setFocus(Qt::OtherFocusReason);
 }
 
-} // namespace orvalia
+} // namespace orvalia::restaurant

@@ -8,62 +8,64 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 
-namespace orvalia {
-
+namespace orvalia::widgets {
 class Button;
 class DateField;
+} // namespace orvalia::widgets
+
+namespace orvalia::restaurant {
 
 // The content of the menu form window: one dish or drink of a day's menu.
-class MenuItemDialog : public Editor {
+class MenuItemDialog : public widgets::Editor {
     Q_OBJECT
 
 public:
     explicit MenuItemDialog(const QString &currencySymbol, QWidget *parent = nullptr);
 
-    void setForm(const MenuItemForm &form);
-    MenuItemForm form() const;
+    void setForm(const domain::MenuItemForm &form);
+    domain::MenuItemForm form() const;
     void showMissingFields() override;
 
     QLineEdit *nameEdit() const { return m_name; }
-    DateField *dateField() const { return m_date; }
+    widgets::DateField *dateField() const { return m_date; }
     QComboBox *categoryChoice() const { return m_category; }
     QLineEdit *priceEdit() const { return m_price; }
     QPlainTextEdit *detailsEdit() const { return m_details; }
     QCheckBox *availableBox() const { return m_available; }
-    Button *saveButton() const { return m_save; }
+    widgets::Button *saveButton() const { return m_save; }
 
 private:
     QLineEdit *m_name;
-    DateField *m_date;
+    widgets::DateField *m_date;
     QComboBox *m_category;
     QLineEdit *m_price;
     QPlainTextEdit *m_details;
     QCheckBox *m_available;
-    Button *m_save;
+    widgets::Button *m_save;
 };
 
 // The content of the table form window.
-class TableDialog : public Editor {
+class TableDialog : public widgets::Editor {
     Q_OBJECT
 
 public:
     // `editing` chooses the submit button's label.
     explicit TableDialog(bool editing, QWidget *parent = nullptr);
 
-    void setForm(const TableForm &form);
-    TableForm form() const;
+    void setForm(const domain::TableForm &form);
+    domain::TableForm form() const;
     void showMissingFields() override;
 
     QLineEdit *nameEdit() const { return m_name; }
     QLineEdit *capacityEdit() const { return m_capacity; }
     QLineEdit *notesEdit() const { return m_notes; }
-    Button *saveButton() const { return m_save; }
+    widgets::Button *saveButton() const { return m_save; }
 
 private:
     QLineEdit *m_name;
     QLineEdit *m_capacity;
     QLineEdit *m_notes;
-    Button *m_save;
+    widgets::Button *m_save;
 };
 
-} // namespace orvalia
+} // namespace orvalia::restaurant

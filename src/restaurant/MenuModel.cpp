@@ -4,7 +4,10 @@
 #include "domain/Records.h"
 #include "widgets/TableDelegates.h"
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::domain;
+
+namespace orvalia::restaurant {
 
 QString menuItemLine(const MenuItem &item) {
     const QString day = item.date.isEmpty() ? QStringLiteral("Date non renseignée") : formatDate(item.date);
@@ -71,4 +74,4 @@ QVariant MenuTableModel::headerData(int section, Qt::Orientation orientation, in
     }
 }
 
-} // namespace orvalia
+} // namespace orvalia::restaurant

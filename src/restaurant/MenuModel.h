@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-namespace orvalia {
+namespace orvalia::restaurant {
 
 // The dated menu, newest day first: the name with its category, availability and day, the
 // details, the price and the row's actions. A row per item, so years of menus cost a screenful.
@@ -18,7 +18,7 @@ public:
 
     explicit MenuTableModel(QObject *parent = nullptr);
 
-    void setMenu(const Records &records);
+    void setMenu(const domain::Records &records);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -26,11 +26,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QList<MenuItem> m_items;
+    QList<domain::MenuItem> m_items;
     QString m_currency;
 };
 
 // "Plat • Disponible • 02/03/2026"; an undated item shows "Date non renseignée".
-QString menuItemLine(const MenuItem &item);
+QString menuItemLine(const domain::MenuItem &item);
 
-} // namespace orvalia
+} // namespace orvalia::restaurant

@@ -28,7 +28,11 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::store;
+using namespace orvalia::domain;
+
+namespace orvalia::restaurant {
 
 namespace {
 
@@ -517,4 +521,4 @@ void CashInEditor::showMissingFields() {
     m_name->setFocus();
 }
 
-} // namespace orvalia
+} // namespace orvalia::restaurant

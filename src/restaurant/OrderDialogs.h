@@ -14,19 +14,21 @@ class QPushButton;
 class QRadioButton;
 class QVBoxLayout;
 
-namespace orvalia {
-
+namespace orvalia::widgets {
 class Button;
+} // namespace orvalia::widgets
+
+namespace orvalia::restaurant {
 
 // "Prendre une Commande": the target (a table or an occupied room), the guest and the billing
 // choice, today's menu and the stock products offered to the restaurant, and the cart.
-class OrderEditor : public Editor {
+class OrderEditor : public widgets::Editor {
     Q_OBJECT
 
 public:
-    OrderEditor(AppServices &services, QWidget *parent = nullptr);
+    OrderEditor(widgets::AppServices &services, QWidget *parent = nullptr);
 
-    OrderForm form() const;
+    domain::OrderForm form() const;
     void showMissingFields() override;
 
     QRadioButton *tableTarget() const { return m_tableTarget; }
@@ -37,7 +39,7 @@ public:
     QCheckBox *payNow() const { return m_payNow; }
     QCheckBox *addToBill() const { return m_addToBill; }
     QLabel *notice() const { return m_notice; }
-    Button *confirmButton() const { return m_confirm; }
+    widgets::Button *confirmButton() const { return m_confirm; }
     // The entries of the two lists, in order: today's menu, then the stock products.
     QList<QPushButton *> menuEntries() const { return m_menuEntries; }
     QList<QPushButton *> stockEntries() const { return m_stockEntries; }
@@ -45,10 +47,10 @@ public:
     QLineEdit *quantityField(int line) const;
     QPushButton *stepButton(int line, int step) const;
     QPushButton *removeButton(int line) const;
-    const QList<CartLine> &cart() const { return m_cart; }
+    const QList<domain::CartLine> &cart() const { return m_cart; }
 
 private:
-    void setTarget(OrderForm::Target target);
+    void setTarget(domain::OrderForm::Target target);
     void guestPicked();
     void roomPicked();
     void setBilling(const QString &mode);
@@ -58,10 +60,10 @@ private:
     void refuse(const std::optional<QString> &message);
     QString today() const;
 
-    AppServices &m_services;
-    OrderForm::Target m_target = OrderForm::Target::Table;
-    QString m_billing = billingMode::immediate;
-    QList<CartLine> m_cart;
+    widgets::AppServices &m_services;
+    domain::OrderForm::Target m_target = domain::OrderForm::Target::Table;
+    QString m_billing = domain::billingMode::immediate;
+    QList<domain::CartLine> m_cart;
 
     QRadioButton *m_tableTarget;
     QRadioButton *m_roomTarget;
@@ -82,18 +84,18 @@ private:
     QVBoxLayout *m_cartList;
     QList<QWidget *> m_cartRows;
     QLabel *m_total;
-    Button *m_confirm;
+    widgets::Button *m_confirm;
 };
 
 // "Encaisser la commande de table": the amount before tax, the rate, and the customer fields
 // printed on the invoice.
-class CashInEditor : public Editor {
+class CashInEditor : public widgets::Editor {
     Q_OBJECT
 
 public:
-    CashInEditor(AppServices &services, const QJsonObject &order, QWidget *parent = nullptr);
+    CashInEditor(widgets::AppServices &services, const QJsonObject &order, QWidget *parent = nullptr);
 
-    CashInForm form() const;
+    domain::CashInForm form() const;
     void showMissingFields() override;
     QString orderId() const { return m_orderId; }
 
@@ -101,8 +103,8 @@ public:
     QLineEdit *phoneField() const { return m_phone; }
     QLineEdit *idCardField() const { return m_idCard; }
     QLineEdit *addressField() const { return m_address; }
-    Button *withoutInvoiceButton() const { return m_withoutInvoice; }
-    Button *withInvoiceButton() const { return m_withInvoice; }
+    widgets::Button *withoutInvoiceButton() const { return m_withoutInvoice; }
+    widgets::Button *withInvoiceButton() const { return m_withInvoice; }
 
 Q_SIGNALS:
     void settle(bool withInvoice);
@@ -113,8 +115,8 @@ private:
     QLineEdit *m_phone;
     QLineEdit *m_idCard;
     QLineEdit *m_address;
-    Button *m_withoutInvoice;
-    Button *m_withInvoice;
+    widgets::Button *m_withoutInvoice;
+    widgets::Button *m_withInvoice;
 };
 
-} // namespace orvalia
+} // namespace orvalia::restaurant

@@ -10,7 +10,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::domain;
+
+namespace orvalia::restaurant {
 
 namespace {
 
@@ -200,4 +203,4 @@ void OrderHistoryModel::clearSelection() {
     selectAll(false);
 }
 
-} // namespace orvalia
+} // namespace orvalia::restaurant

@@ -7,9 +7,11 @@
 
 #include <vector>
 
-namespace orvalia {
-
+namespace orvalia::domain {
 class Records;
+} // namespace orvalia::domain
+
+namespace orvalia::restaurant {
 
 // The restaurant's history: the paid orders and those added to a client's bill, newest first.
 // Rows are positions in the orders; a record is read only when its row is shown.
@@ -27,7 +29,7 @@ public:
         ColumnCount
     };
 
-    explicit OrderHistoryModel(const Records &records, QObject *parent = nullptr);
+    explicit OrderHistoryModel(const domain::Records &records, QObject *parent = nullptr);
     // Reads the history again; the selection keeps the orders still there.
     void reload();
 
@@ -48,10 +50,10 @@ Q_SIGNALS:
     void selectionChanged();
 
 private:
-    const Records &m_records;
+    const domain::Records &m_records;
     std::vector<qsizetype> m_positions;
     QSet<QString> m_selected;
     QHash<QString, QString> m_roomNumbers;
 };
 
-} // namespace orvalia
+} // namespace orvalia::restaurant

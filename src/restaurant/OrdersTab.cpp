@@ -28,7 +28,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::store;
+using namespace orvalia::domain;
+
+namespace orvalia::restaurant {
 
 namespace {
 
@@ -271,4 +275,4 @@ void OrdersTab::deleteSelected() {
         m_services.collections.apply(decision.change);
 }
 
-} // namespace orvalia
+} // namespace orvalia::restaurant

@@ -9,15 +9,18 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
-namespace orvalia {
-
+namespace orvalia::widgets {
 struct AppServices;
 class Button;
 class CardGrid;
+class RecordTable;
+} // namespace orvalia::widgets
+
+namespace orvalia::restaurant {
+
 class CashInEditor;
 class OrderEditor;
 class OrderHistoryModel;
-class RecordTable;
 
 // The "Commandes" tab of the restaurant: the open orders as cards with their action, the order
 // dialog, the cash-in dialog and the history of settled orders.
@@ -25,7 +28,7 @@ class OrdersTab : public QWidget {
     Q_OBJECT
 
 public:
-    explicit OrdersTab(AppServices &services, QWidget *parent = nullptr);
+    explicit OrdersTab(widgets::AppServices &services, QWidget *parent = nullptr);
 
     // "Nouvelle Commande": opens the order dialog on an empty form.
     void newOrder();
@@ -33,36 +36,36 @@ public:
     // order to its guest's bill.
     void settleOrder(const QString &orderId);
 
-    CardGrid *openOrders() const { return m_grid; }
+    widgets::CardGrid *openOrders() const { return m_grid; }
     OrderEditor *orderEditor() const;
     CashInEditor *cashInEditor() const;
     QPushButton *historyToggle() const { return m_historyToggle; }
     QLabel *historyTitle() const { return m_historyTitle; }
-    RecordTable *history() const { return m_history; }
+    widgets::RecordTable *history() const { return m_history; }
     OrderHistoryModel *historyModel() const { return m_historyModel; }
     QCheckBox *selectAllBox() const { return m_selectAll; }
-    Button *deleteButton() const { return m_delete; }
+    widgets::Button *deleteButton() const { return m_delete; }
     // The action buttons of the open orders' cards, in card order.
     QList<QPushButton *> cardActions() const;
 
 private:
-    void refresh(CollectionId id);
+    void refresh(domain::CollectionId id);
     void rebuildCards();
     void rebuildHistory();
     void cashIn(bool withInvoice);
     void deleteSelected();
     void updateSelectionControls();
 
-    AppServices &m_services;
-    EditorHost m_editors;
-    CardGrid *m_grid;
+    widgets::AppServices &m_services;
+    widgets::EditorHost m_editors;
+    widgets::CardGrid *m_grid;
     QLabel *m_historyTitle;
     QPushButton *m_historyToggle;
     QWidget *m_historyBody;
     QCheckBox *m_selectAll;
-    Button *m_delete;
+    widgets::Button *m_delete;
     OrderHistoryModel *m_historyModel;
-    RecordTable *m_history;
+    widgets::RecordTable *m_history;
 };
 
-} // namespace orvalia
+} // namespace orvalia::restaurant

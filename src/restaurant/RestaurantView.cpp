@@ -28,7 +28,11 @@
 #include <algorithm>
 #include <utility>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::store;
+using namespace orvalia::domain;
+
+namespace orvalia::restaurant {
 
 namespace {
 
@@ -355,4 +359,4 @@ void RestaurantView::deleteMenuItemAsked(const QString &itemId) {
     m_services.collections.apply(decision.change);
 }
 
-} // namespace orvalia
+} // namespace orvalia::restaurant

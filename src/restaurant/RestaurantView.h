@@ -12,14 +12,17 @@ class QStackedWidget;
 
 class QBoxLayout;
 
-namespace orvalia {
-
+namespace orvalia::widgets {
 struct AppServices;
 class Button;
 class CardGrid;
+class RecordTable;
+} // namespace orvalia::widgets
+
+namespace orvalia::restaurant {
+
 class MenuItemDialog;
 class MenuTableModel;
-class RecordTable;
 class TableDialog;
 
 // What the "Commandes" tab shows: the orders panel and what the header's "Nouvelle Commande"
@@ -29,7 +32,7 @@ struct OrdersPanel {
     std::function<void()> newOrder;
 };
 // Makes the orders panel for the view; the view takes ownership of the widget.
-using OrdersPanelFactory = std::function<OrdersPanel(AppServices &services)>;
+using OrdersPanelFactory = std::function<OrdersPanel(widgets::AppServices &services)>;
 
 // "Restauration": the tables ("Création Table"), the dated menu ("Menu du jour & Prix") and the
 // orders ("Commandes", a panel made by the factory given; a plain placeholder without one).
@@ -39,7 +42,7 @@ class RestaurantView : public QWidget {
 public:
     enum class Tab { Tables, Menu, Orders };
 
-    explicit RestaurantView(AppServices &services, const OrdersPanelFactory &ordersPanel = {},
+    explicit RestaurantView(widgets::AppServices &services, const OrdersPanelFactory &ordersPanel = {},
                             QWidget *parent = nullptr);
 
     void showTab(Tab tab);
@@ -54,13 +57,13 @@ public:
     void openMenuItem(const QString &itemId);
     void deleteMenuItemAsked(const QString &itemId);
 
-    Button *headerButton() const { return m_action; }
-    CardGrid *tableGrid() const { return m_tables; }
-    RecordTable *menuTable() const { return m_menu; }
+    widgets::Button *headerButton() const { return m_action; }
+    widgets::CardGrid *tableGrid() const { return m_tables; }
+    widgets::RecordTable *menuTable() const { return m_menu; }
     MenuTableModel *menuModel() const { return m_menuModel; }
     // The "Commandes" tab, built when first needed (it reads the whole order history).
     QWidget *ordersPanel();
-    FormWindow *openForm() const { return m_editors.window(); }
+    widgets::FormWindow *openForm() const { return m_editors.window(); }
     MenuItemDialog *menuItemDialog() const;
     TableDialog *tableDialog() const;
 
@@ -69,24 +72,24 @@ protected:
 
 private:
     void arrangeTop();
-    void refresh(CollectionId id);
+    void refresh(domain::CollectionId id);
     void refreshTables();
     void buildOrdersPanel();
     void runTableEditor(const QString &editingId);
     void runMenuEditor(const QString &editingId);
 
-    AppServices &m_services;
-    EditorHost m_editors;
+    widgets::AppServices &m_services;
+    widgets::EditorHost m_editors;
     Tab m_tab = Tab::Tables;
     QPushButton *m_tablesTab;
     QPushButton *m_menuTab;
     QPushButton *m_ordersTab;
     QWidget *m_strip = nullptr;
     QBoxLayout *m_top = nullptr;
-    Button *m_action;
+    widgets::Button *m_action;
     QStackedWidget *m_pages;
-    CardGrid *m_tables;
-    RecordTable *m_menu;
+    widgets::CardGrid *m_tables;
+    widgets::RecordTable *m_menu;
     MenuTableModel *m_menuModel;
     OrdersPanelFactory m_ordersFactory;
     QWidget *m_ordersPage;
@@ -94,4 +97,4 @@ private:
     bool m_ordersBuilt = false;
 };
 
-} // namespace orvalia
+} // namespace orvalia::restaurant

@@ -4,7 +4,11 @@
 #include "OrdersTab.h"
 #include "RestaurantView.h"
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::store;
+using namespace orvalia::domain;
+
+namespace orvalia::restaurant {
 
 QWidget *createRestaurantView(AppServices &services, QWidget *parent) {
     return new RestaurantView(
@@ -20,4 +24,4 @@ QWidget *createInventoryView(AppServices &services, QWidget *parent) {
     return new InventoryView(services, parent);
 }
 
-} // namespace orvalia
+} // namespace orvalia::restaurant

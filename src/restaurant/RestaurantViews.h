@@ -2,13 +2,15 @@
 
 class QWidget;
 
-namespace orvalia {
-
+namespace orvalia::widgets {
 struct AppServices;
+} // namespace orvalia::widgets
+
+namespace orvalia::restaurant {
 
 // "Restauration": tables, the dated menu and the orders.
-QWidget *createRestaurantView(AppServices &services, QWidget *parent);
+QWidget *createRestaurantView(widgets::AppServices &services, QWidget *parent);
 // "Stock & Inventaire": supplies, the stock table and the stock movements.
-QWidget *createInventoryView(AppServices &services, QWidget *parent);
+QWidget *createInventoryView(widgets::AppServices &services, QWidget *parent);
 
-} // namespace orvalia
+} // namespace orvalia::restaurant

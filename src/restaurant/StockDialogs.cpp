@@ -7,7 +7,10 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::domain;
+
+namespace orvalia::restaurant {
 
 namespace {
 
@@ -123,4 +126,4 @@ void MovementEditDialog::showMissingFields() {
     markMissing(m_value, m_date);
 }
 
-} // namespace orvalia
+} // namespace orvalia::restaurant

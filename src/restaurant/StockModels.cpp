@@ -9,7 +9,10 @@
 
 #include <cmath>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::domain;
+
+namespace orvalia::restaurant {
 
 ProductTableModel::ProductTableModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -212,4 +215,4 @@ QVariant MovementTableModel::headerData(int section, Qt::Orientation orientation
     return section < headings.size() ? QVariant(headings.at(section)) : QVariant();
 }
 
-} // namespace orvalia
+} // namespace orvalia::restaurant

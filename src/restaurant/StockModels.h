@@ -11,9 +11,11 @@
 #include <memory>
 #include <vector>
 
-namespace orvalia {
-
+namespace orvalia::domain {
 class Records;
+} // namespace orvalia::domain
+
+namespace orvalia::restaurant {
 
 // The stock table: one row per product, in collection order.
 class ProductTableModel : public QAbstractTableModel {
@@ -35,7 +37,7 @@ public:
 
     explicit ProductTableModel(QObject *parent = nullptr);
 
-    void setRecords(const Records &records);
+    void setRecords(const domain::Records &records);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -43,13 +45,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    RecordList m_products;
+    domain::RecordList m_products;
     QString m_currency;
 };
 
 // The buttons of a product row: "Inventaire" for the products counted by hand, "Appro." and
 // "Suppr." for every product.
-class ProductActionsDelegate : public ChosenRowActionsDelegate {
+class ProductActionsDelegate : public widgets::ChosenRowActionsDelegate {
     Q_OBJECT
 
 public:
@@ -57,16 +59,16 @@ public:
 
     explicit ProductActionsDelegate(QObject *parent = nullptr);
 
-    RowActionsDelegate *actionsFor(const QModelIndex &index) const override;
+    widgets::RowActionsDelegate *actionsFor(const QModelIndex &index) const override;
     // Where an action's button stands in a cell; empty when the row has no such button.
     QRect buttonRect(const QModelIndex &index, const QRect &cell, Action action) const;
 
 Q_SIGNALS:
-    void triggered(const QModelIndex &index, orvalia::ProductActionsDelegate::Action action);
+    void triggered(const QModelIndex &index, orvalia::restaurant::ProductActionsDelegate::Action action);
 
 private:
-    RowActionsDelegate *m_manual;
-    RowActionsDelegate *m_automatic;
+    widgets::RowActionsDelegate *m_manual;
+    widgets::RowActionsDelegate *m_automatic;
 };
 
 // The movements list, newest first, through the three filters. Only the rows on screen are read
@@ -87,9 +89,9 @@ public:
 
     explicit MovementTableModel(QObject *parent = nullptr);
 
-    void setRecords(const Records &records);
-    void setFilter(const MovementFilter &filter);
-    const MovementFilter &filter() const { return m_filter; }
+    void setRecords(const domain::Records &records);
+    void setFilter(const domain::MovementFilter &filter);
+    const domain::MovementFilter &filter() const { return m_filter; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -99,11 +101,11 @@ public:
 private:
     void refilter();
 
-    RecordList m_movements;
-    RecordList m_products;
-    std::shared_ptr<const MovementList> m_list;
-    MovementFilter m_filter;
+    domain::RecordList m_movements;
+    domain::RecordList m_products;
+    std::shared_ptr<const domain::MovementList> m_list;
+    domain::MovementFilter m_filter;
     std::vector<int> m_shown;
 };
 
-} // namespace orvalia
+} // namespace orvalia::restaurant

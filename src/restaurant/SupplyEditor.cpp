@@ -13,7 +13,10 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::domain;
+
+namespace orvalia::restaurant {
 
 namespace {
 
@@ -288,4 +291,4 @@ void SupplyEditor::updateTexts() {
     m_summary->setText(supplySummary(current, m_currency));
 }
 
-} // namespace orvalia
+} // namespace orvalia::restaurant

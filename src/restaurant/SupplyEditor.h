@@ -12,35 +12,37 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
-namespace orvalia {
-
+namespace orvalia::widgets {
 class Button;
 class ChoiceWithOther;
 class DateField;
+} // namespace orvalia::widgets
+
+namespace orvalia::restaurant {
 
 // The supply form: a product, new or chosen, its packaging converted into sale units, the
 // quantity bought with its price, and the live summary of the entry and the expense.
-class SupplyEditor : public Editor {
+class SupplyEditor : public widgets::Editor {
     Q_OBJECT
 
 public:
     explicit SupplyEditor(const QString &currency, QWidget *parent = nullptr);
 
     // The products offered by the choice "Produit existant ou nouveau".
-    void setProducts(const RecordList &inventory);
+    void setProducts(const domain::RecordList &inventory);
     void setCurrency(const QString &currency);
 
-    void setForm(const SupplyForm &form);
-    SupplyForm form() const;
+    void setForm(const domain::SupplyForm &form);
+    domain::SupplyForm form() const;
     void showMissingFields() override;
 
     QComboBox *productChoice() const { return m_product; }
     QLineEdit *nameEdit() const { return m_name; }
-    DateField *dateField() const { return m_date; }
+    widgets::DateField *dateField() const { return m_date; }
     QComboBox *purposeChoice() const { return m_purpose; }
     QComboBox *categoryChoice() const { return m_category; }
-    ChoiceWithOther *purchaseUnitChoice() const { return m_purchaseUnit; }
-    ChoiceWithOther *saleUnitChoice() const { return m_saleUnit; }
+    widgets::ChoiceWithOther *purchaseUnitChoice() const { return m_purchaseUnit; }
+    widgets::ChoiceWithOther *saleUnitChoice() const { return m_saleUnit; }
     QLineEdit *unitsPerPurchaseEdit() const { return m_unitsPerPurchase; }
     QLineEdit *quantityEdit() const { return m_quantity; }
     QLineEdit *packagingPriceEdit() const { return m_packagingPrice; }
@@ -50,7 +52,7 @@ public:
     QLabel *summaryLabel() const { return m_summary; }
     QLabel *unitCostLabel() const { return m_unitCost; }
     QLabel *kitchenHint() const { return m_kitchenHint; }
-    Button *saveButton() const { return m_save; }
+    widgets::Button *saveButton() const { return m_save; }
 
 Q_SIGNALS:
     // The user chose a product in the list ("" for a new product).
@@ -64,11 +66,11 @@ private:
     bool m_filling = false;
     QComboBox *m_product;
     QLineEdit *m_name;
-    DateField *m_date;
+    widgets::DateField *m_date;
     QComboBox *m_purpose;
     QComboBox *m_category;
-    ChoiceWithOther *m_purchaseUnit;
-    ChoiceWithOther *m_saleUnit;
+    widgets::ChoiceWithOther *m_purchaseUnit;
+    widgets::ChoiceWithOther *m_saleUnit;
     QLabel *m_unitsCaption;
     QLineEdit *m_unitsPerPurchase;
     QLabel *m_kitchenHint;
@@ -85,7 +87,7 @@ private:
     QLabel *m_sellCaption;
     QLineEdit *m_sellPrice;
     QLabel *m_summary;
-    Button *m_save;
+    widgets::Button *m_save;
 };
 
-} // namespace orvalia
+} // namespace orvalia::restaurant

@@ -30,7 +30,11 @@
 
 #include <cmath>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::store;
+using namespace orvalia::domain;
+
+namespace orvalia::shell {
 
 namespace {
 
@@ -246,7 +250,7 @@ void SettingsView::importLogo() {
         return;
     }
     // Reading one byte past the limit is enough to refuse a file that is too large.
-    const LogoImport logo = orvalia::importLogo(file.read(maximumLogoBytes + 1));
+    const LogoImport logo = orvalia::widgets::importLogo(file.read(maximumLogoBytes + 1));
     if (!logo.refusal.isEmpty()) {
         m_services.dialogs.showAlert(logo.refusal);
         return;
@@ -352,4 +356,4 @@ void SettingsView::resetEverything() {
     m_restart();
 }
 
-} // namespace orvalia
+} // namespace orvalia::shell

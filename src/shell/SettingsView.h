@@ -11,9 +11,11 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
-namespace orvalia {
-
+namespace orvalia::widgets {
 struct AppServices;
+} // namespace orvalia::widgets
+
+namespace orvalia::shell {
 
 // "Configuration": the establishment's identity printed on every document, the currency and the
 // tax rate, and the backup, restore and complete reset of the data.
@@ -22,7 +24,7 @@ class SettingsView : public QWidget {
 
 public:
     // `restart` starts the application again once a restore or a reset is done.
-    SettingsView(AppServices &services, std::function<void()> restart, QWidget *parent = nullptr);
+    SettingsView(widgets::AppServices &services, std::function<void()> restart, QWidget *parent = nullptr);
 
     void importLogo();
     void saveInformation();
@@ -30,8 +32,8 @@ public:
     void restoreFromBackup();
     void resetEverything();
 
-    void setForm(const SettingsForm &form);
-    SettingsForm form() const;
+    void setForm(const domain::SettingsForm &form);
+    domain::SettingsForm form() const;
 
 private:
     // Where the progress of a long backup or restore is shown.
@@ -40,7 +42,7 @@ private:
     void formEdited();
     void showLogo(const QString &dataUrl);
 
-    AppServices &m_services;
+    widgets::AppServices &m_services;
     std::function<void()> m_restart;
     QLabel *m_logoPreview;
     QString m_logo;
@@ -54,4 +56,4 @@ private:
     QLineEdit *m_stat;
 };
 
-} // namespace orvalia
+} // namespace orvalia::shell

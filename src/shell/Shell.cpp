@@ -29,7 +29,11 @@
 
 #include <algorithm>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::store;
+using namespace orvalia::domain;
+
+namespace orvalia::shell {
 
 namespace {
 
@@ -545,4 +549,4 @@ void Shell::printInvoice(const QString &kind, const QJsonObject &record, const Q
         m_env.savePdf(invoice.fileName, invoice.lines, invoice.pageFormat);
 }
 
-} // namespace orvalia
+} // namespace orvalia::shell

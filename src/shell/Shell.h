@@ -17,33 +17,42 @@ class QStackedWidget;
 class QTimer;
 class QToolButton;
 
-namespace orvalia {
+namespace orvalia::domain {
+class IdSource;
+} // namespace orvalia::domain
 
+namespace orvalia::store {
 class Collections;
+class RecordStore;
+} // namespace orvalia::store
+
+namespace orvalia::widgets {
 class DialogService;
 class FileDialogs;
-class IdSource;
-class RecordStore;
+} // namespace orvalia::widgets
+
+namespace orvalia::shell {
+
 class SignInScreen;
 
-using ViewFactory = std::function<QWidget *(AppServices &services, QWidget *parent)>;
+using ViewFactory = std::function<QWidget *(widgets::AppServices &services, QWidget *parent)>;
 
 // What the shell needs from the host: the store, the injected services and the views that
 // other folders provide, by view id.
 struct ShellEnvironment {
-    RecordStore &store;
-    const Clock &clock;
-    IdSource &ids;
-    DialogService &dialogs;
-    FileDialogs &files;
-    FirstRunConfig firstRun;
+    store::RecordStore &store;
+    const domain::Clock &clock;
+    domain::IdSource &ids;
+    widgets::DialogService &dialogs;
+    widgets::FileDialogs &files;
+    store::FirstRunConfig firstRun;
     QWidget *overlayHost = nullptr;
-    SavePdf savePdf;
-    PrintInvoice printInvoice;
+    widgets::SavePdf savePdf;
+    widgets::PrintInvoice printInvoice;
     QHash<QString, ViewFactory> views;
     // The long lists each view reads, by view id: while they are being read in the background the
     // view shows that it is loading.
-    QHash<QString, QList<CollectionId>> viewLists = {};
+    QHash<QString, QList<domain::CollectionId>> viewLists = {};
     // Reads the long lists on a worker thread once the collections are open, so that the window
     // is usable at once; otherwise each list is read when first needed.
     bool loadInBackground = false;
@@ -69,11 +78,11 @@ public:
     // the store and the session is read anew.
     void reload();
 
-    Collections &collections() { return *m_collections; }
-    AccountStore &accounts() { return m_accounts; }
-    AppServices &services() { return *m_services; }
+    store::Collections &collections() { return *m_collections; }
+    store::AccountStore &accounts() { return m_accounts; }
+    widgets::AppServices &services() { return *m_services; }
 
-    const std::optional<UserAccount> &currentUser() const { return m_currentUser; }
+    const std::optional<store::UserAccount> &currentUser() const { return m_currentUser; }
     QString currentView() const { return m_currentView; }
     QWidget *currentViewWidget() const { return m_viewWidget; }
     void showView(const QString &id);
@@ -82,7 +91,7 @@ public:
     void setSidebarOpen(bool open);
 
     // A user signed in, or has just created the real account (which then gets its employee record).
-    void onAuthenticated(const UserAccount &account, bool newAccount);
+    void onAuthenticated(const store::UserAccount &account, bool newAccount);
     // Asks for confirmation, then ends the session.
     void signOut();
     // Whether the window may close: changes not yet on the disk are written once more, and when
@@ -106,10 +115,10 @@ private:
     void printInvoice(const QString &kind, const QJsonObject &record, const QString &pageFormat);
 
     ShellEnvironment m_env;
-    AccountStore m_accounts;
-    std::unique_ptr<Collections> m_collections;
-    std::unique_ptr<AppServices> m_services;
-    std::optional<UserAccount> m_currentUser;
+    store::AccountStore m_accounts;
+    std::unique_ptr<store::Collections> m_collections;
+    std::unique_ptr<widgets::AppServices> m_services;
+    std::optional<store::UserAccount> m_currentUser;
     QString m_currentView = QStringLiteral("dashboard");
     bool m_sidebarOpen = true;
 
@@ -133,4 +142,4 @@ private:
     QTimer *m_clockTimer;
 };
 
-} // namespace orvalia
+} // namespace orvalia::shell

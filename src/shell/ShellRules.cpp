@@ -7,7 +7,10 @@
 
 #include <QLocale>
 
-namespace orvalia {
+using namespace orvalia::store;
+using namespace orvalia::domain;
+
+namespace orvalia::shell {
 
 const QList<ShellView> &shellViews() {
     static const QList<ShellView> views = {
@@ -66,4 +69,4 @@ std::optional<Change> linkedEmployeeChange(const RecordList &employees, const Us
     return Change().insert(CollectionId::Employees, employee);
 }
 
-} // namespace orvalia
+} // namespace orvalia::shell

@@ -9,11 +9,16 @@
 
 #include <optional>
 
-namespace orvalia {
-
+namespace orvalia::domain {
 class Change;
 class Clock;
+} // namespace orvalia::domain
+
+namespace orvalia::store {
 struct UserAccount;
+} // namespace orvalia::store
+
+namespace orvalia::shell {
 
 struct ShellView {
     QString id;
@@ -32,7 +37,8 @@ QString headerDateText(const QDateTime &moment);
 QString userInitial(const QString &fullName);
 
 // The employee record that stands for a newly created account, unless one is linked already.
-std::optional<Change> linkedEmployeeChange(const RecordList &employees, const UserAccount &account,
-                                           const Clock &clock);
+std::optional<domain::Change> linkedEmployeeChange(const domain::RecordList &employees,
+                                                   const store::UserAccount &account,
+                                                   const domain::Clock &clock);
 
-} // namespace orvalia
+} // namespace orvalia::shell

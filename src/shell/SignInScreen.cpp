@@ -14,7 +14,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace orvalia {
+using namespace orvalia::widgets;
+using namespace orvalia::store;
+
+namespace orvalia::shell {
 
 namespace {
 
@@ -379,4 +382,4 @@ void SignInScreen::leaveRecovery() {
     setMode(Mode::Login);
 }
 
-} // namespace orvalia
+} // namespace orvalia::shell

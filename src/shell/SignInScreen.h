@@ -8,10 +8,12 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
-namespace orvalia {
-
+namespace orvalia::widgets {
 class Button;
 class DialogService;
+} // namespace orvalia::widgets
+
+namespace orvalia::shell {
 
 // The sign-in screen with its three modes: sign in, create the real account after a first-run
 // sign-in, and recover a forgotten password through the security question.
@@ -21,13 +23,13 @@ class SignInScreen : public QWidget {
 public:
     enum class Mode { Login, Profile, Recovery };
 
-    SignInScreen(AccountStore &accounts, DialogService &dialogs, QWidget *parent = nullptr);
+    SignInScreen(store::AccountStore &accounts, widgets::DialogService &dialogs, QWidget *parent = nullptr);
 
     Mode mode() const;
 
 Q_SIGNALS:
     // A user signed in (newAccount false) or has just created the real account (true).
-    void authenticated(const orvalia::UserAccount &account, bool newAccount);
+    void authenticated(const orvalia::store::UserAccount &account, bool newAccount);
 
 private:
     QWidget *buildLoginPage();
@@ -43,15 +45,15 @@ private:
     // Checks that every required field is filled; tells the user and focuses the first empty one.
     bool requiredFilled(const QList<std::pair<QLineEdit *, QString>> &fields);
 
-    AccountStore &m_accounts;
-    DialogService &m_dialogs;
+    store::AccountStore &m_accounts;
+    widgets::DialogService &m_dialogs;
     QList<QWidget *> m_pages; // login, profile, recovery
     Mode m_mode = Mode::Login;
 
     QLineEdit *m_username = nullptr;
     QLineEdit *m_password = nullptr;
 
-    FirstRunAccount m_firstRun;
+    store::FirstRunAccount m_firstRun;
     QLineEdit *m_fullName = nullptr;
     QLineEdit *m_newUsername = nullptr;
     QLineEdit *m_jobTitle = nullptr;
@@ -62,7 +64,7 @@ private:
     QComboBox *m_question = nullptr;
     QLineEdit *m_answer = nullptr;
 
-    std::optional<UserAccount> m_recovered;
+    std::optional<store::UserAccount> m_recovered;
     QLineEdit *m_recoveryUsername = nullptr;
     QWidget *m_recoveryStep = nullptr;
     QLabel *m_recoveryQuestion = nullptr;
@@ -70,4 +72,4 @@ private:
     QLineEdit *m_recoveryPassword = nullptr;
 };
 
-} // namespace orvalia
+} // namespace orvalia::shell

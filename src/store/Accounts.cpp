@@ -17,7 +17,9 @@
 
 #include <sodium.h>
 
-namespace orvalia {
+using namespace orvalia::domain;
+
+namespace orvalia::store {
 
 namespace {
 
@@ -338,4 +340,4 @@ std::optional<QString> AccountStore::resetPassword(const UserAccount &account, c
     return QStringLiteral("Aucun compte réel ne correspond à ce nom d’utilisateur.");
 }
 
-} // namespace orvalia
+} // namespace orvalia::store

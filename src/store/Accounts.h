@@ -7,10 +7,13 @@
 
 #include <optional>
 
-namespace orvalia {
-
+namespace orvalia::domain {
 class Clock;
 class IdSource;
+} // namespace orvalia::domain
+
+namespace orvalia::store {
+
 class RecordStore;
 
 inline const QString usersKey = QStringLiteral("hotel_auth_users_v1");
@@ -103,7 +106,8 @@ struct AccountOutcome {
 // account and resetting a forgotten password.
 class AccountStore {
 public:
-    AccountStore(RecordStore &store, FirstRunConfig config, const Clock &clock, IdSource &ids);
+    AccountStore(RecordStore &store, FirstRunConfig config, const domain::Clock &clock,
+                 domain::IdSource &ids);
 
     QList<UserAccount> accounts() const;
     bool isInitialized() const;
@@ -127,8 +131,8 @@ private:
 
     RecordStore &m_store;
     FirstRunConfig m_config;
-    const Clock &m_clock;
-    IdSource &m_ids;
+    const domain::Clock &m_clock;
+    domain::IdSource &m_ids;
 };
 
-} // namespace orvalia
+} // namespace orvalia::store

@@ -11,7 +11,9 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-namespace orvalia {
+using namespace orvalia::domain;
+
+namespace orvalia::store {
 
 namespace {
 
@@ -180,4 +182,4 @@ bool isResetPhrase(const QString &typed) {
     return typed.trimmed().toUpper() == resetPhrase;
 }
 
-} // namespace orvalia
+} // namespace orvalia::store

@@ -9,7 +9,7 @@
 
 class QIODevice;
 
-namespace orvalia {
+namespace orvalia::store {
 
 class RecordStore;
 
@@ -36,4 +36,4 @@ inline const QString resetPhrase = QStringLiteral("LRKSLMKXP AAFEFUU");
 // The phrase typed to allow the complete reset, matched after trimming and upper-casing.
 bool isResetPhrase(const QString &typed);
 
-} // namespace orvalia
+} // namespace orvalia::store

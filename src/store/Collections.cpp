@@ -27,7 +27,9 @@
 #include <thread>
 #include <utility>
 
-namespace orvalia {
+using namespace orvalia::domain;
+
+namespace orvalia::store {
 
 namespace {
 
@@ -747,4 +749,4 @@ bool Collections::persist(const QList<CollectionId> &touched, QString *error) {
     return false;
 }
 
-} // namespace orvalia
+} // namespace orvalia::store

@@ -19,25 +19,29 @@
 class QFile;
 class QIODevice;
 
-namespace orvalia {
+namespace orvalia::domain {
+class Clock;
+} // namespace orvalia::domain
+
+namespace orvalia::store {
 
 struct StoredItem;
 
-class Clock;
 class RecordStore;
 
 // The one gateway through which the business data is read and changed. It keeps each
 // collection in memory from its first use to the end of the run, writes each change to the record store at
 // once (only the records it touches, in one transaction) and tells the views what changed. A change that
 // could not be written stays pending and goes with the next write that succeeds.
-class Collections final : public QObject, public Records {
+class Collections final : public QObject, public domain::Records {
     Q_OBJECT
 
 public:
     // The records of a list are read from the store when the list is first needed, not at start;
     // a list of more than `compactAbove` records is then kept as its stored texts and read into
     // JSON values only when first asked for (long histories cost little until a view shows them).
-    Collections(RecordStore &store, const Clock &clock, QObject *parent = nullptr, int compactAbove = 2000);
+    Collections(RecordStore &store, const domain::Clock &clock, QObject *parent = nullptr,
+                int compactAbove = 2000);
     ~Collections() override;
 
     // Opens the twelve collections in order. Only a missing, empty, broken or wrongly shaped
@@ -53,22 +57,22 @@ public:
     // kept beside it, which are taken over with the list; `loaded` tells when a list is there. A
     // list needed before it has arrived is waited for. Reopening, restoring or erasing the store
     // stops the reading.
-    using Prepare = std::function<void(const Records &)>;
-    void loadInBackground(const QList<CollectionId> &first, Prepare prepare = {});
+    using Prepare = std::function<void(const domain::Records &)>;
+    void loadInBackground(const QList<domain::CollectionId> &first, Prepare prepare = {});
     // Whether a list is still being read in the background.
-    bool isLoading(CollectionId id) const;
+    bool isLoading(domain::CollectionId id) const;
     // Waits for the lists being read in the background and takes them over.
     void finishLoading() const;
 
-    const RecordList &list(CollectionId id) const override;
+    const domain::RecordList &list(domain::CollectionId id) const override;
     const QJsonObject &settings() const override { return m_settings; }
 
     // Applies the change in memory and persists it; false when it could not be written. A failed
     // write keeps the change in memory (the user keeps working) and is also reported through
     // writeFailed once per failing key.
-    bool apply(const Change &change, QString *error = nullptr);
+    bool apply(const domain::Change &change, QString *error = nullptr);
 
-    bool replaceAll(CollectionId id, RecordList value);
+    bool replaceAll(domain::CollectionId id, domain::RecordList value);
     bool setSettings(QJsonObject settings, QString *error = nullptr);
 
     // The backup file: every business key with its stored text, never the accounts.
@@ -90,17 +94,17 @@ public:
     bool eraseAll(QString *error);
 
 Q_SIGNALS:
-    void changed(orvalia::CollectionId id);
+    void changed(orvalia::domain::CollectionId id);
     // A key could not be written (full disk, read-only file); emitted when a key starts failing.
     void writeFailed(const QString &key, const QString &error);
     // Records that could not be read were found (and put aside) when a long list was first read.
     void damagedDataSetAside(const QStringList &keys);
     // A list read in the background has been taken over.
-    void loaded(orvalia::CollectionId id);
+    void loaded(orvalia::domain::CollectionId id);
 
 private:
     struct Slot {
-        RecordList list;
+        domain::RecordList list;
         // The position of each record in the store, ascending as the list goes.
         std::vector<qint64> positions;
         // Positions whose row must be written (or removed when no record has it any more).
@@ -117,41 +121,41 @@ private:
     };
     struct Background;
     struct ParsedList;
-    Slot &slot(CollectionId id) { return m_slots[static_cast<std::size_t>(id)]; }
-    bool applyToList(CollectionId id, const Change::Operation &operation);
+    Slot &slot(domain::CollectionId id) { return m_slots[static_cast<std::size_t>(id)]; }
+    bool applyToList(domain::CollectionId id, const domain::Change::Operation &operation);
     // Reads a list from the store; a long one stays compact, the records of a short one are read.
-    void load(CollectionId id) const;
+    void load(domain::CollectionId id) const;
     // Reads a compact list into JSON values; records that cannot be read go aside.
-    void expand(CollectionId id) const;
+    void expand(domain::CollectionId id) const;
     // Takes over the lists the worker has read so far; `loaded` is emitted from the event loop.
     void takeLoaded() const;
     // Waits until the worker has handed a list over, then takes over what it has read.
-    void waitFor(CollectionId id) const;
+    void waitFor(domain::CollectionId id) const;
     // Stops the worker, leaving the lists it had not handed over unread.
     void stopBackground() const;
     // Makes parsed records the list of a collection; those that could not be read go aside.
-    void takeParsed(CollectionId id, ParsedList parsed) const;
+    void takeParsed(domain::CollectionId id, ParsedList parsed) const;
     void setAsideLater(const QString &key, const StoredItem &item) const;
     void notifyDamaged(const QString &key) const;
     QByteArray recordText(const Slot &s, std::size_t index) const;
-    void replaceList(CollectionId id, const RecordList &value);
-    void renumber(CollectionId id);
-    bool persist(const QList<CollectionId> &touched, QString *error);
+    void replaceList(domain::CollectionId id, const domain::RecordList &value);
+    void renumber(domain::CollectionId id);
+    bool persist(const QList<domain::CollectionId> &touched, QString *error);
 
     RecordStore &m_store;
-    const Clock &m_clock;
-    mutable std::array<Slot, collectionCount> m_slots;
+    const domain::Clock &m_clock;
+    mutable std::array<Slot, domain::collectionCount> m_slots;
     int m_compactAbove;
     QJsonObject m_settings;
     bool m_settingsPending = false;
     QSet<QString> m_failingKeys;
     QStringList m_setAsideKeys;
     // Lists read as one text: their first write turns them into records.
-    std::array<bool, collectionCount> m_wholeOnNextWrite{};
+    std::array<bool, domain::collectionCount> m_wholeOnNextWrite{};
     // Damaged texts to put aside (and damaged records to drop) with the next write.
     mutable QList<std::pair<QString, QByteArray>> m_pendingAside;
     mutable QList<std::pair<QString, qint64>> m_pendingDamagedItems;
     mutable std::unique_ptr<Background> m_background;
 };
 
-} // namespace orvalia
+} // namespace orvalia::store

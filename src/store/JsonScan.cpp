@@ -5,7 +5,7 @@
 
 #include <limits>
 
-namespace orvalia {
+namespace orvalia::store {
 
 // Skips white space; false at the end of the text.
 bool skipJsonSpace(QByteArrayView text, qsizetype &at) {
@@ -106,9 +106,9 @@ bool forEachJsonArrayElement(QByteArrayView text, const std::function<bool(QByte
     }
 }
 
-} // namespace orvalia
+} // namespace orvalia::store
 
-namespace orvalia {
+namespace orvalia::store {
 
 namespace {
 
@@ -394,4 +394,4 @@ void appendJsonEscaped(QByteArray &out, QByteArrayView utf8) {
     out.append(utf8.sliced(runStart));
 }
 
-} // namespace orvalia
+} // namespace orvalia::store

@@ -8,7 +8,7 @@
 
 // Reading and writing JSON texts piece by piece, so that a large collection or a backup file is
 // never held whole as parsed values.
-namespace orvalia {
+namespace orvalia::store {
 
 // Skips white space from `at`; false at the end of the text.
 bool skipJsonSpace(QByteArrayView text, qsizetype &at);
@@ -35,4 +35,4 @@ std::optional<bool> forEachJsonArrayElementInString(QByteArrayView text, qsizety
 // Qt's JSON writer escapes it.
 void appendJsonEscaped(QByteArray &out, QByteArrayView utf8);
 
-} // namespace orvalia
+} // namespace orvalia::store

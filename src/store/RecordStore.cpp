@@ -17,7 +17,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-namespace orvalia {
+using namespace orvalia::domain;
+
+namespace orvalia::store {
 
 namespace {
 
@@ -621,4 +623,4 @@ QList<std::pair<QString, QString>> RecordStore::setAsideEntries() const {
     return result;
 }
 
-} // namespace orvalia
+} // namespace orvalia::store

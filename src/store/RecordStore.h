@@ -12,7 +12,7 @@
 
 struct sqlite3;
 
-namespace orvalia {
+namespace orvalia::store {
 
 // The persistent map from key to text in which every collection and the accounts live: one
 // SQLite database file. A key holds either one text (the settings, the accounts) or a list whose
@@ -126,4 +126,4 @@ private:
     int m_failureCode = 0; // SQLite's code for the last failed step of a creation or conversion
 };
 
-} // namespace orvalia
+} // namespace orvalia::store

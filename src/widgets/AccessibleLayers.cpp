@@ -5,7 +5,7 @@
 
 #include <QAccessibleWidget>
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 namespace {
 
@@ -31,4 +31,4 @@ void installAccessibleLayers() {
     Q_UNUSED(installed);
 }
 
-} // namespace orvalia
+} // namespace orvalia::widgets

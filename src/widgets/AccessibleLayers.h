@@ -1,6 +1,6 @@
 #pragma once
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 // Tells assistive technologies what the in-window layers are: a form window is a dialog named by
 // its title, a message layer a dialog (an alert when it only informs) named by its message. They
@@ -8,4 +8,4 @@ namespace orvalia {
 // reader would meet them as anonymous panels.
 void installAccessibleLayers();
 
-} // namespace orvalia
+} // namespace orvalia::widgets

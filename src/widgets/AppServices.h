@@ -8,13 +8,19 @@
 
 class QWidget;
 
-namespace orvalia {
-
+namespace orvalia::domain {
 class Clock;
+class IdSource;
+} // namespace orvalia::domain
+
+namespace orvalia::store {
 class Collections;
+} // namespace orvalia::store
+
+namespace orvalia::widgets {
+
 class DialogService;
 class FileDialogs;
-class IdSource;
 
 // Saves document lines as a PDF where the user chooses and tells the user the outcome; true
 // when a file was written.
@@ -28,14 +34,14 @@ using PrintInvoice =
 // identifiers and file choosers, the printing services, and the window in which form windows
 // are drawn.
 struct AppServices {
-    Collections &collections;
+    store::Collections &collections;
     DialogService &dialogs;
-    const Clock &clock;
-    IdSource &ids;
+    const domain::Clock &clock;
+    domain::IdSource &ids;
     FileDialogs &files;
     SavePdf savePdf;
     PrintInvoice printInvoice;
     QWidget *overlayHost = nullptr;
 };
 
-} // namespace orvalia
+} // namespace orvalia::widgets

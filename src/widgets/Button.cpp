@@ -1,6 +1,6 @@
 #include "Button.h"
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 Button::Button(const QString &label, Kind kind, Size size, QWidget *parent)
     : QPushButton(parent)
@@ -45,4 +45,4 @@ QString Button::sizeName() const {
     return {};
 }
 
-} // namespace orvalia
+} // namespace orvalia::widgets

@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 // The application's button: a kind (what the action means) and a size, drawn by the
 // application style sheet. Labels show in capitals.
@@ -27,4 +27,4 @@ private:
     Size m_size;
 };
 
-} // namespace orvalia
+} // namespace orvalia::widgets

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 Card::Card(const QString &title, QWidget *parent)
     : QFrame(parent)
@@ -25,4 +25,4 @@ void Card::setTitle(const QString &title) {
     m_title->setVisible(!title.isEmpty());
 }
 
-} // namespace orvalia
+} // namespace orvalia::widgets

@@ -5,7 +5,7 @@
 class QLabel;
 class QVBoxLayout;
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 // A white panel with an optional title in capitals: the unit of every view's layout.
 class Card : public QFrame {
@@ -23,4 +23,4 @@ private:
     QVBoxLayout *m_body;
 };
 
-} // namespace orvalia
+} // namespace orvalia::widgets

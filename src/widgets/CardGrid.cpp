@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 namespace {
 constexpr int gridSpacing = 16;
@@ -64,4 +64,4 @@ void CardGrid::arrange() {
         m_layout->setColumnStretch(column, 1);
 }
 
-} // namespace orvalia
+} // namespace orvalia::widgets

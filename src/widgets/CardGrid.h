@@ -6,7 +6,7 @@
 class QGridLayout;
 class QLabel;
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 // Cards in their order, as many per line as the width allows (each at least `minimumCardWidth`
 // wide, the lines sharing the width evenly), or a placeholder text when there is none. For short
@@ -35,4 +35,4 @@ private:
     int m_columns = 0;
 };
 
-} // namespace orvalia
+} // namespace orvalia::widgets

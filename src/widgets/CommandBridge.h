@@ -4,7 +4,7 @@
 #include <QJsonValue>
 #include <QString>
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 // The answer of a host command: a JSON result, or an error text.
 struct CommandResult {
@@ -23,4 +23,4 @@ public:
     virtual CommandResult invoke(const QString &command, const QJsonObject &arguments) = 0;
 };
 
-} // namespace orvalia
+} // namespace orvalia::widgets

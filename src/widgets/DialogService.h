@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 struct TextPromptOptions {
     QString type = QStringLiteral("text"); // "text" or "password"
@@ -29,4 +29,4 @@ public:
     virtual std::optional<QString> askText(const QString &message, const TextPromptOptions &options = {}) = 0;
 };
 
-} // namespace orvalia
+} // namespace orvalia::widgets

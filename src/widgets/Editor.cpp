@@ -11,7 +11,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-namespace orvalia {
+using namespace orvalia::store;
+using namespace orvalia::domain;
+
+namespace orvalia::widgets {
 
 void Editor::keyPressEvent(QKeyEvent *event) {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
@@ -65,4 +68,4 @@ void carryOutDecision(const Decision &decision, Editor *editor, FormWindow *wind
     services.collections.apply(decision.change);
 }
 
-} // namespace orvalia
+} // namespace orvalia::widgets

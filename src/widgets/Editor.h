@@ -5,10 +5,13 @@
 
 #include <functional>
 
-namespace orvalia {
+namespace orvalia::domain {
+struct Decision;
+} // namespace orvalia::domain
+
+namespace orvalia::widgets {
 
 struct AppServices;
-struct Decision;
 class FormWindow;
 
 // The content of an add or edit form window. A concrete editor converts its form value to widgets
@@ -45,7 +48,8 @@ public:
     // The one way a view runs an editor: opens it, and each time it is submitted asks `decide` (the
     // rule, over the form's current value) and carries out the decision: the missing fields are
     // marked, a refusal is told, or the window closes and the change is applied through the gateway.
-    FormWindow *run(const QString &title, Editor *editor, int maximumWidth, std::function<Decision()> decide);
+    FormWindow *run(const QString &title, Editor *editor, int maximumWidth,
+                    std::function<domain::Decision()> decide);
 
     FormWindow *window() const { return m_window; }
     // The current form window's content when it is a T (open or just dismissed), else null.
@@ -58,12 +62,13 @@ private:
 };
 
 // Carries out a decision taken over an open editor, as `EditorHost::run` does on each submission.
-void carryOutDecision(const Decision &decision, Editor *editor, FormWindow *window, AppServices &services);
+void carryOutDecision(const domain::Decision &decision, Editor *editor, FormWindow *window,
+                      AppServices &services);
 
-} // namespace orvalia
+} // namespace orvalia::widgets
 
 #include "FormWindow.h"
 
-template <typename T> T *orvalia::EditorHost::content() const {
+template <typename T> T *orvalia::widgets::EditorHost::content() const {
     return m_window ? qobject_cast<T *>(m_window->content()) : nullptr;
 }

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 // The native file choosers, behind an interface so that tests never open a real dialog.
 class FileDialogs {
@@ -21,4 +21,4 @@ public:
     virtual QStringList openFileNames(const QString &nameFilter, bool multiple) = 0;
 };
 
-} // namespace orvalia
+} // namespace orvalia::widgets

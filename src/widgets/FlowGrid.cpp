@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 namespace {
 
@@ -73,4 +73,4 @@ void FlowGrid::resizeEvent(QResizeEvent *event) {
         arrange(columns);
 }
 
-} // namespace orvalia
+} // namespace orvalia::widgets

@@ -5,7 +5,7 @@
 
 class QGridLayout;
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 // Cards side by side in columns, as many columns as their least widths allow; the others go to
 // the next rows, filled evenly, the last card of a short row taking what is left of it. Its least width is
@@ -34,4 +34,4 @@ private:
     int m_columns = 0;
 };
 
-} // namespace orvalia
+} // namespace orvalia::widgets

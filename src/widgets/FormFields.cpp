@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 namespace {
 
@@ -310,4 +310,4 @@ QLabel *sectionTitle(const QString &text) {
     return label;
 }
 
-} // namespace orvalia
+} // namespace orvalia::widgets

@@ -13,7 +13,7 @@ class QComboBox;
 class QStackedWidget;
 class QToolButton;
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 // A calendar day typed as DD/MM/YYYY (the slashes come by themselves) or chosen in a calendar
 // (the button in the field, Alt+Down or F4). Empty shows "jj/mm/aaaa" and Delete empties it. A
@@ -106,4 +106,4 @@ void setMissing(QWidget *field, bool missing);
 // A section heading inside a form.
 QLabel *sectionTitle(const QString &text);
 
-} // namespace orvalia
+} // namespace orvalia::widgets

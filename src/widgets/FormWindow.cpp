@@ -12,7 +12,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 FormWindow::FormWindow(QWidget *host, const QString &title, int maximumWidth)
     : QWidget(host)
@@ -173,4 +173,4 @@ void FormWindow::mousePressEvent(QMouseEvent *event) {
     event->accept();
 }
 
-} // namespace orvalia
+} // namespace orvalia::widgets

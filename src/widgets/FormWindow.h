@@ -9,7 +9,7 @@ class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 // Holds an add or edit form: a violet-dimmed layer over the host window with a white box near
 // the top, a title bar with a close button and the form below. It closes only through its close
@@ -65,4 +65,4 @@ private:
     QMetaObject::Connection m_focusWatch;
 };
 
-} // namespace orvalia
+} // namespace orvalia::widgets

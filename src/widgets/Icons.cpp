@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 namespace {
 
@@ -130,4 +130,4 @@ QIcon drawnIcon(const QString &svgFile) {
     return result;
 }
 
-} // namespace orvalia
+} // namespace orvalia::widgets

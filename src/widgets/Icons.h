@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 // The application's line icons: 24 × 24 stroke drawings kept as SVG files in the resources
 // (`:/icons/<name>.svg`), drawn in any colour so that they stay sharp at any screen scale.
@@ -58,4 +58,4 @@ QIcon appIcon(Icon icon, const QColor &color = palette::slate700);
 QIcon drawnIcon(const QString &svgFile);
 QPixmap iconPixmap(Icon icon, int size, const QColor &color, qreal devicePixelRatio = 1.0);
 
-} // namespace orvalia
+} // namespace orvalia::widgets

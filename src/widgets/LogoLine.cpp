@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 namespace {
 
@@ -96,4 +96,4 @@ LogoImport importLogo(const QByteArray &fileContent) {
             {}};
 }
 
-} // namespace orvalia
+} // namespace orvalia::widgets

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 // The document line that carries the establishment's logo to the document engine, made from the
 // settings' logo (a data URL): the picture reduced so that its longer side is at most 480 px,
@@ -21,4 +21,4 @@ struct LogoImport {
 inline constexpr qint64 maximumLogoBytes = 1024 * 1024;
 LogoImport importLogo(const QByteArray &fileContent);
 
-} // namespace orvalia
+} // namespace orvalia::widgets

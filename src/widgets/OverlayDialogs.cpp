@@ -12,7 +12,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 namespace {
 constexpr int boxWidth = 520;
@@ -235,4 +235,4 @@ std::optional<QString> OverlayDialogs::askText(const QString &message, const Tex
     return std::nullopt;
 }
 
-} // namespace orvalia
+} // namespace orvalia::widgets

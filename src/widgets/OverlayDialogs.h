@@ -9,7 +9,7 @@ class QLineEdit;
 class QLabel;
 class QFrame;
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 class Button;
 
@@ -80,4 +80,4 @@ private:
     QPointer<QWidget> m_host;
 };
 
-} // namespace orvalia
+} // namespace orvalia::widgets

@@ -10,7 +10,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-namespace orvalia {
+using namespace orvalia::domain;
+
+namespace orvalia::widgets {
 
 bool savePdf(CommandBridge *bridge, DialogService &dialogs, const QString &defaultName,
              const QStringList &lines, const QString &pageFormat) {
@@ -46,4 +48,4 @@ bool savePdf(CommandBridge *bridge, DialogService &dialogs, const QString &defau
     return false;
 }
 
-} // namespace orvalia
+} // namespace orvalia::widgets

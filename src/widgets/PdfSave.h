@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 class CommandBridge;
 class DialogService;
@@ -15,4 +15,4 @@ class DialogService;
 bool savePdf(CommandBridge *bridge, DialogService &dialogs, const QString &defaultName,
              const QStringList &lines, const QString &pageFormat = QStringLiteral("a4"));
 
-} // namespace orvalia
+} // namespace orvalia::widgets

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 namespace {
 
@@ -74,4 +74,4 @@ void ProgressLayer::show() {
     m_layer = layer;
 }
 
-} // namespace orvalia
+} // namespace orvalia::widgets

@@ -8,7 +8,7 @@ class QLabel;
 class QProgressBar;
 class QWidget;
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 // Long work done on the interface thread (writing or restoring a backup of years of records)
 // tells its progress here. Once the work has lasted half a second, a layer over the window shows
@@ -40,4 +40,4 @@ private:
     QProgressBar *m_bar = nullptr;
 };
 
-} // namespace orvalia
+} // namespace orvalia::widgets

@@ -6,7 +6,9 @@
 #include <QJsonArray>
 #include <QListView>
 
-namespace orvalia {
+using namespace orvalia::domain;
+
+namespace orvalia::widgets {
 
 RecordChoiceModel::RecordChoiceModel(const Records &records, CollectionId collection, QString firstEntry,
                                      Label label, QObject *parent)
@@ -59,4 +61,4 @@ void setChoiceModel(QComboBox *box, RecordChoiceModel *model) {
         list->setUniformItemSizes(true);
 }
 
-} // namespace orvalia
+} // namespace orvalia::widgets

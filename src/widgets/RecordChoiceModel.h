@@ -7,9 +7,11 @@
 
 #include <functional>
 
-namespace orvalia {
-
+namespace orvalia::domain {
 class Records;
+} // namespace orvalia::domain
+
+namespace orvalia::widgets {
 
 // The entries of a choice over a whole collection (thousands of guests): a first entry, then one
 // per record in collection order, each read only when shown. The record's id is the entry's
@@ -21,8 +23,8 @@ class RecordChoiceModel : public QAbstractListModel {
 public:
     using Label = std::function<QString(const QJsonObject &record)>;
 
-    RecordChoiceModel(const Records &records, CollectionId collection, QString firstEntry, Label label,
-                      QObject *parent = nullptr);
+    RecordChoiceModel(const domain::Records &records, domain::CollectionId collection, QString firstEntry,
+                      Label label, QObject *parent = nullptr);
     // Reads the collection's size again.
     void reload();
     // The row of the record with this id (the first entry for none or an unknown id).
@@ -32,18 +34,18 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    const Records &m_records;
-    CollectionId m_collection;
+    const domain::Records &m_records;
+    domain::CollectionId m_collection;
     QString m_firstEntry;
     Label m_label;
     int m_count = 0;
 };
 
-} // namespace orvalia
+} // namespace orvalia::widgets
 
 class QComboBox;
 
-namespace orvalia {
+namespace orvalia::widgets {
 // Shows the model in the box, sized on a few characters rather than on every entry.
 void setChoiceModel(QComboBox *box, RecordChoiceModel *model);
-} // namespace orvalia
+} // namespace orvalia::widgets

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <functional>
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 namespace {
 
@@ -239,4 +239,4 @@ void RecordTable::fitColumns() {
     }
 }
 
-} // namespace orvalia
+} // namespace orvalia::widgets

@@ -10,7 +10,7 @@ class QIdentityProxyModel;
 class QLabel;
 class QTableView;
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 // A list of records as a table: a count line above, the table itself (a view over a model, so a
 // list of years of records costs no more than a screenful), a placeholder over the empty table,
@@ -78,4 +78,4 @@ private:
     QList<int> m_widths;
 };
 
-} // namespace orvalia
+} // namespace orvalia::widgets

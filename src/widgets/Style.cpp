@@ -14,7 +14,7 @@ static bool initIconResources() {
     return true;
 }
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 namespace {
 
@@ -492,4 +492,4 @@ void initWidgetResources() {
     Q_UNUSED(done);
 }
 
-} // namespace orvalia
+} // namespace orvalia::widgets

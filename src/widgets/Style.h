@@ -5,7 +5,7 @@
 
 class QApplication;
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 // The palette: every colour the application shows, used by the style sheet (as @name) and by the
 // widgets that paint themselves.
@@ -52,4 +52,4 @@ void applyApplicationSetUp(QApplication &application);
 // need them, harmless to call again.
 void initWidgetResources();
 
-} // namespace orvalia
+} // namespace orvalia::widgets

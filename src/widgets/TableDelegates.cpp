@@ -14,7 +14,7 @@
 #include <QPainterPath>
 #include <QToolTip>
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 namespace {
 
@@ -321,4 +321,4 @@ void setUpRecordTable(QTableView *table, int rowHeight, int stretchColumn) {
     header->setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
 }
 
-} // namespace orvalia
+} // namespace orvalia::widgets

@@ -7,7 +7,7 @@
 
 class QTableView;
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 // Roles shared by the front-desk table models and their delegates.
 enum FrontDeskRole {
@@ -91,4 +91,4 @@ public:
 // headings, fixed column widths but for one column that takes the remaining width.
 void setUpRecordTable(QTableView *table, int rowHeight, int stretchColumn);
 
-} // namespace orvalia
+} // namespace orvalia::widgets

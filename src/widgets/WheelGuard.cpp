@@ -5,7 +5,7 @@
 #include <QComboBox>
 #include <QWheelEvent>
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 bool WheelGuard::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() != QEvent::Wheel)
@@ -20,4 +20,4 @@ bool WheelGuard::eventFilter(QObject *watched, QEvent *event) {
     return true;
 }
 
-} // namespace orvalia
+} // namespace orvalia::widgets

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-namespace orvalia {
+namespace orvalia::widgets {
 
 // Keeps the mouse wheel from changing a choice list, a number or a date that the user has not
 // selected first (as desktop applications do): over such a field the wheel scrolls the page
@@ -17,4 +17,4 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
-} // namespace orvalia
+} // namespace orvalia::widgets

@@ -5,7 +5,10 @@
 #include <QProgressBar>
 #include <QTest>
 
-using namespace orvalia;
+using namespace orvalia::domain;
+using namespace orvalia::store;
+using namespace orvalia::widgets;
+using namespace orvalia::dashboard;
 using namespace orvalia::test;
 
 class TestDashboardView : public QObject {

@@ -7,9 +7,9 @@
 
 #include <QTest>
 
-using namespace orvalia;
+using namespace orvalia::documents;
 
-Q_DECLARE_METATYPE(orvalia::DocumentKind)
+Q_DECLARE_METATYPE(orvalia::documents::DocumentKind)
 
 namespace {
 
@@ -65,7 +65,7 @@ void TestDocumentLines::decodeBase64() {
     QFETCH(bool, ok);
     QFETCH(QByteArray, bytes);
 
-    const auto decoded = orvalia::decodeBase64(text);
+    const auto decoded = orvalia::documents::decodeBase64(text);
     QCOMPARE(decoded.has_value(), ok);
     if (ok)
         QCOMPARE(*decoded, bytes);
@@ -73,12 +73,12 @@ void TestDocumentLines::decodeBase64() {
 
 void TestDocumentLines::decodeBase64Limit() {
     const QByteArray largest(kMaxDecodedBase64, 'x');
-    const auto decoded = orvalia::decodeBase64(QString::fromLatin1(largest.toBase64()));
+    const auto decoded = orvalia::documents::decodeBase64(QString::fromLatin1(largest.toBase64()));
     QVERIFY(decoded.has_value());
     QCOMPARE(decoded->size(), kMaxDecodedBase64);
 
     const QByteArray tooLarge(kMaxDecodedBase64 + 1, 'x');
-    QVERIFY(!orvalia::decodeBase64(QString::fromLatin1(tooLarge.toBase64())).has_value());
+    QVERIFY(!orvalia::documents::decodeBase64(QString::fromLatin1(tooLarge.toBase64())).has_value());
 }
 
 void TestDocumentLines::parseLogoLine_data() {
@@ -118,7 +118,7 @@ void TestDocumentLines::parseLogoLine() {
     QFETCH(int, width);
     QFETCH(int, height);
 
-    const auto logo = orvalia::parseLogoLine(lines);
+    const auto logo = orvalia::documents::parseLogoLine(lines);
     QCOMPARE(logo.has_value(), width != 0);
     if (logo) {
         QCOMPARE(int(logo->width), width);
@@ -194,7 +194,7 @@ void TestDocumentLines::wrapText() {
     QFETCH(QString, text);
     QFETCH(int, max);
     QFETCH(QStringList, expected);
-    QCOMPARE(orvalia::wrapText(text, max), expected);
+    QCOMPARE(orvalia::documents::wrapText(text, max), expected);
 }
 
 void TestDocumentLines::textWidth_data() {
@@ -212,7 +212,7 @@ void TestDocumentLines::textWidth() {
     QFETCH(QString, text);
     QFETCH(float, size);
     QFETCH(float, width);
-    QCOMPARE(orvalia::textWidth(text, size), width);
+    QCOMPARE(orvalia::documents::textWidth(text, size), width);
 }
 
 void TestDocumentLines::trimAndBlank() {

@@ -11,6 +11,7 @@
 #include <QTest>
 
 using namespace orvalia;
+using namespace orvalia::documents;
 using orvalia::test::parsePdf;
 
 namespace {

@@ -69,7 +69,7 @@ void TestOrvaliaRender::sameBytesAsEngine() {
 
     const Run run = render(arguments, input);
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.out, orvalia::buildDocumentPdf(lines, format));
+    QCOMPARE(run.out, orvalia::documents::buildDocumentPdf(lines, format));
 }
 
 void TestOrvaliaRender::writesFile() {
@@ -86,7 +86,8 @@ void TestOrvaliaRender::writesFile() {
     QVERIFY(run.out.isEmpty());
     QFile written(output);
     QVERIFY(written.open(QIODevice::ReadOnly));
-    QCOMPARE(written.readAll(), orvalia::buildDocumentPdf({u"H"_qs, u"FACTURE CLIENT"_qs}, u"thermal80"_qs));
+    QCOMPARE(written.readAll(),
+             orvalia::documents::buildDocumentPdf({u"H"_qs, u"FACTURE CLIENT"_qs}, u"thermal80"_qs));
 }
 
 void TestOrvaliaRender::failures_data() {

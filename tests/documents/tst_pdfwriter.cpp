@@ -11,6 +11,7 @@
 #include <clocale>
 
 using namespace orvalia;
+using namespace orvalia::documents;
 using orvalia::test::parsePdf;
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(orvalia::BookingForm)
+Q_DECLARE_METATYPE(orvalia::domain::BookingForm)
 
-using namespace orvalia;
+using namespace orvalia::domain;
 using namespace orvalia::test;
 
 namespace {

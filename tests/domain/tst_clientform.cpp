@@ -3,7 +3,7 @@
 #include <QTest>
 #include <QTimeZone>
 
-using namespace orvalia;
+using namespace orvalia::domain;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QJsonObject>
 #include <QTest>
 
-using namespace orvalia;
+using namespace orvalia::domain;
 
 namespace {
 

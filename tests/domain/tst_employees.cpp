@@ -6,9 +6,9 @@
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(orvalia::EmployeeForm)
+Q_DECLARE_METATYPE(orvalia::domain::EmployeeForm)
 
-using namespace orvalia;
+using namespace orvalia::domain;
 using namespace orvalia::test;
 
 namespace {

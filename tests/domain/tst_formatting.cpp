@@ -11,7 +11,7 @@
 #include <cmath>
 #include <limits>
 
-using namespace orvalia;
+using namespace orvalia::domain;
 
 class TestFormatting : public QObject {
     Q_OBJECT
@@ -62,7 +62,7 @@ private Q_SLOTS:
         QFETCH(QJsonValue, value);
         QFETCH(QString, currency);
         QFETCH(QString, expected);
-        QCOMPARE(orvalia::formatMoney(value, currency), expected);
+        QCOMPARE(orvalia::domain::formatMoney(value, currency), expected);
     }
 
     void roundMoney_data() {
@@ -77,11 +77,11 @@ private Q_SLOTS:
     void roundMoney() {
         QFETCH(double, value);
         QFETCH(double, expected);
-        QCOMPARE(orvalia::roundMoney(value), expected);
+        QCOMPARE(orvalia::domain::roundMoney(value), expected);
     }
 
     void roundMoneyOfTextThatIsNotANumber() {
-        QVERIFY(std::isnan(orvalia::roundMoney(toAmount(QStringLiteral("x")))));
+        QVERIFY(std::isnan(orvalia::domain::roundMoney(toAmount(QStringLiteral("x")))));
     }
 
     void formatDate_data() {
@@ -101,7 +101,7 @@ private Q_SLOTS:
     void formatDate() {
         QFETCH(QString, input);
         QFETCH(QString, expected);
-        QCOMPARE(orvalia::formatDate(input), expected);
+        QCOMPARE(orvalia::domain::formatDate(input), expected);
     }
 
     void periodsOverlap_data() {
@@ -118,7 +118,7 @@ private Q_SLOTS:
     void periodsOverlap() {
         QFETCH(QStringList, bounds);
         QFETCH(bool, expected);
-        QCOMPARE(orvalia::periodsOverlap(bounds[0], bounds[1], bounds[2], bounds[3]), expected);
+        QCOMPARE(orvalia::domain::periodsOverlap(bounds[0], bounds[1], bounds[2], bounds[3]), expected);
     }
 
     void numberToFrenchWords_data() {
@@ -153,7 +153,7 @@ private Q_SLOTS:
     void numberToFrenchWords() {
         QFETCH(double, value);
         QFETCH(QString, expected);
-        QCOMPARE(orvalia::numberToFrenchWords(value), expected);
+        QCOMPARE(orvalia::domain::numberToFrenchWords(value), expected);
     }
 
     void amountInWords_data() {
@@ -209,7 +209,7 @@ private Q_SLOTS:
         QFETCH(double, amount);
         QFETCH(QString, currency);
         QFETCH(QString, expected);
-        QCOMPARE(orvalia::amountInWords(amount, currency), expected);
+        QCOMPARE(orvalia::domain::amountInWords(amount, currency), expected);
     }
 
     void currencySymbols() {

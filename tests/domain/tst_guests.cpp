@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-Q_DECLARE_METATYPE(orvalia::GuestForm)
+Q_DECLARE_METATYPE(orvalia::domain::GuestForm)
 
-using namespace orvalia;
+using namespace orvalia::domain;
 using namespace orvalia::test;
 
 namespace {

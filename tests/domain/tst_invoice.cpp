@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QTimeZone>
 
-using namespace orvalia;
+using namespace orvalia::domain;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QTimeZone>
 
-using namespace orvalia;
+using namespace orvalia::domain;
 using namespace orvalia::test;
 
 namespace {

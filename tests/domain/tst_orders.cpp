@@ -6,7 +6,7 @@
 
 #include <QTest>
 
-using namespace orvalia;
+using namespace orvalia::domain;
 using namespace orvalia::test;
 
 namespace {

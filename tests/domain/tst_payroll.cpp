@@ -8,9 +8,9 @@
 
 #include <cmath>
 
-Q_DECLARE_METATYPE(orvalia::PayrollForm)
+Q_DECLARE_METATYPE(orvalia::domain::PayrollForm)
 
-using namespace orvalia;
+using namespace orvalia::domain;
 using namespace orvalia::test;
 
 namespace {

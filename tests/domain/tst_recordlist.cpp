@@ -4,7 +4,7 @@
 #include <QJsonObject>
 #include <QTest>
 
-using namespace orvalia;
+using namespace orvalia::domain;
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(orvalia::RoomForm)
+Q_DECLARE_METATYPE(orvalia::domain::RoomForm)
 
-using namespace orvalia;
+using namespace orvalia::domain;
 using namespace orvalia::test;
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QJsonObject>
 #include <QTest>
 
-using namespace orvalia;
+using namespace orvalia::domain;
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -24,7 +24,7 @@ private Q_SLOTS:
     void taxRateFromText() {
         QFETCH(QString, typed);
         QFETCH(double, stored);
-        QCOMPARE(orvalia::taxRateFromText(typed), stored);
+        QCOMPARE(orvalia::domain::taxRateFromText(typed), stored);
     }
 
     void onlyChangedFieldsAreWritten() {

@@ -12,12 +12,12 @@
 
 #include <functional>
 
-using namespace orvalia;
+using namespace orvalia::domain;
 using namespace orvalia::test;
 
 using FormChange = std::function<void(SupplyForm &)>;
 Q_DECLARE_METATYPE(FormChange)
-Q_DECLARE_METATYPE(orvalia::Change)
+Q_DECLARE_METATYPE(orvalia::domain::Change)
 
 namespace {
 

@@ -12,7 +12,10 @@
 #include <QTableView>
 #include <QTest>
 
-using namespace orvalia;
+using namespace orvalia::domain;
+using namespace orvalia::store;
+using namespace orvalia::widgets;
+using namespace orvalia::frontdesk;
 using namespace orvalia::test;
 
 namespace {

@@ -28,7 +28,10 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
-using namespace orvalia;
+using namespace orvalia::domain;
+using namespace orvalia::store;
+using namespace orvalia::widgets;
+using namespace orvalia::frontdesk;
 using namespace orvalia::test;
 
 namespace {

@@ -15,7 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace orvalia;
+using namespace orvalia::documents;
+using namespace orvalia::widgets;
+using namespace orvalia::host;
 
 namespace {
 

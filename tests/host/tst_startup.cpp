@@ -18,7 +18,11 @@
 
 #include <sqlite3.h>
 
-using namespace orvalia;
+using namespace orvalia::domain;
+using namespace orvalia::store;
+using namespace orvalia::widgets;
+using namespace orvalia::shell;
+using namespace orvalia::host;
 
 namespace {
 

@@ -22,7 +22,10 @@
 #include <QTest>
 #include <QToolButton>
 
-using namespace orvalia;
+using namespace orvalia::domain;
+using namespace orvalia::store;
+using namespace orvalia::widgets;
+using namespace orvalia::personnel;
 using namespace orvalia::test;
 
 namespace {

@@ -18,7 +18,10 @@
 #include <QTableView>
 #include <QTest>
 
-using namespace orvalia;
+using namespace orvalia::domain;
+using namespace orvalia::store;
+using namespace orvalia::widgets;
+using namespace orvalia::restaurant;
 using namespace orvalia::test;
 
 namespace {

@@ -21,6 +21,10 @@
 #include <QToolButton>
 
 using namespace orvalia;
+using namespace orvalia::domain;
+using namespace orvalia::store;
+using namespace orvalia::widgets;
+using namespace orvalia::shell;
 
 namespace {
 

@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace orvalia;
+using namespace orvalia::domain;
+using namespace orvalia::store;
+using namespace orvalia::shell;
 
 namespace {
 

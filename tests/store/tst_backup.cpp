@@ -14,7 +14,8 @@
 
 #include <algorithm>
 
-using namespace orvalia;
+using namespace orvalia::store;
+using namespace orvalia::widgets;
 
 class TestBackup : public QObject {
     Q_OBJECT

@@ -14,7 +14,8 @@
 
 #include <sqlite3.h>
 
-using namespace orvalia;
+using namespace orvalia::domain;
+using namespace orvalia::store;
 
 namespace {
 

@@ -22,7 +22,7 @@ namespace orvalia::test {
 
 // What the application sets once at start: the French locale and the one style sheet.
 inline void setUpLikeTheApplication() {
-    applyApplicationSetUp(*qApp);
+    widgets::applyApplicationSetUp(*qApp);
 }
 
 struct SavedPdf {
@@ -39,39 +39,39 @@ public:
         : clock(now) {
         setUpLikeTheApplication();
         QString error;
-        store = RecordStore::open(dir.filePath(QStringLiteral("store.db")), &error);
-        collections = std::make_unique<Collections>(*store, clock);
+        store = store::RecordStore::open(dir.filePath(QStringLiteral("store.db")), &error);
+        collections = std::make_unique<store::Collections>(*store, clock);
         collections->openAll();
         host = std::make_unique<QWidget>();
         host->resize(1280, 820);
         host->show();
-        services = std::make_unique<AppServices>(
-            AppServices{*collections,
-                        dialogs,
-                        clock,
-                        ids,
-                        files,
-                        [this](const QString &name, const QStringList &lines, const QString &format) {
-                            pdfs.append({name, lines, format});
-                            return true;
-                        },
-                        {},
-                        host.get()});
+        services = std::make_unique<widgets::AppServices>(widgets::AppServices{
+            *collections,
+            dialogs,
+            clock,
+            ids,
+            files,
+            [this](const QString &name, const QStringList &lines, const QString &format) {
+                pdfs.append({name, lines, format});
+                return true;
+            },
+            {},
+            host.get()});
     }
 
-    void set(CollectionId id, const QJsonArray &records) { collections->replaceAll(id, records); }
-    const RecordList &list(CollectionId id) const { return collections->list(id); }
+    void set(domain::CollectionId id, const QJsonArray &records) { collections->replaceAll(id, records); }
+    const domain::RecordList &list(domain::CollectionId id) const { return collections->list(id); }
 
     QTemporaryDir dir;
-    FixedClock clock;
-    SequentialIdSource ids;
+    domain::FixedClock clock;
+    domain::SequentialIdSource ids;
     FakeDialogs dialogs;
     FakeFiles files;
     QList<SavedPdf> pdfs;
-    std::unique_ptr<RecordStore> store;
-    std::unique_ptr<Collections> collections;
+    std::unique_ptr<store::RecordStore> store;
+    std::unique_ptr<store::Collections> collections;
     std::unique_ptr<QWidget> host;
-    std::unique_ptr<AppServices> services;
+    std::unique_ptr<widgets::AppServices> services;
 };
 
 } // namespace orvalia::test

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QTest>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 // Failed comparisons print what was decided, with the refusal's message.
 inline char *toString(const Decision &decision) {
@@ -25,7 +25,7 @@ inline char *toString(const Decision &decision) {
     return qstrdup("?");
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain
 
 // Failed comparisons of records print them as compact JSON.
 template <> inline char *QTest::toString<QJsonObject>(const QJsonObject &record) {
@@ -35,7 +35,8 @@ template <> inline char *QTest::toString<QJsonObject>(const QJsonObject &record)
 namespace orvalia::test {
 
 // The value a list takes once the operations of a change that touch it are applied.
-inline QJsonArray applied(RecordList list, const Change &change, CollectionId collection) {
+inline QJsonArray applied(domain::RecordList list, const domain::Change &change,
+                          domain::CollectionId collection) {
     for (const auto &[id, operation] : change.operations()) {
         if (id == collection && !applyOperation(list, operation))
             qWarning("operation on a missing record");
@@ -44,8 +45,8 @@ inline QJsonArray applied(RecordList list, const Change &change, CollectionId co
 }
 
 // Which collections a change touches, in order, without repeats.
-inline QList<CollectionId> touched(const Change &change) {
-    QList<CollectionId> ids;
+inline QList<domain::CollectionId> touched(const domain::Change &change) {
+    QList<domain::CollectionId> ids;
     for (const auto &entry : change.operations()) {
         if (!ids.contains(entry.first))
             ids << entry.first;
@@ -53,20 +54,20 @@ inline QList<CollectionId> touched(const Change &change) {
     return ids;
 }
 
-inline QString outcomeName(const Decision &decision) {
+inline QString outcomeName(const domain::Decision &decision) {
     switch (decision.outcome) {
-    case Decision::Outcome::Ignored:
+    case domain::Decision::Outcome::Ignored:
         return QStringLiteral("ignored");
-    case Decision::Outcome::Refused:
+    case domain::Decision::Outcome::Refused:
         return QStringLiteral("refused: ") + decision.message;
-    case Decision::Outcome::Accepted:
+    case domain::Decision::Outcome::Accepted:
         return QStringLiteral("accepted");
     }
     return {};
 }
 
 // One field of every record of a list, for comparing a whole list at once.
-inline QStringList column(const RecordList &list, const QString &field) {
+inline QStringList column(const domain::RecordList &list, const QString &field) {
     QStringList values;
     for (const QJsonValue &value : list)
         values << value.toObject().value(field).toVariant().toString();

@@ -13,7 +13,7 @@ namespace orvalia::test {
 // The in-window dialogs without a window: records every message and question and answers from
 // queues. An unscripted confirmation is declined and an unscripted text prompt cancelled, so a test
 // that forgets an answer changes nothing.
-class FakeDialogs final : public DialogService {
+class FakeDialogs final : public widgets::DialogService {
 public:
     // Every message shown, and those shown with showAlertAndWait alone.
     QStringList alerts;
@@ -37,7 +37,7 @@ public:
         confirmAnswers.pop_front();
         return answer;
     }
-    std::optional<QString> askText(const QString &message, const TextPromptOptions &) override {
+    std::optional<QString> askText(const QString &message, const widgets::TextPromptOptions &) override {
         questions << message;
         if (textAnswers.isEmpty())
             return std::nullopt;
@@ -49,7 +49,7 @@ public:
 };
 
 // File choosers that answer with prepared paths and remember the name they were offered.
-class FakeFiles final : public FileDialogs {
+class FakeFiles final : public widgets::FileDialogs {
 public:
     QString savePath;
     QStringList openPaths;

@@ -21,7 +21,7 @@ inline QString rowText(const QAbstractItemModel &model, int row) {
     for (int column = 0; column < model.columnCount(); ++column) {
         const QModelIndex index = model.index(row, column);
         QString cell = index.data(Qt::DisplayRole).toString();
-        const QString second = index.data(SecondLineRole).toString();
+        const QString second = index.data(widgets::SecondLineRole).toString();
         if (!second.isEmpty())
             cell += " / " + second;
         cells << cell;
@@ -46,7 +46,8 @@ inline void choose(QComboBox *combo, const QString &text) {
 }
 
 // Clicks the n-th button that a row-actions delegate draws in a cell, as the user would.
-inline void clickRowAction(QTableView *table, RowActionsDelegate *delegate, int row, int column, int action) {
+inline void clickRowAction(QTableView *table, widgets::RowActionsDelegate *delegate, int row, int column,
+                           int action) {
     const QRect cell = table->visualRect(table->model()->index(row, column));
     QVERIFY(cell.isValid());
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, delegate->buttonRect(cell, action).center());

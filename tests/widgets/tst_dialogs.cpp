@@ -11,7 +11,7 @@
 
 #include <functional>
 
-using namespace orvalia;
+using namespace orvalia::widgets;
 
 namespace {
 

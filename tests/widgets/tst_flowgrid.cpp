@@ -3,7 +3,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-using namespace orvalia;
+using namespace orvalia::widgets;
 
 class TestFlowGrid : public QObject {
     Q_OBJECT

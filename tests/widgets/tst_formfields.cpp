@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using namespace orvalia;
+using namespace orvalia::widgets;
 
 class TestFormFields : public QObject {
     Q_OBJECT

@@ -7,7 +7,8 @@
 #include <QImage>
 #include <QTest>
 
-using namespace orvalia;
+using namespace orvalia::documents;
+using namespace orvalia::widgets;
 
 namespace {
 

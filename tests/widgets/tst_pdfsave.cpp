@@ -9,9 +9,10 @@
 #include <QJsonArray>
 #include <QTest>
 
-Q_DECLARE_METATYPE(orvalia::CommandResult)
+Q_DECLARE_METATYPE(orvalia::widgets::CommandResult)
 
 using namespace orvalia;
+using namespace orvalia::widgets;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QTableView>
 #include <QTest>
 
-using namespace orvalia;
+using namespace orvalia::widgets;
 
 class TestRecordTable : public QObject {
     Q_OBJECT

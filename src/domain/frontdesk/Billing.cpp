@@ -17,7 +17,7 @@
 #include <cmath>
 #include <vector>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 namespace {
 
@@ -303,4 +303,4 @@ Decision settleClientBill(const Records &records, const ClientBill &bill, const 
     return Decision::accepted(change);
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

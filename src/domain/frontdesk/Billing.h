@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 class Clock;
 class IdSource;
@@ -63,4 +63,4 @@ inline const QString nothingToBill = QStringLiteral("Aucune facturation trouvée
 // one revenue entry with the tax, the last line taking what the rounding left.
 Decision settleClientBill(const Records &records, const ClientBill &bill, const Clock &clock, IdSource &ids);
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 namespace {
 
@@ -317,4 +317,4 @@ Decision deleteBooking(const Records &records, const QString &bookingId, const Q
     return Decision::accepted(std::move(change));
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -14,7 +14,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 class Clock;
 class IdSource;
@@ -167,4 +167,4 @@ QString bookingDeletionQuestion(const Records &records, const Booking &booking);
 // becomes "Disponible".
 Decision deleteBooking(const Records &records, const QString &bookingId, const QString &today);
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -5,7 +5,7 @@
 
 #include <QRegularExpression>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 const QStringList &defaultClientFormFields() {
     static const QStringList fields = {
@@ -73,4 +73,4 @@ BlankClientForm composeBlankClientForm(const QJsonObject &settings, const QStrin
     return form;
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

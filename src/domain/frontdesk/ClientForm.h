@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 inline const QString &defaultClientFormTitle() {
     static const QString title = QStringLiteral("FORMULAIRE CLIENT");
@@ -33,4 +33,4 @@ inline const QString blankClientFormNoField =
 BlankClientForm composeBlankClientForm(const QJsonObject &settings, const QString &title,
                                        const QString &fieldList, const QDateTime &now);
 
-} // namespace orvalia
+} // namespace orvalia::domain

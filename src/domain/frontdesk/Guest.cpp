@@ -9,7 +9,7 @@
 #include <array>
 #include <cmath>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 namespace {
 
@@ -232,4 +232,4 @@ Decision saveGuest(const Records &records, const GuestForm &form, const QString 
     return Decision::accepted(std::move(change));
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 class Clock;
 class IdSource;
@@ -111,4 +111,4 @@ bool isWellFormedEmail(const QString &email);
 Decision saveGuest(const Records &records, const GuestForm &form, const QString &editingId,
                    const Clock &clock, IdSource &ids);
 
-} // namespace orvalia
+} // namespace orvalia::domain

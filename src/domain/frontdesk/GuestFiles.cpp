@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 QString guestDocumentType(const QString &fileName) {
     static const QMimeDatabase database;
@@ -71,4 +71,4 @@ GuestFileImport importGuestFiles(const QStringList &paths, const Clock &clock, I
     return result;
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

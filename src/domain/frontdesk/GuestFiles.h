@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 class Clock;
 class IdSource;
@@ -29,4 +29,4 @@ GuestFileImport importGuestFiles(const QStringList &paths, const Clock &clock, I
 // The media type of a file from its name, "document" when it is unknown.
 QString guestDocumentType(const QString &fileName);
 
-} // namespace orvalia
+} // namespace orvalia::domain

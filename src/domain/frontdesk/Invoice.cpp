@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 namespace {
 
@@ -212,4 +212,4 @@ ComposedInvoice composeInvoice(const QString &kind, const InvoiceDocument &docum
             invoiceFileName(kind, invoiceNumber(document, now), format), format};
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

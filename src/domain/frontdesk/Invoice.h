@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 // The kinds of invoice the application prints.
 namespace invoiceKind {
@@ -85,4 +85,4 @@ QString invoiceNumber(const InvoiceDocument &document, const QDateTime &now);
 // "FACTURE_CLIENT_THERMIQUE_80MM_{number}.pdf": the title, the page format's suffix, the number.
 QString invoiceFileName(const QString &kind, const QString &number, const QString &pageFormat);
 
-} // namespace orvalia
+} // namespace orvalia::domain

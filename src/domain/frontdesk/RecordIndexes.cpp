@@ -7,7 +7,7 @@
 
 #include <QJsonObject>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 GuestNames GuestNames::build(const RecordList &guests) {
     GuestNames names;
@@ -64,4 +64,4 @@ std::shared_ptr<const BookingSpans> bookingSpans(const Records &records) {
     return records.derived<BookingSpans>(CollectionId::Bookings, &BookingSpans::build);
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

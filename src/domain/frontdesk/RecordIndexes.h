@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 class Records;
 
@@ -50,4 +50,4 @@ std::shared_ptr<const GuestNames> guestNames(const Records &records);
 std::shared_ptr<const GuestSearchTexts> guestSearchTexts(const Records &records);
 std::shared_ptr<const BookingSpans> bookingSpans(const Records &records);
 
-} // namespace orvalia
+} // namespace orvalia::domain

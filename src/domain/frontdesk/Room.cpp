@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 namespace {
 
@@ -183,4 +183,4 @@ Decision setRoomStatus(const Records &records, const QString &roomId, const QStr
     return Decision::accepted(Change().replace(CollectionId::Rooms, record));
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

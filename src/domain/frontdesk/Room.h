@@ -10,7 +10,7 @@
 
 #include <array>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 class IdSource;
 
@@ -105,4 +105,4 @@ Decision deleteRoom(const Records &records, const QString &roomId);
 // as they are.
 Decision setRoomStatus(const Records &records, const QString &roomId, const QString &status);
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -15,7 +15,7 @@
 #include <limits>
 #include <optional>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 namespace {
 
@@ -647,4 +647,4 @@ Decision addManualEntry(const ManualEntryForm &form, const Clock &clock, IdSourc
     return Decision::accepted(Change().insert(CollectionId::Transactions, transaction.toJson()));
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

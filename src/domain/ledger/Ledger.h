@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 class Clock;
 class IdSource;
@@ -131,4 +131,4 @@ double typedAmount(const QString &text);
 // not above 0 or the description is empty.
 Decision addManualEntry(const ManualEntryForm &form, const Clock &clock, IdSource &ids);
 
-} // namespace orvalia
+} // namespace orvalia::domain

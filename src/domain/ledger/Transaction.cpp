@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 namespace {
 
@@ -171,4 +171,4 @@ void removeTransactionsOf(const Records &records, const QString &referenceId, Ch
                       transactions.at(position).toObject().value(QLatin1StringView("id")).toString());
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 class Clock;
 class IdSource;
@@ -75,4 +75,4 @@ bool hasTransactionFor(const Records &records, const QString &referenceId);
 // Adds to `change` the removal of every transaction that refers to this record.
 void removeTransactionsOf(const Records &records, const QString &referenceId, Change &change);
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 namespace {
 
@@ -204,4 +204,4 @@ Decision deleteEmployee(const Records &records, const QString &employeeId) {
     return Decision::accepted(Change().remove(CollectionId::Employees, employeeId));
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

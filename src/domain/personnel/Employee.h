@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 class Clock;
 class IdSource;
@@ -101,4 +101,4 @@ Decision saveEmployee(const Records &records, const EmployeeForm &form, const QS
 // Removes an employee; the pay slips and their expenses stay.
 Decision deleteEmployee(const Records &records, const QString &employeeId);
 
-} // namespace orvalia
+} // namespace orvalia::domain

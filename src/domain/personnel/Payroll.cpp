@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 namespace {
 
@@ -427,4 +427,4 @@ PaySlipDocument composePaySlip(const Records &records, const PayrollRecord &reco
             composePaySlipLines(record, *employee, records.settings(), records.currency())};
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -15,7 +15,7 @@
 #include <limits>
 #include <optional>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 class Clock;
 class IdSource;
@@ -214,4 +214,4 @@ struct PaySlipDocument {
 };
 PaySlipDocument composePaySlip(const Records &records, const PayrollRecord &record);
 
-} // namespace orvalia
+} // namespace orvalia::domain

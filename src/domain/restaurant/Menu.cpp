@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 namespace {
 
@@ -230,4 +230,4 @@ Decision deleteTable(const Records &records, const QString &tableId) {
     return Decision::accepted(Change().remove(CollectionId::Tables, tableId));
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

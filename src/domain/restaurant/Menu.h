@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 class IdSource;
 
@@ -105,4 +105,4 @@ QString deleteTableQuestion(const RestaurantTable &table);
 // Refused while the table has a pending order.
 Decision deleteTable(const Records &records, const QString &tableId);
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <mutex>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 namespace {
 
@@ -233,4 +233,4 @@ std::vector<int> filterMovements(const MovementList &list, const MovementFilter 
     return kept;
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 class Records;
 
@@ -72,4 +72,4 @@ struct MovementFilter {
 // The indexes in `list.rows()` of the rows the filter keeps, in order.
 std::vector<int> filterMovements(const MovementList &list, const MovementFilter &filter);
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 namespace {
 
@@ -601,4 +601,4 @@ Decision deleteOrderHistory(const Records &records, const QStringList &orderIds)
     return change.isEmpty() ? Decision::ignored() : Decision::accepted(change);
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

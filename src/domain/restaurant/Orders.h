@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 class Clock;
 class IdSource;
@@ -192,4 +192,4 @@ CashIn cashInOrder(const Records &records, const QString &orderId, const CashInF
 QString historyDeletionQuestion(const Records &records, const QStringList &orderIds);
 Decision deleteOrderHistory(const Records &records, const QStringList &orderIds);
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 namespace {
 
@@ -273,4 +273,4 @@ std::shared_ptr<const MovementIndex> movementIndex(const Records &records) {
         followMovements);
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 class Clock;
 class IdSource;
@@ -141,4 +141,4 @@ struct MovementIndex {
 };
 std::shared_ptr<const MovementIndex> movementIndex(const Records &records);
 
-} // namespace orvalia
+} // namespace orvalia::domain

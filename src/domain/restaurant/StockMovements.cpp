@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 namespace {
 
@@ -340,4 +340,4 @@ void removeTransactionsOfMovements(const Records &records, const QSet<QString> &
     change.replaceAll(CollectionId::Transactions, kept);
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

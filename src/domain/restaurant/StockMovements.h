@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 class Clock;
 class IdSource;
@@ -79,4 +79,4 @@ void removeMovements(const Records &records, const std::vector<qsizetype> &posit
 // Adds to `change` the removal of every transaction that refers to one of these movements.
 void removeTransactionsOfMovements(const Records &records, const QSet<QString> &movementIds, Change &change);
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 namespace {
 
@@ -252,4 +252,4 @@ Decision deleteProduct(const Records &records, const QString &productId) {
     return Decision::accepted(std::move(change));
 }
 
-} // namespace orvalia
+} // namespace orvalia::domain

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace orvalia {
+namespace orvalia::domain {
 
 class IdSource;
 
@@ -74,4 +74,4 @@ QString deleteProductQuestion(const InventoryItem &item);
 // Removes the product, its movements and the transactions that refer to those movements.
 Decision deleteProduct(const Records &records, const QString &productId);
 
-} // namespace orvalia
+} // namespace orvalia::domain
