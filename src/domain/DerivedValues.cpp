@@ -3,6 +3,7 @@
 #include "Dashboard.h"
 #include "Records.h"
 #include "frontdesk/Billing.h"
+#include "frontdesk/BookingCalendar.h"
 #include "frontdesk/RecordIndexes.h"
 #include "ledger/Ledger.h"
 #include "ledger/Transaction.h"
@@ -20,6 +21,7 @@ void computeDerivedValues(const Records &records) {
     openBookingsOfRoom(records, QStringLiteral("-"));
     guestSearchTexts(records);
     bookingSpans(records);
+    bookingCalendar(records);
     // The transactions in date order with their references, the paid bookings and orders.
     prepareLedger(records);
     hasTransactionFor(records, QStringLiteral("-"));

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "domain/Decision.h"
+
+#include <QList>
+#include <QString>
+
+namespace orvalia::domain {
+
+class Clock;
+class IdSource;
+
+namespace bookingStatus {
+// A guest gone without settling the bill: the stay is over (it holds no room) but stays open for
+// billing until the bill is settled.
+inline const QString leftUnpaid = QStringLiteral("Départ non réglé");
+} // namespace bookingStatus
+
+// A question to ask before an action goes on, with the label of its confirm button.
+struct StayQuestion {
+    QString text;
+    QString confirm;
+};
+
+namespace stayMessages {
+inline const QString notConfirmed =
+    QStringLiteral("Seule une réservation « Confirmé » peut être enregistrée à l’arrivée.");
+inline const QString stayOver = QStringLiteral("Le séjour de cette réservation est déjà passé.");
+QString roomInMaintenance(const QString &roomNumber);
+inline const QString notInHouse =
+    QStringLiteral("Seul un séjour « En cours » ou payé peut être enregistré au départ.");
+inline const QString departureLater =
+    QStringLiteral("Ce séjour n’a pas encore commencé : annulez la réservation plutôt.");
+inline const QString cannotCancel = QStringLiteral("Seule une réservation « Confirmé » peut être annulée.");
+inline const QString roomNotCleaning = QStringLiteral("Cette chambre n’est pas en ménage.");
+inline const QString cancelConfirm = QStringLiteral("Annuler la réservation");
+inline const QString checkInConfirm = QStringLiteral("Arrivée");
+inline const QString departUnpaid = QStringLiteral("Départ sans règlement");
+inline const QString shortenConfirm = QStringLiteral("Écourter le séjour");
+inline const QString keepDates = QStringLiteral("Garder les dates");
+inline const QString moveConfirm = QStringLiteral("Déplacer");
+} // namespace stayMessages
+
+// Check-in of a "Confirmé" booking whose departure is still to come: it becomes "En cours" and its
+// room "Occupé". A guest arriving before the booked arrival day moves the arrival to today, under
+// the rules of saving a booking (the nights and the total follow). Refused for other statuses, a
+// past stay and a room in maintenance.
+Decision checkIn(const Records &records, const QString &bookingId, const QString &today, const Clock &clock,
+                 IdSource &ids);
+// What to ask before checking in (an early arrival, a room still being cleaned); empty when
+// nothing.
+QList<StayQuestion> checkInQuestions(const Records &records, const QString &bookingId, const QString &today);
+
+// Shortens a stay still running after today so that today is its departure; the total follows
+// the nights actually spent (the rules of saving a booking). Ignored when there is nothing to
+// shorten (the stay ends today or began today).
+Decision shortenStay(const Records &records, const QString &bookingId, const QString &today,
+                     const Clock &clock, IdSource &ids);
+// The question asked at a departure before the last night, empty when there is none.
+StayQuestion shortenQuestion(const Records &records, const QString &bookingId, const QString &today);
+
+// Check-out of a stay that has begun ("En cours", or "Payé" once its bill is settled): a paid stay
+// becomes "Terminé", an unpaid one "Départ non réglé" (still on the guest's bill); its room goes
+// to "Ménage".
+Decision checkOut(const Records &records, const QString &bookingId, const QString &today);
+
+// Cancels a "Confirmé" booking: it becomes "Annulé" (kept in the register, off the bill); its
+// room, when "Occupé" and no longer held today, becomes "Disponible".
+Decision cancelBooking(const Records &records, const QString &bookingId, const QString &today);
+// "Annuler la réservation de RAKOTO Jean du 16/12/2026 au 19/12/2026 ?"
+QString cancelQuestion(const Records &records, const QString &bookingId);
+
+// A room in "Ménage" made ready: "Occupé" when a stay holds it today, else "Disponible".
+Decision markRoomReady(const Records &records, const QString &roomId, const QString &today);
+
+// Moves a booking to another room and/or other days, exactly as saving the booking form with
+// them would (same checks, same messages, the total recomputed for the new nights).
+Decision moveBooking(const Records &records, const QString &bookingId, const QString &roomId,
+                     const QString &startDate, const QString &endDate, const Clock &clock, IdSource &ids);
+// "Déplacer le séjour de RAKOTO Jean de la chambre 101 (16/12/2026 — 19/12/2026) vers la chambre
+// 102 (17/12/2026 — 20/12/2026) ?"
+QString moveQuestion(const Records &records, const QString &bookingId, const QString &roomId,
+                     const QString &startDate, const QString &endDate);
+
+// The stored status of a booking, empty when there is none.
+QString bookingStatusOf(const Records &records, const QString &bookingId);
+
+// The reception's day, each list in booking order.
+struct TodayLists {
+    // "Confirmé" bookings whose period contains today (arrival today or late), not yet in.
+    QList<QJsonObject> arrivals;
+    // "En cours" stays leaving after today.
+    QList<QJsonObject> inHouse;
+    // "En cours" stays due to leave today (or overdue); paid stays leaving today whose room is
+    // still "Occupé".
+    QList<QJsonObject> departures;
+    // Rooms in "Ménage", in room order.
+    QList<QJsonObject> cleaning;
+};
+TodayLists todayLists(const Records &records, const QString &today);
+
+} // namespace orvalia::domain
