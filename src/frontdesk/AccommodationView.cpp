@@ -4,14 +4,17 @@
 
 #include "BookingDialog.h"
 #include "BookingModel.h"
+#include "PlanningView.h"
 #include "RoomDialog.h"
 #include "RoomGrid.h"
+#include "TodayView.h"
 #include "domain/Clock.h"
 #include "domain/Formatting.h"
 #include "domain/IdSource.h"
 #include "domain/frontdesk/Booking.h"
 #include "domain/frontdesk/RecordIndexes.h"
 #include "domain/frontdesk/Room.h"
+#include "domain/frontdesk/Stays.h"
 #include "widgets/AppServices.h"
 #include "widgets/Button.h"
 #include "widgets/Card.h"
@@ -56,6 +59,8 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     : QWidget(parent)
     , m_services(services)
     , m_editors(this, services)
+    , m_planningTab(new QPushButton(QStringLiteral("Planning")))
+    , m_todayTab(new QPushButton(QStringLiteral("Aujourd’hui")))
     , m_roomsTab(new QPushButton(QStringLiteral("Vue des Chambres")))
     , m_bookingsTab(new QPushButton(QStringLiteral("Réservations")))
     , m_add(new Button(QStringLiteral("Chambre"), Button::Kind::Primary, Button::Size::Medium))
@@ -64,7 +69,9 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     , m_grid(new RoomGrid)
     , m_legend(new QLabel)
     , m_bookings(new RecordTable(QStringLiteral("Aucune donnée planifiée.")))
-    , m_model(new BookingTableModel(this)) {
+    , m_model(new BookingTableModel(this))
+    , m_planning(new PlanningView(services))
+    , m_today(new TodayView(services)) {
     setObjectName(QStringLiteral("accommodationView"));
 
     // Tabs and the add button.
@@ -75,12 +82,14 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     stripLayout->setContentsMargins(4, 4, 4, 4);
     stripLayout->setSpacing(4);
     auto *tabs = new QButtonGroup(this);
-    for (QPushButton *tab : {m_roomsTab, m_bookingsTab}) {
+    for (QPushButton *tab : {m_planningTab, m_todayTab, m_roomsTab, m_bookingsTab}) {
         tab->setCheckable(true);
         tab->setCursor(Qt::PointingHandCursor);
         tabs->addButton(tab);
         stripLayout->addWidget(tab);
     }
+    m_planningTab->setIcon(appIcon(Icon::Calendar, palette::violet));
+    m_todayTab->setIcon(appIcon(Icon::Check, palette::violet));
     m_roomsTab->setIcon(appIcon(Icon::Bed, palette::violet));
     m_bookingsTab->setIcon(appIcon(Icon::File, palette::violet));
     m_add->setIcon(appIcon(Icon::Plus, palette::white));
@@ -123,7 +132,8 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     m_bookings->keepColumnWidth(BookingTableModel::TotalColumn);
     m_bookings->setRowActions(BookingTableModel::ClientColumn,
                               {{QStringLiteral("Modifier la réservation"), true, Icon::Pencil, false},
-                               {QStringLiteral("Supprimer la réservation"), true, Icon::Trash, true}});
+                               {QStringLiteral("Supprimer la réservation"), true, Icon::Trash, true},
+                               {stayMessages::cancelConfirm, true, Icon::Close, false}});
     m_bookings->view()->setItemDelegateForColumn(BookingTableModel::TotalColumn,
                                                  new QStyledItemDelegate(m_bookings->view()));
     auto *footer = new QLabel(bookingMessages::footer);
@@ -135,6 +145,8 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
 
     m_pages->addWidget(roomsPage);
     m_pages->addWidget(bookingsCard);
+    m_pages->addWidget(m_planning);
+    m_pages->addWidget(m_today);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -144,6 +156,18 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
 
     connect(m_roomsTab, &QPushButton::clicked, this, &AccommodationView::showRoomsTab);
     connect(m_bookingsTab, &QPushButton::clicked, this, &AccommodationView::showBookingsTab);
+    connect(m_planningTab, &QPushButton::clicked, this, &AccommodationView::showPlanningTab);
+    connect(m_todayTab, &QPushButton::clicked, this, &AccommodationView::showTodayTab);
+    connect(m_planning, &PlanningView::editRequested, this, &AccommodationView::openBooking);
+    connect(m_planning, &PlanningView::cancelRequested, this, &AccommodationView::cancelBookingAsked);
+    connect(m_planning, &PlanningView::newBookingRequested, this,
+            [this](const QString &roomId, const QDate &arrival, const QDate &departure) {
+                BookingForm chosen;
+                chosen.roomId = roomId;
+                chosen.startDate = dayText(arrival);
+                chosen.endDate = dayText(departure);
+                openNewBooking(chosen);
+            });
     connect(m_add, &QPushButton::clicked, this, [this] {
         if (isRoomsTabShown())
             openNewRoom();
@@ -156,8 +180,10 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     connect(m_bookings, &RecordTable::actionTriggered, this, [this](const QString &id, int action) {
         if (action == 0)
             openBooking(id);
-        else
+        else if (action == 1)
             deleteBookingAsked(id);
+        else
+            cancelBookingAsked(id);
     });
     connect(&services.collections, &Collections::changed, this, &AccommodationView::refresh);
 
@@ -167,7 +193,19 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     m_model->setBookings(services.collections.list(CollectionId::Bookings));
     refreshRooms();
     updateCount();
-    showRoomsTab();
+    showPlanningTab();
+}
+
+void AccommodationView::showPlanningTab() {
+    m_planningTab->setChecked(true);
+    m_pages->setCurrentWidget(m_planning);
+    m_add->setLabel(QStringLiteral("Réservation"));
+}
+
+void AccommodationView::showTodayTab() {
+    m_todayTab->setChecked(true);
+    m_pages->setCurrentWidget(m_today);
+    m_add->setLabel(QStringLiteral("Réservation"));
 }
 
 void AccommodationView::showRoomsTab() {
@@ -295,6 +333,14 @@ void AccommodationView::openNewBooking() {
     runBookingEditor(QStringLiteral("Écran de Réservation Chambre"), std::nullopt);
 }
 
+void AccommodationView::openNewBooking(const BookingForm &chosen) {
+    runBookingEditor(QStringLiteral("Écran de Réservation Chambre"), std::nullopt, chosen);
+}
+
+void AccommodationView::cancelBookingAsked(const QString &bookingId) {
+    m_today->cancelAsked(bookingId);
+}
+
 void AccommodationView::openBooking(const QString &bookingId) {
     const std::shared_ptr<const BookingSpans> spans = bookingSpans(m_services.collections);
     const qsizetype index = spans->rowById.value(bookingId, -1);
@@ -308,13 +354,14 @@ void AccommodationView::openBooking(const QString &bookingId) {
     runBookingEditor(QStringLiteral("Modifier la réservation"), booking);
 }
 
-void AccommodationView::runBookingEditor(const QString &title, const std::optional<Booking> &editing) {
+void AccommodationView::runBookingEditor(const QString &title, const std::optional<Booking> &editing,
+                                         const BookingForm &form) {
     const Collections &records = m_services.collections;
     const QString editingId = editing ? editing->id : QString();
     auto *dialog = new BookingDialog(records.list(CollectionId::Rooms), records.list(CollectionId::Guests),
                                      guestNames(records), RoomCalendar(bookingSpans(records)),
                                      records.currency(), m_services.clock.today(), editingId);
-    dialog->setForm(editing ? BookingForm::fromBooking(*editing) : BookingForm());
+    dialog->setForm(editing ? BookingForm::fromBooking(*editing) : form);
     m_editors.run(title, dialog, 640, [this, dialog, editingId] {
         if (dialog->paymentModeMissing())
             return Decision::ignored();

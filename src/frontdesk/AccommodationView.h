@@ -25,6 +25,8 @@ class RowActionsDelegate;
 namespace orvalia::frontdesk {
 
 class BookingDialog;
+class PlanningView;
+class TodayView;
 class BookingTableModel;
 class RoomDialog;
 class RoomGrid;
@@ -37,6 +39,8 @@ class AccommodationView : public QWidget {
 public:
     AccommodationView(widgets::AppServices &services, QWidget *parent = nullptr);
 
+    void showPlanningTab();
+    void showTodayTab();
     void showRoomsTab();
     void showBookingsTab();
     bool isRoomsTabShown() const;
@@ -47,10 +51,15 @@ public:
     void deleteRoomAsked(const QString &roomId);
     void setRoomStatusChosen(const QString &roomId, const QString &status);
     void openNewBooking();
+    // A new booking with the room and dates chosen on the chart.
+    void openNewBooking(const domain::BookingForm &chosen);
+    void cancelBookingAsked(const QString &bookingId);
     void openBooking(const QString &bookingId);
     void deleteBookingAsked(const QString &bookingId);
 
     RoomGrid *roomGrid() const { return m_grid; }
+    PlanningView *planning() const { return m_planning; }
+    TodayView *today() const { return m_today; }
     QTableView *bookingTable() const { return m_bookings->view(); }
     BookingTableModel *bookingModel() const { return m_model; }
     widgets::RowActionsDelegate *bookingActions() const { return m_bookings->rowActions(); }
@@ -64,10 +73,13 @@ private:
     void refreshRooms();
     void updateCount();
     void runRoomEditor(const QString &title, const domain::RoomForm &form, const QString &editingId);
-    void runBookingEditor(const QString &title, const std::optional<domain::Booking> &editing);
+    void runBookingEditor(const QString &title, const std::optional<domain::Booking> &editing,
+                          const domain::BookingForm &form = {});
 
     widgets::AppServices &m_services;
     widgets::EditorHost m_editors;
+    QPushButton *m_planningTab;
+    QPushButton *m_todayTab;
     QPushButton *m_roomsTab;
     QPushButton *m_bookingsTab;
     widgets::Button *m_add;
@@ -77,6 +89,8 @@ private:
     QLabel *m_legend;
     widgets::RecordTable *m_bookings;
     BookingTableModel *m_model;
+    PlanningView *m_planning;
+    TodayView *m_today;
 };
 
 } // namespace orvalia::frontdesk

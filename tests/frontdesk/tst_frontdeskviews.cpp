@@ -72,6 +72,7 @@ private Q_SLOTS:
     void roomGridOnAFreshStore() {
         AppFixture fixture;
         auto view = std::make_unique<AccommodationView>(*fixture.services);
+        view->showRoomsTab(); // the view opens on the room chart
         view->resize(1000, 760);
         const QList<RoomCard *> &cards = view->roomGrid()->cards();
         QCOMPARE(cards.size(), 4);
@@ -95,6 +96,7 @@ private Q_SLOTS:
     void roomFormAddsEditsAndRefuses() {
         AppFixture fixture;
         auto view = std::make_unique<AccommodationView>(*fixture.services);
+        view->showRoomsTab(); // the view opens on the room chart
         view->addButton()->click();
         RoomDialog *dialog = view->roomDialog();
         QVERIFY(dialog);

@@ -1,0 +1,200 @@
+#include "frontdesk/AccommodationView.h"
+#include "frontdesk/BillingView.h"
+#include "frontdesk/BookingDialog.h"
+#include "frontdesk/PlanningView.h"
+#include "frontdesk/TodayView.h"
+#include "support/AppFixture.h"
+
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace orvalia::domain;
+using namespace orvalia::frontdesk;
+using namespace orvalia::test;
+
+namespace {
+
+QJsonObject room(const QString &id, const QString &number, const QString &status = "Disponible") {
+    return {{"id", id}, {"number", number}, {"type", "Double"}, {"price", 100000}, {"status", status}};
+}
+
+QJsonObject booking(const QString &id, const QString &roomId, const QString &start, const QString &end,
+                    const QString &status) {
+    return {{"id", id},
+            {"roomId", roomId},
+            {"guestId", id == "b2" ? "g2" : "g1"},
+            {"startDate", start},
+            {"endDate", end},
+            {"status", status},
+            {"totalPrice", 300000},
+            {"paymentMode", "Au départ"},
+            {"createdAt", "2024-04-01T08:00:00.000Z"}};
+}
+
+QJsonObject find(const RecordList &list, const QString &id) {
+    for (const QJsonValue &value : list) {
+        if (value.toObject().value("id").toString() == id)
+            return value.toObject();
+    }
+    return {};
+}
+
+// The button of a row of one of today's lists.
+QPushButton *rowButton(QTableWidget *table, int row, const QString &label) {
+    QWidget *cell = table->cellWidget(row, 4);
+    if (!cell)
+        return nullptr;
+    // The buttons are named "Arrivée : RAKOTO Jean, chambre 101" for screen readers.
+    QList<QPushButton *> buttons = cell->findChildren<QPushButton *>();
+    if (auto *button = qobject_cast<QPushButton *>(cell))
+        buttons << button;
+    for (QPushButton *button : buttons) {
+        if (button->accessibleName().startsWith(label + " :"))
+            return button;
+    }
+    return nullptr;
+}
+
+void mouse(QWidget *target, QEvent::Type type, const QPoint &at) {
+    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+class TestPlanning : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A receptionist's day from the chart and today's lists, with the keyboard where it can be.
+    void receptionDay() {
+        AppFixture fixture; // 2024-05-02, a Thursday
+        fixture.set(CollectionId::Rooms, {room("r1", "101"), room("r2", "102", "Occupé")});
+        fixture.set(CollectionId::Guests, {QJsonObject{{"id", "g1"}, {"name", "RAKOTO Jean"}},
+                                           QJsonObject{{"id", "g2"}, {"name", "Martin Claire"}}});
+        fixture.set(CollectionId::Bookings, {booking("b1", "r1", "2024-05-02", "2024-05-05", "Confirmé"),
+                                             booking("b2", "r2", "2024-04-29", "2024-05-02", "En cours"),
+                                             booking("b3", "r1", "2024-05-07", "2024-05-09", "Confirmé")});
+        auto view = std::make_unique<AccommodationView>(*fixture.services);
+        view->resize(1080, 700);
+        view->show();
+        PlanningView *planning = view->planning();
+        PlanningChart *chart = planning->chart();
+
+        // The view opens on the chart, from yesterday, the cursor on today.
+        QVERIFY(planning->isVisible());
+        QCOMPARE(planning->firstDay(), QDate(2024, 5, 1));
+        QCOMPARE(planning->dayCount(), 14);
+        QCOMPARE(chart->grid().freeRooms.mid(4, 3), QList<int>({2, 2, 1}));
+        chart->setFocus();
+        QCOMPARE(chart->accessibleName(), "Chambre 101, jeudi 2 mai : RAKOTO Jean, Confirmé, 3 nuits");
+        QTest::keyClick(chart, Qt::Key_Down);
+        QTest::keyClick(chart, Qt::Key_Right);
+        QCOMPARE(chart->accessibleName(), "Chambre 102, vendredi 3 mai : libre");
+
+        // Enter on a free night opens the booking form on that room and night.
+        QTest::keyClick(chart, Qt::Key_Return);
+        QVERIFY(view->bookingDialog());
+        QVERIFY(view->openForm());
+        QCOMPARE(view->bookingDialog()->form().roomId, "r2");
+        QCOMPARE(view->bookingDialog()->form().startDate, "2024-05-03");
+        QCOMPARE(view->bookingDialog()->form().endDate, "2024-05-04");
+        view->openForm()->dismiss();
+
+        // Paging and the month view.
+        planning->page(7);
+        QCOMPARE(planning->firstDay(), QDate(2024, 5, 8));
+        planning->monthButton()->click();
+        QCOMPARE(planning->dayCount(), 31);
+        planning->todayButton()->click();
+        QCOMPARE(planning->firstDay(), QDate(2024, 5, 1));
+
+        // Dragging the bar of b3 (7 → 9 May, room 101) one room down and one day on moves it after a
+        // confirmation naming both places.
+        const QPoint from = chart->cellRect(0, 6).center();
+        const QPoint to = chart->cellRect(1, 7).center();
+        fixture.dialogs.confirmAnswers = {true};
+        mouse(chart->viewport(), QEvent::MouseButtonPress, from);
+        mouse(chart->viewport(), QEvent::MouseMove, to);
+        mouse(chart->viewport(), QEvent::MouseButtonRelease, to);
+        QCOMPARE(
+            fixture.dialogs.questions.last(),
+            "Déplacer le séjour de RAKOTO Jean de la chambre 101 (07/05/2024 — 09/05/2024) vers la chambre "
+            "102 (08/05/2024 — 10/05/2024) ? [Déplacer]");
+        const QJsonObject moved = find(fixture.list(CollectionId::Bookings), "b3");
+        QCOMPARE(moved.value("roomId").toString(), "r2");
+        QCOMPARE(moved.value("startDate").toString(), "2024-05-08");
+        // Dragging it onto b1's nights is refused with the message of the booking form.
+        mouse(chart->viewport(), QEvent::MouseButtonPress, chart->cellRect(1, 7).center());
+        mouse(chart->viewport(), QEvent::MouseMove, chart->cellRect(0, 2).center());
+        mouse(chart->viewport(), QEvent::MouseButtonRelease, chart->cellRect(0, 2).center());
+        QCOMPARE(fixture.dialogs.alerts.last(), bookingMessages::conflict("101"));
+
+        // Today's lists.
+        view->showTodayTab();
+        TodayView *today = view->today();
+        QCOMPARE(today->arrivals()->rowCount(), 1);
+        QCOMPARE(today->departures()->rowCount(), 1);
+        QCOMPARE(today->departures()->item(0, 1)->text(), "Martin Claire");
+
+        // Check-in of RAKOTO Jean.
+        QVERIFY(rowButton(today->arrivals(), 0, "Arrivée"));
+        rowButton(today->arrivals(), 0, "Arrivée")->click();
+        QCOMPARE(find(fixture.list(CollectionId::Bookings), "b1").value("status").toString(), "En cours");
+        QCOMPARE(find(fixture.list(CollectionId::Rooms), "r1").value("status").toString(), "Occupé");
+        QCOMPARE(today->inHouse()->rowCount(), 1);
+        QCOMPARE(today->arrivals()->rowCount(), 0);
+
+        // Check-out of Martin Claire through her bill, left unpaid.
+        QVERIFY(rowButton(today->departures(), 0, "Départ"));
+        rowButton(today->departures(), 0, "Départ")->click();
+        QVERIFY(today->departureBill());
+        QCOMPARE(today->departureBill()->bill().lines.size(), 1);
+        fixture.dialogs.confirmAnswers = {true};
+        today->departUnpaidButton()->click();
+        QCOMPARE(find(fixture.list(CollectionId::Bookings), "b2").value("status").toString(),
+                 "Départ non réglé");
+        QCOMPARE(find(fixture.list(CollectionId::Rooms), "r2").value("status").toString(), "Ménage");
+        QCOMPARE(today->departures()->rowCount(), 0);
+
+        // Housekeeping.
+        QCOMPARE(today->cleaning()->rowCount(), 1);
+        QVERIFY(rowButton(today->cleaning(), 0, "Chambre prête"));
+        rowButton(today->cleaning(), 0, "Chambre prête")->click();
+        QCOMPARE(find(fixture.list(CollectionId::Rooms), "r2").value("status").toString(), "Disponible");
+        QCOMPARE(today->cleaning()->rowCount(), 0);
+
+        // A picture of the chart, when asked for.
+        const QByteArray picture = qgetenv("ORVALIA_PLANNING_PNG");
+        if (!picture.isEmpty()) {
+            view->showPlanningTab();
+            QVERIFY(view->grab().save(QString::fromLocal8Bit(picture)));
+            view->showTodayTab();
+            QVERIFY(view->grab().save(QString::fromLocal8Bit(picture).replace(".png", "-today.png")));
+        }
+    }
+
+    // "Annuler la réservation" from the bookings table asks, then keeps the booking as "Annulé".
+    void cancelFromTheBookingsTable() {
+        AppFixture fixture;
+        fixture.set(CollectionId::Rooms, {room("r1", "101", "Occupé")});
+        fixture.set(CollectionId::Guests, {QJsonObject{{"id", "g1"}, {"name", "RAKOTO Jean"}}});
+        fixture.set(CollectionId::Bookings, {booking("b1", "r1", "2024-05-02", "2024-05-05", "Confirmé")});
+        AccommodationView view(*fixture.services);
+        fixture.dialogs.confirmAnswers = {true};
+        view.cancelBookingAsked("b1");
+        QCOMPARE(fixture.dialogs.questions.last(),
+                 "Annuler la réservation de RAKOTO Jean du 02/05/2024 au 05/05/2024 ? Elle restera dans le "
+                 "registre des réservations. [Annuler la réservation]");
+        QCOMPARE(fixture.list(CollectionId::Bookings).size(), 1);
+        QCOMPARE(find(fixture.list(CollectionId::Bookings), "b1").value("status").toString(), "Annulé");
+        QCOMPARE(find(fixture.list(CollectionId::Rooms), "r1").value("status").toString(), "Disponible");
+    }
+};
+
+QTEST_MAIN(TestPlanning)
+#include "tst_planning.moc"
