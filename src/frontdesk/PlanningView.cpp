@@ -454,6 +454,8 @@ PlanningView::PlanningView(AppServices &services, QWidget *parent)
     m_month->setCheckable(true);
     m_month->setToolTip(QStringLiteral("Afficher 31 jours"));
     m_date->setCalendarPopup(true);
+    m_date->setMinimumWidth(140);
+    m_todayButton->setMinimumWidth(110);
     m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     auto *dateLabel = new QLabel(QStringLiteral("Aller au"));
     dateLabel->setBuddy(m_date);
