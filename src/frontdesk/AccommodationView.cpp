@@ -130,6 +130,8 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     // The client column also holds the edit and delete buttons.
     m_bookings->setMinimumStretchWidth(230);
     m_bookings->keepColumnWidth(BookingTableModel::TotalColumn);
+    // The status badge is never cut ("Con…") in a narrow window.
+    m_bookings->keepColumnWidth(BookingTableModel::StatusColumn);
     m_bookings->setRowActions(BookingTableModel::ClientColumn,
                               {{QStringLiteral("Modifier la réservation"), true, Icon::Pencil, false},
                                {QStringLiteral("Supprimer la réservation"), true, Icon::Trash, true},

@@ -1,7 +1,10 @@
 #include "BillingView.h"
 
+#include "domain/Clock.h"
 #include "domain/Formatting.h"
 #include "domain/Records.h"
+#include "domain/frontdesk/Guest.h"
+#include "domain/frontdesk/Invoice.h"
 #include "domain/frontdesk/RecordIndexes.h"
 #include "store/Collections.h"
 #include "widgets/AppServices.h"
@@ -13,6 +16,7 @@
 #include "widgets/Icons.h"
 #include "widgets/RecordChoiceModel.h"
 #include "widgets/RecordTable.h"
+#include "widgets/SearchableChoice.h"
 #include "widgets/TableDelegates.h"
 
 #include <QComboBox>
@@ -21,7 +25,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QSizePolicy>
 #include <QStyle>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace orvalia::widgets;
@@ -111,6 +117,11 @@ QVariant BillLinesModel::data(const QModelIndex &index, int role) const {
     case SecondLineRole:
         return index.column() == DescriptionColumn ? QVariant(QStringLiteral("Réf. ") + line.refId)
                                                    : QVariant();
+    case Qt::AccessibleTextRole:
+        // A screen reader reads the line drawn under the description too.
+        return index.column() == DescriptionColumn
+                   ? QVariant(line.description + QStringLiteral(", Réf. ") + line.refId)
+                   : QVariant();
     case BadgeToneRole:
         return index.column() == KindColumn
                    ? QVariant(line.isStay() ? QStringLiteral("violet") : QStringLiteral("amber"))
@@ -140,20 +151,81 @@ QVariant BillLinesModel::headerData(int section, Qt::Orientation orientation, in
     }
 }
 
+// --- The settled bills ---
+
+void SettledBillsModel::setBills(const QList<SettledBill> &bills, const QString &currency) {
+    beginResetModel();
+    m_bills = bills;
+    m_currency = currency;
+    endResetModel();
+}
+
+int SettledBillsModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_bills.size());
+}
+
+int SettledBillsModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant SettledBillsModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= m_bills.size())
+        return {};
+    const SettledBill &bill = m_bills.at(index.row());
+    if (role == RecordIdRole)
+        return bill.invoiceId;
+    if (role == Qt::TextAlignmentRole && index.column() == TotalColumn)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    switch (index.column()) {
+    case NumberColumn:
+        return bill.invoiceId.toUpper();
+    case DateColumn:
+        return bill.issuedAt.isValid()
+                   ? bill.issuedAt.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+                   : QString();
+    case LinesColumn:
+        if (bill.linesFound < bill.lineCount)
+            return QStringLiteral("%1 sur %2 (lignes supprimées depuis)")
+                .arg(bill.linesFound)
+                .arg(bill.lineCount);
+        return QString::number(bill.lineCount);
+    case TotalColumn:
+        return formatMoney(bill.total, m_currency);
+    default:
+        return {};
+    }
+}
+
+QVariant SettledBillsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case NumberColumn:
+        return QStringLiteral("N° de facture");
+    case DateColumn:
+        return QStringLiteral("Réglée le");
+    case LinesColumn:
+        return QStringLiteral("Lignes");
+    case TotalColumn:
+        return QStringLiteral("Total TTC");
+    case ActionsColumn:
+        return QStringLiteral("Actions");
+    default:
+        return {};
+    }
+}
+
 // --- The view ---
 
 BillingView::BillingView(AppServices &services, QWidget *parent)
     : QWidget(parent)
     , m_services(services)
-    , m_guestChoice(new QComboBox)
-    , m_guests(new RecordChoiceModel(
-          services.collections, CollectionId::Guests, QStringLiteral("Sélectionner par nom"),
-          [](const QJsonObject &guest) {
-              const QString name = textField(guest, QLatin1StringView("name"));
-              const QString phone = textField(guest, QLatin1StringView("phone"));
-              return QString(name + QStringLiteral(" — ") + phone);
-          },
-          this))
+    , m_guestChoice(nullptr)
+    , m_guests(new RecordChoiceModel(services.collections, CollectionId::Guests,
+                                     QStringLiteral("Sélectionner par nom"), guestChoiceLabel, this,
+                                     guestChoiceSearchText))
     , m_shownGuest(new QLabel)
     , m_shownContact(new QLabel)
     , m_roomSearch(new QLineEdit)
@@ -167,9 +239,14 @@ BillingView::BillingView(AppServices &services, QWidget *parent)
     , m_printA4(new Button(QStringLiteral("Facture A4"), Button::Kind::Outline))
     , m_print58(new Button(QStringLiteral("Ticket 58 mm"), Button::Kind::Outline))
     , m_print80(new Button(QStringLiteral("Ticket 80 mm"), Button::Kind::Outline))
-    , m_settle(new Button(QStringLiteral("Encaisser + PDF A4"), Button::Kind::Primary)) {
+    , m_settle(new Button(QStringLiteral("Encaisser + PDF A4"), Button::Kind::Primary))
+    , m_settledCard(nullptr)
+    , m_settledModel(new SettledBillsModel(this))
+    , m_settledTable(new RecordTable(QStringLiteral("Aucune facture réglée pour ce client."))) {
     setObjectName(QStringLiteral("billingView"));
-    setChoiceModel(m_guestChoice, m_guests);
+    // Typed into, the choice offers the guests holding every word typed (name, telephone, identity
+    // number), so that namesakes are told apart.
+    m_guestChoice = new SearchableChoice(m_guests);
     auto *title = new QLabel(QStringLiteral("Facturation Client"));
     title->setObjectName(QStringLiteral("viewTitle"));
 
@@ -183,6 +260,12 @@ BillingView::BillingView(AppServices &services, QWidget *parent)
     shownLabel->setBuddy(m_shownGuest);
     m_shownGuest->setObjectName(QStringLiteral("billedGuest"));
     m_shownContact->setObjectName(QStringLiteral("mutedText"));
+    // Long names and addresses wrap rather than widen the view.
+    for (QLabel *label : {m_shownGuest, m_shownContact, m_heading}) {
+        label->setWordWrap(true);
+        label->setMinimumWidth(0);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
     guestCard->body()->addWidget(choiceLabel);
     guestCard->body()->addWidget(m_guestChoice);
     guestCard->body()->addSpacing(8);
@@ -249,21 +332,42 @@ BillingView::BillingView(AppServices &services, QWidget *parent)
     billCard->body()->addWidget(m_table, 1);
     billCard->body()->addLayout(buttons);
 
+    // The guest's settled bills, to print one again.
+    auto *settledCard = new Card(QStringLiteral("Factures réglées du client"));
+    m_settledCard = settledCard;
+    auto *settledNote = new QLabel(QStringLiteral(
+        "Une facture réglée se réimprime à l’identique : même numéro, même date, mêmes lignes."));
+    settledNote->setObjectName(QStringLiteral("mutedText"));
+    settledNote->setWordWrap(true);
+    m_settledTable->setModel(m_settledModel, 44, SettledBillsModel::LinesColumn, {170, 150, 0, 160, 150});
+    m_settledTable->keepColumnWidth(SettledBillsModel::TotalColumn);
+    m_settledTable->setMinimumStretchWidth(80);
+    m_settledTable->setRowActions(SettledBillsModel::ActionsColumn,
+                                  {{QStringLiteral("Réimprimer"), false, Icon::Printer, false}});
+    m_settledTable->view()->setAccessibleName(QStringLiteral("Factures réglées du client"));
+    m_settledTable->setMinimumHeight(150);
+    settledCard->body()->addWidget(settledNote);
+    settledCard->body()->addWidget(m_settledTable, 1);
+    settledCard->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     layout->addWidget(title);
     layout->addWidget(selection);
     layout->addWidget(billCard, 1);
+    layout->addWidget(settledCard);
 
     connect(m_guestChoice, &QComboBox::activated, this, [this](int index) {
         chooseGuest(index <= 0 ? QString() : m_guestChoice->itemData(index).toString());
     });
     connect(m_roomSearch, &QLineEdit::textChanged, this, [this] { rebuildRooms(); });
-    connect(m_printA4, &QPushButton::clicked, this, [this] { print(QStringLiteral("a4"), false); });
-    connect(m_print58, &QPushButton::clicked, this, [this] { print(QStringLiteral("thermal58"), false); });
-    connect(m_print80, &QPushButton::clicked, this, [this] { print(QStringLiteral("thermal80"), false); });
-    connect(m_settle, &QPushButton::clicked, this, [this] { print(QStringLiteral("a4"), true); });
+    connect(m_printA4, &QPushButton::clicked, this, [this] { print(QStringLiteral("a4")); });
+    connect(m_print58, &QPushButton::clicked, this, [this] { print(QStringLiteral("thermal58")); });
+    connect(m_print80, &QPushButton::clicked, this, [this] { print(QStringLiteral("thermal80")); });
+    connect(m_settle, &QPushButton::clicked, this, &BillingView::settle);
+    connect(m_settledTable, &RecordTable::actionTriggered, this,
+            [this](const QString &invoiceId, int) { reprint(invoiceId); });
     connect(&services.collections, &Collections::changed, this, &BillingView::refresh);
 
     rebuildGuests();
@@ -290,6 +394,8 @@ void BillingView::chooseRoom(const QString &roomId) {
 void BillingView::refresh(CollectionId id) {
     switch (id) {
     case CollectionId::Guests:
+        // Names, telephones and numbers may have changed: the choice reads them again.
+        m_guests->reload();
         rebuildGuests();
         rebuildRooms();
         rebuildBill();
@@ -344,12 +450,18 @@ void BillingView::rebuildRooms() {
         if (!button) {
             button = new QPushButton;
             button->setObjectName(QStringLiteral("roomBillButton"));
+            // A long room number or guest name is cut rather than widening the view; the
+            // tooltip and the accessible description give it whole.
+            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            button->setMinimumWidth(60);
             button->setCheckable(true);
             button->setCursor(Qt::PointingHandCursor);
             connect(button, &QPushButton::clicked, this, [this, id] { chooseRoom(id); });
         }
         button->setText(text);
+        button->setToolTip(text);
         button->setAccessibleName(QStringLiteral("Chambre ") + number);
+        button->setAccessibleDescription(text.section(QLatin1Char('\n'), 1));
         button->setChecked(!m_roomId.isEmpty() && id == m_roomId);
         m_roomGrid->addWidget(button, placed / roomColumns, placed % roomColumns);
         button->show();
@@ -392,9 +504,16 @@ void BillingView::rebuildBill() {
     const bool usable = !m_bill.lines.isEmpty();
     for (Button *button : {m_printA4, m_print58, m_print80, m_settle})
         button->setEnabled(usable);
+    rebuildSettled();
 }
 
-void BillingView::print(const QString &pageFormat, bool settle) {
+void BillingView::rebuildSettled() {
+    const QList<SettledBill> bills = settledBillsOfGuest(m_services.collections, m_bill.guestId);
+    m_settledModel->setBills(bills, m_services.collections.currency());
+    m_settledCard->setVisible(!m_bill.guestId.isEmpty());
+}
+
+void BillingView::print(const QString &pageFormat) {
     if (m_guestId.isEmpty() && m_roomId.isEmpty()) {
         m_services.dialogs.showAlert(billingMessages::nothingSelected);
         return;
@@ -403,20 +522,60 @@ void BillingView::print(const QString &pageFormat, bool settle) {
         m_services.dialogs.showAlert(billingMessages::nothingToBill);
         return;
     }
-    // The document is made before the settlement, so that it shows every line settled.
     const QJsonObject document = clientBillDocument(m_services.collections, m_bill, m_services.ids);
-    if (settle) {
-        const Decision decision =
-            settleClientBill(m_services.collections, m_bill, m_services.clock, m_services.ids);
-        if (decision.isRefused()) {
-            m_services.dialogs.showAlert(decision.message);
-            return;
-        }
-        if (decision.isAccepted())
-            m_services.collections.apply(decision.change);
-    }
     if (m_services.printInvoice)
-        m_services.printInvoice(QStringLiteral("client-bill"), document, pageFormat);
+        m_services.printInvoice(invoiceKind::clientBill, document, pageFormat);
+}
+
+void BillingView::settle() {
+    if (m_guestId.isEmpty() && m_roomId.isEmpty()) {
+        m_services.dialogs.showAlert(billingMessages::nothingSelected);
+        return;
+    }
+    if (m_bill.lines.isEmpty()) {
+        m_services.dialogs.showAlert(billingMessages::nothingToBill);
+        return;
+    }
+    // Nothing is written before the cashier has seen what is to be collected, tax included.
+    const QString currency = m_services.collections.currency();
+    const QString question =
+        QStringLiteral(
+            "Encaisser la facture de %1 ?\n\nTotal à encaisser : %2 TTC\n(sous-total HT %3, TVA %4 % : %5)")
+            .arg(m_heading->text(), formatMoney(m_bill.total, currency),
+                 formatMoney(m_bill.subtotal, currency), rateText(m_bill.rate),
+                 formatMoney(m_bill.tax, currency));
+    if (!m_services.dialogs.askConfirm(question, QStringLiteral("Encaisser")))
+        return;
+    // The bill as it stands at the confirmation, settled at one instant read once: the paid
+    // records, the revenue entries and the invoice's date share it.
+    const ClientBill bill = clientBill(m_services.collections, m_guestId, m_roomId);
+    if (bill.lines.isEmpty()) {
+        m_services.dialogs.showAlert(billingMessages::nothingToBill);
+        return;
+    }
+    const FixedClock instant(m_services.clock.now());
+    // The document is made before the settlement, so that it shows every line settled.
+    const QJsonObject document =
+        settledBillDocument(m_services.collections, bill, m_services.ids, instant.now());
+    const Decision decision = settleClientBill(m_services.collections, bill, instant, m_services.ids);
+    if (decision.isRefused()) {
+        m_services.dialogs.showAlert(decision.message);
+        return;
+    }
+    if (decision.isAccepted())
+        m_services.collections.apply(withSettledInvoice(decision.change, document));
+    if (m_services.printInvoice)
+        m_services.printInvoice(invoiceKind::clientBill, document, QStringLiteral("a4"));
+}
+
+void BillingView::reprint(const QString &invoiceId) {
+    for (const SettledBill &bill : m_settledModel->bills()) {
+        if (bill.invoiceId != invoiceId)
+            continue;
+        if (m_services.printInvoice)
+            m_services.printInvoice(invoiceKind::clientBill, bill.document, QStringLiteral("a4"));
+        return;
+    }
 }
 
 } // namespace orvalia::frontdesk

@@ -2,6 +2,7 @@
 
 #include "domain/Change.h"
 #include "domain/frontdesk/Billing.h"
+#include "domain/frontdesk/SettledBills.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -19,6 +20,7 @@ struct AppServices;
 class Button;
 class RecordChoiceModel;
 class RecordTable;
+class SearchableChoice;
 } // namespace orvalia::widgets
 
 namespace orvalia::frontdesk {
@@ -43,6 +45,27 @@ private:
     QString m_currency;
 };
 
+// The bills already settled for the guest shown, newest first, each with "Réimprimer".
+class SettledBillsModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column { NumberColumn, DateColumn, LinesColumn, TotalColumn, ActionsColumn, ColumnCount };
+
+    using QAbstractTableModel::QAbstractTableModel;
+    void setBills(const QList<domain::SettledBill> &bills, const QString &currency);
+    const QList<domain::SettledBill> &bills() const { return m_bills; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QList<domain::SettledBill> m_bills;
+    QString m_currency;
+};
+
 // "Facturation Client": a guest's open stays and the restaurant orders put on the guest's bill,
 // printed and settled in one place.
 class BillingView : public QWidget {
@@ -51,7 +74,7 @@ class BillingView : public QWidget {
 public:
     explicit BillingView(widgets::AppServices &services, QWidget *parent = nullptr);
 
-    QComboBox *guestChoice() const { return m_guestChoice; }
+    widgets::SearchableChoice *guestChoice() const { return m_guestChoice; }
     QLineEdit *roomSearch() const { return m_roomSearch; }
     QList<QPushButton *> roomButtons() const { return m_roomButtons; }
     QLabel *heading() const { return m_heading; }
@@ -64,6 +87,10 @@ public:
     widgets::Button *print80() const { return m_print80; }
     widgets::Button *settleButton() const { return m_settle; }
     const domain::ClientBill &bill() const { return m_bill; }
+    // The guest's settled bills and their table ("Réimprimer" prints one again as first printed).
+    widgets::RecordTable *settledTable() const { return m_settledTable; }
+    SettledBillsModel *settledBills() const { return m_settledModel; }
+    void reprint(const QString &invoiceId);
 
     // The selection: a guest from the list, or a room (whose first open booking gives the guest).
     void chooseGuest(const QString &guestId);
@@ -74,13 +101,15 @@ private:
     void rebuildGuests();
     void rebuildRooms();
     void rebuildBill();
-    void print(const QString &pageFormat, bool settle);
+    void rebuildSettled();
+    void print(const QString &pageFormat);
+    void settle();
 
     widgets::AppServices &m_services;
     QString m_guestId;
     QString m_roomId;
     domain::ClientBill m_bill;
-    QComboBox *m_guestChoice;
+    widgets::SearchableChoice *m_guestChoice;
     widgets::RecordChoiceModel *m_guests;
     QLabel *m_shownGuest;
     QLabel *m_shownContact;
@@ -98,6 +127,9 @@ private:
     widgets::Button *m_print58;
     widgets::Button *m_print80;
     widgets::Button *m_settle;
+    QWidget *m_settledCard;
+    SettledBillsModel *m_settledModel;
+    widgets::RecordTable *m_settledTable;
 };
 
 } // namespace orvalia::frontdesk

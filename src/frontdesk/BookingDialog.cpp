@@ -3,10 +3,12 @@
 #include "widgets/Style.h"
 
 #include "domain/Formatting.h"
+#include "domain/frontdesk/Guest.h"
 #include "domain/frontdesk/Room.h"
 #include "widgets/Button.h"
 #include "widgets/FormFields.h"
 #include "widgets/Icons.h"
+#include "widgets/SearchableChoice.h"
 
 #include <QAbstractListModel>
 #include <QComboBox>
@@ -24,8 +26,9 @@ using namespace orvalia::domain;
 
 namespace orvalia::frontdesk {
 
-// The client choice: "Sélectionner un client" then every guest by name, in register order. A
-// model over the stored list, so a register of tens of thousands of guests opens at once.
+// The client choice: "Sélectionner un client" then every guest with what tells namesakes apart
+// (telephone, identity number), in register order. A model over the stored list, so a register
+// of tens of thousands of guests opens at once; the search texts are read at the first search.
 class GuestChoiceModel : public QAbstractListModel {
 public:
     GuestChoiceModel(const RecordList &guests, std::shared_ptr<const GuestNames> index, QObject *parent)
@@ -40,13 +43,22 @@ public:
         if (!index.isValid())
             return {};
         if (index.row() == 0) {
-            if (role == Qt::DisplayRole)
+            if (role == Qt::DisplayRole || role == Qt::EditRole)
                 return QStringLiteral("Sélectionner un client");
             return {};
         }
+        if (role == choiceSearchTextRole) {
+            if (m_searchTexts.size() != m_guests.size()) {
+                m_searchTexts.clear();
+                m_searchTexts.reserve(m_guests.size());
+                for (const QJsonValue &guest : m_guests)
+                    m_searchTexts.append(guestChoiceSearchText(guest.toObject()));
+            }
+            return m_searchTexts.at(index.row() - 1);
+        }
         const QJsonObject guest = m_guests.at(index.row() - 1).toObject();
-        if (role == Qt::DisplayRole || role == Qt::EditRole)
-            return textField(guest, QLatin1StringView("name"));
+        if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole)
+            return guestChoiceLabel(guest);
         if (role == Qt::UserRole)
             return textField(guest, QLatin1StringView("id"));
         return {};
@@ -68,6 +80,7 @@ public:
 private:
     RecordList m_guests;
     std::shared_ptr<const GuestNames> m_index;
+    mutable QStringList m_searchTexts;
 };
 
 namespace {
@@ -90,7 +103,7 @@ BookingDialog::BookingDialog(const RecordList &rooms, const RecordList &guests,
     , m_today(today)
     , m_editingId(editingId)
     , m_calendar(std::move(calendar))
-    , m_guest(new QComboBox)
+    , m_guest(nullptr)
     , m_arrival(new DateField)
     , m_departure(new DateField)
     , m_room(new QComboBox)
@@ -113,14 +126,10 @@ BookingDialog::BookingDialog(const RecordList &rooms, const RecordList &guests,
                        "indisponible pour éviter les doubles réservations."));
     note->setObjectName(QStringLiteral("formNote"));
 
-    m_guestModel = new GuestChoiceModel(guests, std::move(guestIndex), m_guest);
-    m_guest->setModel(m_guestModel);
-    // Measuring every name to size the box would take long on a large register.
-    m_guest->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_guest->setMinimumContentsLength(24);
-    m_guest->setMaxVisibleItems(14);
-    if (auto *list = qobject_cast<QListView *>(m_guest->view()))
-        list->setUniformItemSizes(true);
+    m_guestModel = new GuestChoiceModel(guests, std::move(guestIndex), this);
+    // Typed into, it offers the guests holding every word typed; sized on a few characters rather
+    // than on every guest.
+    m_guest = new SearchableChoice(m_guestModel);
 
     m_room->setModel(m_roomItems);
     m_room->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -1,6 +1,7 @@
 #include "GuestModel.h"
 
 #include "domain/Decision.h"
+#include "domain/SearchText.h"
 #include "domain/frontdesk/Guest.h"
 #include "domain/frontdesk/RecordIndexes.h"
 #include "widgets/TableDelegates.h"
@@ -33,11 +34,11 @@ void GuestTableModel::prepareSearch() const {
         m_searchTexts = std::make_shared<const GuestSearchTexts>(GuestSearchTexts::build(m_guests));
 }
 
-bool GuestTableModel::matches(int row, const QString &lowerSearch) const {
-    if (lowerSearch.isEmpty())
+bool GuestTableModel::matches(int row, const QStringList &words) const {
+    if (words.isEmpty())
         return true;
     prepareSearch();
-    return m_searchTexts->texts.at(row).contains(lowerSearch);
+    return matchesSearchWords(m_searchTexts->texts.at(row), words);
 }
 
 int GuestTableModel::rowCount(const QModelIndex &parent) const {
@@ -126,10 +127,10 @@ GuestFilterModel::GuestFilterModel(QObject *parent)
     : QSortFilterProxyModel(parent) {}
 
 void GuestFilterModel::setSearch(const QString &search) {
-    const QString lower = search.toLower();
-    if (lower == m_search)
+    if (search == m_search)
         return;
-    m_search = lower;
+    m_search = search;
+    m_words = searchWords(search);
     // A full re-filter in one pass: removing the rows that no longer match range by range costs
     // far more on a large register.
     invalidate();
@@ -139,7 +140,7 @@ bool GuestFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &source
     if (sourceParent.isValid())
         return false;
     const auto *guests = static_cast<const GuestTableModel *>(sourceModel());
-    return guests->matches(sourceRow, m_search);
+    return guests->matches(sourceRow, m_words);
 }
 
 } // namespace orvalia::frontdesk

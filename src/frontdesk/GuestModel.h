@@ -35,9 +35,9 @@ public:
     void prepareSearch() const;
     const domain::RecordList &guests() const { return m_guests; }
 
-    // Whether a row matches a search already in lower case; the text searched in is built once per
-    // register change, on the first search.
-    bool matches(int row, const QString &lowerSearch) const;
+    // Whether a row holds every word of a search (see domain::searchWords); the text searched in
+    // is built once per register change, on the first search.
+    bool matches(int row, const QStringList &words) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -64,7 +64,8 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
-    QString m_search; // lower case
+    QString m_search;
+    QStringList m_words; // the search's words, folded
 };
 
 } // namespace orvalia::frontdesk

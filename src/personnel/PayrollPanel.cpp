@@ -37,12 +37,22 @@ QLabel *figure(QGridLayout *grid, int column, const QString &caption, const QStr
     title->setObjectName(QStringLiteral("payFigureLabel"));
     auto *value = new QLabel;
     value->setObjectName(name);
+    // A screen reader reads the figure with its caption: see showFigure.
+    value->setProperty("caption", caption);
     value->setAccessibleName(caption);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(title);
     layout->addWidget(value);
     grid->addWidget(box, 0, column);
     return value;
+}
+
+// Shows a figure's value, and names it with its caption and value for screen readers (the
+// caption drawn above it is a separate label they would read alone).
+void showFigure(QLabel *figure, const QString &value) {
+    figure->setText(value);
+    const QString caption = figure->property("caption").toString();
+    figure->setAccessibleName(caption.isEmpty() ? value : caption + QStringLiteral(" : ") + value);
 }
 
 QString salaryCaption(const QString &currency) {
@@ -201,6 +211,7 @@ PayrollPanel::PayrollPanel(QWidget *parent)
     m_dependents->setRange(0, 99);
     m_dependents->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_gross->setObjectName(QStringLiteral("estimateAmount"));
+    m_gross->setProperty("caption", QStringLiteral("Salaire brut calculé"));
     m_gross->setAccessibleName(QStringLiteral("Salaire brut calculé"));
     m_note->setObjectName(QStringLiteral("statutoryNote"));
     m_note->setWordWrap(true);
@@ -375,12 +386,12 @@ PayrollForm PayrollPanel::form() const {
 
 void PayrollPanel::showFigures(const PayrollResult &result) {
     const auto money = [this](double value) { return formatMoney(value, m_currency); };
-    m_gross->setText(money(result.grossSalary));
-    m_cnapsFigure->setText(money(result.cnapsAmount));
-    m_ostieFigure->setText(money(result.ostieAmount));
-    m_irsaFigure->setText(money(result.irsaAmount));
-    m_deductionsFigure->setText(money(result.totalDeductions));
-    m_netFigure->setText(money(result.netPay));
+    showFigure(m_gross, money(result.grossSalary));
+    showFigure(m_cnapsFigure, money(result.cnapsAmount));
+    showFigure(m_ostieFigure, money(result.ostieAmount));
+    showFigure(m_irsaFigure, money(result.irsaAmount));
+    showFigure(m_deductionsFigure, money(result.totalDeductions));
+    showFigure(m_netFigure, money(result.netPay));
 }
 
 QStringList PayrollPanel::figureTexts() const {
@@ -388,8 +399,13 @@ QStringList PayrollPanel::figureTexts() const {
             m_irsaFigure->text(), m_deductionsFigure->text(), m_netFigure->text()};
 }
 
+void PayrollPanel::setSaving(bool saving) {
+    m_saving = saving;
+    updateSaveButton();
+}
+
 void PayrollPanel::updateSaveButton() {
-    m_save->setEnabled(!m_employee->currentData().toString().isEmpty());
+    m_save->setEnabled(!m_saving && !m_employee->currentData().toString().isEmpty());
 }
 
 } // namespace orvalia::personnel

@@ -84,6 +84,10 @@ public:
     void setForm(const domain::PayrollForm &form);
     domain::PayrollForm form() const;
     void showFigures(const domain::PayrollResult &result);
+    // While a save runs (its questions and the PDF's file dialog included) the save button is
+    // disabled, so that a second click cannot store a second slip.
+    void setSaving(bool saving);
+    bool isSaving() const { return m_saving; }
 
     QComboBox *employeeChoice() const { return m_employee; }
     QDateEdit *periodField() const { return m_period; }
@@ -131,6 +135,7 @@ private:
     QLabel *m_deductionsFigure;
     QLabel *m_netFigure;
     widgets::Button *m_save;
+    bool m_saving = false;
 };
 
 } // namespace orvalia::personnel

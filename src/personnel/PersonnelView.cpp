@@ -26,6 +26,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableView>
@@ -36,6 +37,33 @@ using namespace orvalia::store;
 using namespace orvalia::domain;
 
 namespace orvalia::personnel {
+
+namespace {
+
+// Whether a slip is already stored for this employee and month.
+// TODO(lead): replace by the domain's finder of an existing slip once it is merged.
+bool hasPaySlipFor(const RecordList &slips, const QString &employeeId, const QString &period) {
+    for (const QJsonValue &value : slips) {
+        const QJsonObject slip = value.toObject();
+        if (textField(slip, QLatin1StringView("employeeId")) == employeeId &&
+            textField(slip, QLatin1StringView("period")) == period)
+            return true;
+    }
+    return false;
+}
+
+QString duplicateSlipQuestion(const Records &records, const PayrollForm &form) {
+    const std::optional<Employee> employee = findEmployee(records, form.employeeId);
+    const QString name = employee
+                             ? QString(employee->lastName + QLatin1Char(' ') + employee->firstName).trimmed()
+                             : QStringLiteral("ce personnel");
+    const QDate month = QDate::fromString(form.period + QStringLiteral("-01"), Qt::ISODate);
+    const QString period = month.isValid() ? month.toString(QStringLiteral("MM/yyyy")) : form.period;
+    return QStringLiteral("Un bulletin existe déjà pour %1 en %2 : en enregistrer un autre ?")
+        .arg(name, period);
+}
+
+} // namespace
 
 PersonnelView::PersonnelView(AppServices &services, QWidget *parent)
     : QWidget(parent)
@@ -275,15 +303,37 @@ void PersonnelView::deleteEmployeeAsked(const QString &employeeId) {
 }
 
 void PersonnelView::savePaySlipAsked() {
-    const PaySlipSave saved =
-        savePaySlip(m_services.collections, m_panel->form(), m_services.clock, m_services.ids);
+    // One save at a time: the button stays disabled while its questions and the PDF's file
+    // dialog are open, so that a second click cannot store a second slip.
+    if (m_panel->isSaving())
+        return;
+    m_panel->setSaving(true);
+    const auto saveEnds = qScopeGuard([this] { m_panel->setSaving(false); });
+
+    PayrollForm form = m_panel->form();
+    PaySlipSave saved = savePaySlip(m_services.collections, form, m_services.clock, m_services.ids);
     if (saved.decision.isRefused()) {
         m_services.dialogs.showAlert(saved.decision.message);
         return;
     }
     if (!saved.decision.isAccepted())
         return;
-    // The form stays as it is: a second click stores a second slip.
+    if (hasPaySlipFor(m_services.collections.list(CollectionId::PayrollRecords), form.employeeId,
+                      form.period)) {
+        if (!m_services.dialogs.askConfirm(duplicateSlipQuestion(m_services.collections, form),
+                                           QStringLiteral("Enregistrer un autre bulletin")))
+            return;
+        // Stored as confirmed, at the instant of the confirmation.
+        form = m_panel->form();
+        const FixedClock instant(m_services.clock.now());
+        saved = savePaySlip(m_services.collections, form, instant, m_services.ids);
+        if (saved.decision.isRefused()) {
+            m_services.dialogs.showAlert(saved.decision.message);
+            return;
+        }
+        if (!saved.decision.isAccepted())
+            return;
+    }
     m_services.collections.apply(saved.decision.change);
     printPaySlip(saved.record.id);
 }
@@ -304,14 +354,23 @@ void PersonnelView::printPaySlip(const QString &recordId) {
 }
 
 void PersonnelView::payPaySlipAsked(const QString &recordId) {
-    // Built before asking, so that a paid slip is left alone without a question.
-    const Decision decision = payPaySlip(m_services.collections, recordId, m_services.clock, m_services.ids);
-    if (!decision.isAccepted())
+    // A paid or missing slip is left alone without a question.
+    const RecordList &slips = m_services.collections.list(CollectionId::PayrollRecords);
+    const qsizetype index = indexOfRecord(slips, recordId);
+    if (index < 0 || PayrollRecord::fromJson(slips.at(index).toObject()).isPaid())
         return;
     if (!m_services.dialogs.askConfirm(payPaySlipQuestion(m_services.collections, recordId),
                                        QStringLiteral("Confirmer le paiement")))
         return;
-    m_services.collections.apply(decision.change);
+    // The payment is dated at the confirmation, one instant for the slip and its expense.
+    const FixedClock instant(m_services.clock.now());
+    const Decision decision = payPaySlip(m_services.collections, recordId, instant, m_services.ids);
+    if (decision.isRefused()) {
+        m_services.dialogs.showAlert(decision.message);
+        return;
+    }
+    if (decision.isAccepted())
+        m_services.collections.apply(decision.change);
 }
 
 void PersonnelView::deletePaySlipAsked(const QString &recordId) {

@@ -95,6 +95,10 @@ private Q_SLOTS:
         QTest::newRow("part of a phone number") << "45 6" << QStringList{"g2"};
         QTest::newRow("town") << "TOAMASINA" << QStringList{"g3"};
         QTest::newRow("accented name") << "éloïse" << QStringList{"g2"};
+        QTest::newRow("accents and case ignored") << "ELOISE" << QStringList{"g2"};
+        QTest::newRow("phone without blanks") << "0334567890" << QStringList{"g2"};
+        QTest::newRow("every word, in any order") << "martin 033" << QStringList{"g2"};
+        QTest::newRow("a word that is missing") << "martin 034" << QStringList{};
         QTest::newRow("nothing") << "zzz" << QStringList{};
     }
     void search() {

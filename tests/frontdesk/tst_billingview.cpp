@@ -1,8 +1,10 @@
+#include "domain/Formatting.h"
 #include "domain/frontdesk/Invoice.h"
 #include "frontdesk/BillingView.h"
 #include "support/AppFixture.h"
 #include "widgets/Button.h"
 #include "widgets/RecordTable.h"
+#include "widgets/SearchableChoice.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -71,7 +73,7 @@ private Q_SLOTS:
         QCOMPARE(view.shownGuest()->text(), QString("Aucun client sélectionné"));
         QVERIFY(!view.settleButton()->isEnabled());
         QCOMPARE(view.guestChoice()->itemText(1), QString("Rasoa — 034 11"));
-        QCOMPARE(view.guestChoice()->itemText(2), QString("Rabe — "));
+        QCOMPARE(view.guestChoice()->itemText(2), QString("Rabe"));
 
         QCOMPARE(view.roomButtons().size(), 2);
         QCOMPARE(view.roomButtons().at(0)->text(), QString("CH 101\nRasoa"));
@@ -85,6 +87,13 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(view.table()->view()->model(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(view.table()->view()->model()->rowCount(), 5);
+        // The reference drawn under a line's description is read with it.
+        QCOMPARE(view.table()
+                     ->view()
+                     ->model()
+                     ->index(0, BillLinesModel::DescriptionColumn)
+                     .data(Qt::AccessibleTextRole),
+                 QVariant("Chambre 101 — 01/05/2024 au 04/05/2024, Réf. b1"));
 
         view.print80()->click();
         QCOMPARE(printed.size(), 1);
@@ -93,6 +102,16 @@ private Q_SLOTS:
         QCOMPARE(printed.first().document.value("roomNumber").toString(), QString("101"));
         QCOMPARE(fixture.list(CollectionId::Transactions).size(), 0);
 
+        // Declined, the settlement writes nothing; the question names the total to collect.
+        view.settleButton()->click();
+        QCOMPARE(fixture.dialogs.questions.size(), 1);
+        QVERIFY(fixture.dialogs.questions.first().contains("Total à encaisser : 246.000 Ar TTC"));
+        QVERIFY(fixture.dialogs.questions.first().contains("TVA 20 % : 41.000 Ar"));
+        QCOMPARE(printed.size(), 1);
+        QCOMPARE(fixture.list(CollectionId::Transactions).size(), 0);
+        QCOMPARE(view.bill().lines.size(), 2);
+
+        fixture.dialogs.confirmAnswers.push_back(true);
         view.settleButton()->click();
         QCoreApplication::processEvents();
         QCOMPARE(printed.size(), 2);
@@ -109,6 +128,95 @@ private Q_SLOTS:
         QCOMPARE(view.heading()->text(), QString("Chambre 101"));
     }
 
+    // A settled bill prints again identical to the first time: same number, same date, same
+    // lines and figures, whatever changed since (the clock, the guest's telephone, the tax rate).
+    void settledBillPrintsAgainIdentical() {
+        AppFixture fixture;
+        furnish(fixture);
+        QList<PrintedInvoice> printed;
+        fixture.services->printInvoice = [&](const QString &kind, const QJsonObject &document,
+                                             const QString &format) {
+            printed.append({kind, document, format});
+        };
+        BillingView view(*fixture.services, fixture.host.get());
+        view.show();
+        view.chooseGuest("gA");
+        QVERIFY(!view.settledTable()->isHidden());
+        QCOMPARE(view.settledBills()->rowCount(), 0);
+        fixture.dialogs.confirmAnswers.push_back(true);
+        view.settleButton()->click();
+        QCOMPARE(printed.size(), 1);
+        const QJsonObject first = printed.first().document;
+
+        // The settlement moment is kept on each paid record, with its share of the invoice.
+        const QJsonObject booking = fixture.list(CollectionId::Bookings).first().toObject();
+        QCOMPARE(booking.value("status").toString(), QString("Payé"));
+        QCOMPARE(booking.value("settlement").toObject().value("invoiceId"), first.value("id"));
+        QCOMPARE(first.value("issuedAt").toString(), isoMoment(QDateTime(QDate(2024, 5, 2), QTime(10, 0))));
+        QCOMPARE(booking.value("settlement").toObject().value("issuedAt"), first.value("issuedAt"));
+        QCOMPARE(fixture.list(CollectionId::Orders).first().toObject().value("paidAt").toString(),
+                 first.value("issuedAt").toString());
+
+        fixture.clock.set(QDateTime(QDate(2024, 6, 20), QTime(16, 30)));
+        QJsonObject renamed = fixture.list(CollectionId::Guests).first().toObject();
+        renamed.insert("phone", "038 99");
+        fixture.collections->apply(Change().replace(CollectionId::Guests, renamed));
+        QJsonObject settings = fixture.collections->settings();
+        settings.insert("taxRate", 10);
+        fixture.collections->apply(Change().setSettings(settings));
+
+        view.chooseGuest("gA");
+        QVERIFY(view.bill().lines.isEmpty());
+        QCOMPARE(view.settledBills()->rowCount(), 1);
+        QCOMPARE(view.settledBills()->index(0, SettledBillsModel::TotalColumn).data().toString(),
+                 QString("246.000 Ar"));
+        QCOMPARE(view.settledBills()->index(0, SettledBillsModel::NumberColumn).data().toString(),
+                 first.value("id").toString().toUpper());
+        view.settledTable()->rowActions()->trigger(
+            view.settledTable()->view()->model()->index(0, SettledBillsModel::ActionsColumn), 0);
+        QCOMPARE(printed.size(), 2);
+        QCOMPARE(printed.last().kind, QString("client-bill"));
+        const QJsonObject again = printed.last().document;
+        for (const char *field : {"id", "issuedAt", "guestName", "guestPhone", "lines", "subtotal", "taxRate",
+                                  "taxAmount", "totalPrice"})
+            QCOMPARE(again.value(field), first.value(field));
+        // Composed later, under other settings' rate, the invoice reads the same.
+        const QDateTime later = fixture.clock.now();
+        QCOMPARE(composeInvoiceLines("client-bill", InvoiceDocument::fromJson(again), settings, later),
+                 composeInvoiceLines("client-bill", InvoiceDocument::fromJson(first), settings,
+                                     QDateTime(QDate(2024, 5, 2), QTime(10, 0))));
+        QVERIFY(composeInvoiceLines("client-bill", InvoiceDocument::fromJson(again), settings, later)
+                    .contains("Date : 02/05/2024"));
+    }
+
+    // A long room number or guest name never widens the view beyond the smallest window's room
+    // (742 px wide at 1080 × 700, the sidebar open).
+    void longNamesFitTheSmallestWindow() {
+        AppFixture fixture;
+        furnish(fixture);
+        fixture.set(
+            CollectionId::Rooms,
+            {QJsonObject{{"id", "r1"}, {"number", "Suite présidentielle Ravinala, vue sur l’océan Indien"}},
+             QJsonObject{{"id", "r2"}, {"number", "202"}}});
+        QJsonObject guest = fixture.list(CollectionId::Guests).first().toObject();
+        guest.insert("name", "RAKOTOARISOA ANDRIANJAFINDRAINIBE Jean-Baptiste Marie-Joseph");
+        fixture.collections->apply(Change().replace(CollectionId::Guests, guest));
+        QWidget area;
+        area.resize(742, 600);
+        auto *view = new BillingView(*fixture.services, &area);
+        view->resize(742, 600);
+        area.show();
+        view->chooseRoom("r1");
+        QCoreApplication::processEvents();
+        if (const QString folder = qEnvironmentVariable("ORVALIA_SHOTS_DIR"); !folder.isEmpty())
+            view->grab().save(folder + "/billing.png");
+        QVERIFY2(view->minimumSizeHint().width() <= 742,
+                 qPrintable(QString::number(view->minimumSizeHint().width())));
+        QCOMPARE(view->roomButtons().first()->toolTip(),
+                 QString("CH Suite présidentielle Ravinala, vue sur l’océan Indien\n") +
+                     guest.value("name").toString());
+    }
+
     void guestChosenByName() {
         AppFixture fixture;
         furnish(fixture);
@@ -116,8 +224,10 @@ private Q_SLOTS:
         view.show();
         view.chooseGuest("gB");
         QCOMPARE(view.shownGuest()->text(), QString("Rabe"));
-        QVERIFY(view.findChildren<QLabel *>().size() > 0);
+        QCOMPARE(view.heading()->text(), QString("Rabe"));
+        QCOMPARE(view.guestChoice()->currentText(), QString("Rabe"));
         QVERIFY(view.bill().lines.isEmpty());
+        QCOMPARE(view.table()->view()->model()->rowCount(), 0);
         QVERIFY(!view.printA4()->isEnabled());
         view.roomSearch()->setText("20");
         QCOMPARE(view.roomButtons().size(), 1);

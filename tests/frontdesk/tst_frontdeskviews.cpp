@@ -28,6 +28,12 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include "frontdesk/BookingModel.h"
+#include "widgets/SearchableChoice.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+
 using namespace orvalia::domain;
 using namespace orvalia::store;
 using namespace orvalia::widgets;
@@ -61,6 +67,16 @@ QString statusOf(const RecordList &list, const QString &id) {
             return value.toObject().value("status").toString();
     }
     return "(none)";
+}
+
+// The room a view has in the smallest window, the sidebar open.
+const QSize smallestViewArea(742, 600);
+
+// Saves a picture of a widget where ORVALIA_SHOTS_DIR says, to look at a layout.
+void saveShot(QWidget *widget, const QString &name) {
+    const QString folder = qEnvironmentVariable("ORVALIA_SHOTS_DIR");
+    if (!folder.isEmpty())
+        widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -211,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QCOMPARE(view->openForm()->findChild<QLabel *>("formTitle")->text(), "Écran de Réservation Chambre");
         QCOMPARE(comboTexts(dialog->guestChoice()),
-                 (QStringList{"Sélectionner un client", "RAKOTO Jean", "Martin Claire"}));
+                 (QStringList{"Sélectionner un client", "RAKOTO Jean — 034", "Martin Claire — 033"}));
         QVERIFY(!dialog->saveButton()->isEnabled());
         QVERIFY(dialog->availabilityLabel()->isHidden());
 
@@ -249,6 +265,58 @@ private Q_SLOTS:
         QCOMPARE(statusOf(fixture.list(CollectionId::Rooms), "1"), "Occupé");
         QCOMPARE(rowText(*view->bookingModel(), 1),
                  "RAKOTO Jean | CH 101 | 02/05/2024 — 05/05/2024 | 300.000 Ar | Mobile money | Confirmé");
+    }
+
+    // Namesakes are told apart by telephone and identity number, and the choice is searched by any
+    // part of them, accents and case ignored, through the keyboard.
+    void bookingFormFindsAGuestAmongNamesakes() {
+        AppFixture fixture;
+        QJsonObject first = guest("g1", "DUBOIS Mamy", "034 12 345 67", "MALAGASY");
+        first.insert("idType", "CIN");
+        first.insert("idCard", "101 234 567 890");
+        fixture.set(CollectionId::Guests,
+                    {first, guest("g2", "DUBOIS Mamy", "032 98 765 43", "MALAGASY"),
+                     guest("g3", "DUPONT-D'AUBIGNÉ Marie", "033 00 000 00", "FRANCAISE")});
+        fixture.set(CollectionId::Rooms, {room("1", "101")});
+        auto view = std::make_unique<AccommodationView>(*fixture.services);
+        view->showBookingsTab();
+        view->addButton()->click();
+        BookingDialog *dialog = view->bookingDialog();
+        QVERIFY(dialog);
+        auto *choice = qobject_cast<SearchableChoice *>(dialog->guestChoice());
+        QVERIFY(choice);
+        QCOMPARE(choice->itemText(1), "DUBOIS Mamy — 034 12 345 67 — CIN 101 234 567 890");
+        QCOMPARE(choice->itemText(2), "DUBOIS Mamy — 032 98 765 43");
+
+        const auto found = [choice] {
+            QStringList ids;
+            for (int row = 0; row < choice->searchModel()->rowCount(); ++row)
+                ids << choice->searchModel()->index(row, 0).data(Qt::UserRole).toString();
+            return ids;
+        };
+        struct Case {
+            QString typed;
+            QStringList ids;
+        };
+        for (const Case &c :
+             {Case{"AUBIGNE", {"g3"}}, Case{"dubois", {"g1", "g2"}}, Case{"dubois 0329876", {"g2"}},
+              Case{"101234", {"g1"}}, Case{"d'aubigné marie", {"g3"}}, Case{"zzz", {}}}) {
+            choice->search(c.typed);
+            QCOMPARE(found(), c.ids);
+        }
+
+        // Typed, then chosen from the list of found guests with the arrow and Enter.
+        choice->setFocus();
+        choice->lineEdit()->clear();
+        QTest::keyClicks(choice->lineEdit(), "aubigne");
+        QCOMPARE(found(), QStringList{"g3"});
+        QAbstractItemView *popup = choice->searchCompleter()->popup();
+        QTRY_VERIFY(popup->isVisible());
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        QCOMPARE(choice->currentIndex(), 3);
+        QCOMPARE(dialog->form().guestId, "g3");
+        QCOMPARE(choice->lineEdit()->text(), "DUPONT-D'AUBIGNÉ Marie — 033 00 000 00");
     }
 
     void changingDatesUnchoosesAConflictingRoom() {
@@ -373,6 +441,12 @@ private Q_SLOTS:
         QCOMPARE(rows.rowCount(), 1);
         view->searchEdit()->setText("45 678");
         QCOMPARE(rows.index(0, 0).data(RecordIdRole).toString(), "g2");
+        // Accents and case ignored, a telephone found without its blanks, every word matched.
+        for (const QString search : {"ELOISE", "0334567890", "martin 033"}) {
+            view->searchEdit()->setText(search);
+            QCOMPARE(rows.rowCount(), 1);
+            QCOMPARE(rows.index(0, 0).data(RecordIdRole).toString(), "g2");
+        }
         view->searchEdit()->setText("zzz");
         QCOMPARE(rows.rowCount(), 0);
         QCOMPARE(view->findChild<QLabel *>("tablePlaceholder")->text(), "Aucun client trouvé en base");
@@ -455,6 +529,34 @@ private Q_SLOTS:
         const QPoint top = dialog->nameEdit()->mapTo(scroll->viewport(), QPoint(0, 0));
         QVERIFY2(top.y() >= 0 && top.y() < scroll->viewport()->height(),
                  qPrintable(QString::number(top.y())));
+    }
+
+    // In the smallest window (1080 × 700, the sidebar open: a view 742 px wide) the bookings'
+    // status and client stay readable and nothing asks for more width than there is.
+    void bookingsFitTheSmallestWindow() {
+        AppFixture fixture;
+        fixture.set(CollectionId::Guests, {guest("g1", "RAKOTOARISOA Jean-Baptiste", "034", "MALAGASY")});
+        fixture.set(CollectionId::Rooms, {room("1", "101")});
+        QJsonObject stay = booking("b1", "1", "g1", "2024-05-01", "2024-05-04");
+        stay.insert("paymentMode", "Mobile money");
+        fixture.set(CollectionId::Bookings, {stay});
+        QWidget area;
+        area.resize(smallestViewArea);
+        auto *view = new AccommodationView(*fixture.services, &area);
+        view->resize(smallestViewArea);
+        area.show();
+        view->showBookingsTab();
+        QCoreApplication::processEvents();
+        saveShot(view, "bookings");
+        QVERIFY2(view->minimumSizeHint().width() <= smallestViewArea.width(),
+                 qPrintable(QString::number(view->minimumSizeHint().width())));
+        QTableView *table = view->bookingTable();
+        const QFontMetrics metrics(table->font());
+        for (const int column : {int(BookingTableModel::StatusColumn), int(BookingTableModel::TotalColumn)}) {
+            const QString text = table->model()->index(0, column).data().toString();
+            QVERIFY2(table->columnWidth(column) >= metrics.horizontalAdvance(text) + 16,
+                     qPrintable(text + ": " + QString::number(table->columnWidth(column))));
+        }
     }
 
     void storedGuestKeepsAnEmptyDocumentType() {

@@ -244,6 +244,129 @@ private Q_SLOTS:
         QVERIFY(placeholderShown(view->slipTable()));
     }
 
+    // Choosing an employee starts the slip afresh: the employee's salary and dependants, no line,
+    // no box ticked; going back to "Sélectionner un personnel" keeps the lines.
+    void choosingAnEmployeeStartsTheSlipAfresh() {
+        AppFixture fixture;
+        fixture.set(CollectionId::Employees, {QJsonObject{{"id", "e1"},
+                                                          {"lastName", "Rakoto"},
+                                                          {"firstName", "Jean"},
+                                                          {"jobTitle", "Chef"},
+                                                          {"baseSalary", 800000},
+                                                          {"dependents", 2}},
+                                              QJsonObject{{"id", "e2"},
+                                                          {"lastName", "Rabe"},
+                                                          {"firstName", "Lova"},
+                                                          {"jobTitle", "Serveuse"},
+                                                          {"baseSalary", 400000},
+                                                          {"dependents", 0}}});
+        auto view = shownView(fixture);
+        view->showPayrollTab();
+        PayrollPanel *panel = view->payrollPanel();
+        const auto fillIn = [panel] {
+            panel->allowanceList()->addButton()->click();
+            panel->deductionList()->addButton()->click();
+            type(panel->allowanceList()->amountEdits().first(), "50 000");
+            for (QCheckBox *box : {panel->cnapsBox(), panel->ostieBox(), panel->irsaBox()})
+                box->setChecked(true);
+        };
+        choose(panel->employeeChoice(), "Rakoto Jean — Chef");
+        fillIn();
+        choose(panel->employeeChoice(), "Rabe Lova — Serveuse");
+        QCOMPARE(panel->salaryEdit()->text(), "400000");
+        QCOMPARE(panel->dependentsBox()->value(), 0);
+        QVERIFY(panel->allowanceList()->lines().isEmpty());
+        QVERIFY(panel->deductionList()->lines().isEmpty());
+        QVERIFY(panel->allowanceList()->emptyNote()->isVisible());
+        for (QCheckBox *box : {panel->cnapsBox(), panel->ostieBox(), panel->irsaBox()})
+            QVERIFY(!box->isChecked());
+        QCOMPARE(panel->figureTexts(),
+                 (QStringList{"400.000 Ar", "0 Ar", "0 Ar", "0 Ar", "0 Ar", "400.000 Ar"}));
+
+        fillIn();
+        choose(panel->employeeChoice(), "Sélectionner un personnel");
+        QCOMPARE(panel->allowanceList()->lines().size(), 1);
+        QCOMPARE(panel->deductionList()->lines().size(), 1);
+    }
+
+    // A second slip for the same employee and month is asked first; while a save runs, its button
+    // is disabled and a second click stores nothing.
+    void secondSlipOfAMonthIsAsked() {
+        AppFixture fixture;
+        fixture.set(CollectionId::Employees, {QJsonObject{{"id", "e1"},
+                                                          {"lastName", "Rakoto"},
+                                                          {"firstName", "Jean"},
+                                                          {"jobTitle", "Chef"},
+                                                          {"baseSalary", 800000},
+                                                          {"dependents", 0}}});
+        auto view = shownView(fixture);
+        view->showPayrollTab();
+        PayrollPanel *panel = view->payrollPanel();
+        choose(panel->employeeChoice(), "Rakoto Jean — Chef");
+
+        QList<bool> enabledWhileSaving;
+        fixture.services->savePdf = [&](const QString &, const QStringList &, const QString &) {
+            enabledWhileSaving << panel->saveButton()->isEnabled();
+            panel->saveButton()->click(); // a second click while the file dialog is open
+            return true;
+        };
+        panel->saveButton()->click();
+        QCOMPARE(enabledWhileSaving, QList<bool>{false});
+        QCOMPARE(fixture.list(CollectionId::PayrollRecords).size(), 1);
+        QVERIFY(fixture.dialogs.questions.isEmpty());
+        QVERIFY(panel->saveButton()->isEnabled());
+        // Each figure is read with its value.
+        QCOMPARE(panel->findChild<QLabel *>("netFigure")->accessibleName(), "Net à payer : 800.000 Ar");
+        QCOMPARE(panel->findChild<QLabel *>("cnapsFigure")->accessibleName(), "CNaPS : 0 Ar");
+
+        fixture.dialogs.confirmAnswers = {false};
+        panel->saveButton()->click();
+        QCOMPARE(fixture.dialogs.questions.last(),
+                 "Un bulletin existe déjà pour Rakoto Jean en 05/2024 : en enregistrer un autre ? "
+                 "[Enregistrer un autre bulletin]");
+        QCOMPARE(fixture.list(CollectionId::PayrollRecords).size(), 1);
+        QCOMPARE(enabledWhileSaving.size(), 1);
+        QVERIFY(panel->saveButton()->isEnabled());
+
+        fixture.dialogs.confirmAnswers = {true};
+        panel->saveButton()->click();
+        QCOMPARE(fixture.list(CollectionId::PayrollRecords).size(), 2);
+        QCOMPARE(enabledWhileSaving.size(), 2);
+
+        // Another month is stored without a question.
+        panel->periodField()->setDate(QDate(2024, 6, 1));
+        const qsizetype asked = fixture.dialogs.questions.size();
+        panel->saveButton()->click();
+        QCOMPARE(fixture.dialogs.questions.size(), asked);
+        QCOMPARE(fixture.list(CollectionId::PayrollRecords).size(), 3);
+    }
+
+    // In the smallest window (a view 742 px wide) nothing asks for more width than there is.
+    void registerFitsTheSmallestWindow() {
+        AppFixture fixture;
+        fixture.set(CollectionId::Employees, {QJsonObject{{"id", "e1"},
+                                                          {"employeeNumber", "EMP-0001"},
+                                                          {"lastName", "RAKOTOARISOA"},
+                                                          {"firstName", "Jean-Baptiste"},
+                                                          {"jobTitle", "Chef de cuisine"},
+                                                          {"phone", "034 12 345 67"},
+                                                          {"baseSalary", 1250000}}});
+        QWidget area;
+        area.resize(742, 600);
+        auto *view = new PersonnelView(*fixture.services, &area);
+        view->resize(742, 600);
+        area.show();
+        QCoreApplication::processEvents();
+        if (const QString folder = qEnvironmentVariable("ORVALIA_SHOTS_DIR"); !folder.isEmpty())
+            view->grab().save(folder + "/personnel.png");
+        QVERIFY2(view->minimumSizeHint().width() <= 742,
+                 qPrintable(QString::number(view->minimumSizeHint().width())));
+        view->showPayrollTab();
+        QCoreApplication::processEvents();
+        if (const QString folder = qEnvironmentVariable("ORVALIA_SHOTS_DIR"); !folder.isEmpty())
+            view->grab().save(folder + "/payroll.png");
+    }
+
     void otherCurrencyHidesStatutoryBoxes() {
         AppFixture fixture;
         auto view = shownView(fixture);

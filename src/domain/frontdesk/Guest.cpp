@@ -3,6 +3,7 @@
 #include "domain/Clock.h"
 #include "domain/Formatting.h"
 #include "domain/IdSource.h"
+#include "domain/SearchText.h"
 
 #include <QRegularExpression>
 
@@ -135,7 +136,7 @@ NationalityChoice normalizeNationality(const QString &stored) {
 
 QString guestSearchText(const QJsonObject &guest) {
     QString text;
-    text.reserve(96);
+    text.reserve(112);
     static const std::array<QLatin1StringView, 7> fields = {
         QLatin1StringView("name"),   QLatin1StringView("email"),       QLatin1StringView("phone"),
         QLatin1StringView("idCard"), QLatin1StringView("nationality"), QLatin1StringView("city"),
@@ -145,11 +146,45 @@ QString guestSearchText(const QJsonObject &guest) {
             text += QLatin1Char(' ');
         text += textField(guest, fields[i]);
     }
-    return text.toLower();
+    // The telephone and the identity number once more without their blanks, so that "0341234567"
+    // finds "034 12 345 67".
+    for (const QLatin1StringView field : {QLatin1StringView("phone"), QLatin1StringView("idCard")}) {
+        QString packed = textField(guest, field);
+        packed.remove(QLatin1Char(' '));
+        if (!packed.isEmpty())
+            text += QLatin1Char(' ') + packed;
+    }
+    return foldForSearch(text);
 }
 
 bool guestMatches(const QString &searchText, const QString &search) {
-    return search.isEmpty() || searchText.contains(search.toLower());
+    return matchesSearchWords(searchText, searchWords(search));
+}
+
+QString guestChoiceLabel(const QJsonObject &guest) {
+    QString label = oneLine(textField(guest, QLatin1StringView("name"))).trimmed();
+    const QString phone = oneLine(textField(guest, QLatin1StringView("phone"))).trimmed();
+    const QString card = oneLine(textField(guest, QLatin1StringView("idCard"))).trimmed();
+    if (!phone.isEmpty())
+        label += QStringLiteral(" — ") + phone;
+    if (!card.isEmpty()) {
+        const QString type = oneLine(textField(guest, QLatin1StringView("idType"))).trimmed();
+        label += QStringLiteral(" — ") + (type.isEmpty() ? card : type + QLatin1Char(' ') + card);
+    }
+    return label;
+}
+
+QString guestChoiceSearchText(const QJsonObject &guest) {
+    QString text = textField(guest, QLatin1StringView("name"));
+    for (const QLatin1StringView field : {QLatin1StringView("phone"), QLatin1StringView("idCard")}) {
+        const QString value = textField(guest, field);
+        if (value.isEmpty())
+            continue;
+        QString packed = value;
+        packed.remove(QLatin1Char(' '));
+        text += QLatin1Char(' ') + value + QLatin1Char(' ') + packed;
+    }
+    return foldForSearch(text);
 }
 
 GuestForm GuestForm::fromGuest(const Guest &guest) {

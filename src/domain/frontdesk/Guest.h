@@ -69,9 +69,17 @@ struct NationalityChoice {
 NationalityChoice normalizeNationality(const QString &stored);
 
 // The text a search is matched against: name, e-mail, telephone, identity number, nationality,
-// town and country, in lower case.
+// town and country (the telephone and identity number also without blanks), folded as searches
+// compare texts (lower case, no accents). A search matches when the text holds each of its words.
 QString guestSearchText(const QJsonObject &guest);
 bool guestMatches(const QString &searchText, const QString &search);
+
+// A guest as a choice list offers it, with what tells namesakes apart:
+// "DUBOIS Mamy — 034 12 345 67 — CIN 101 234 567 890" (the parts that are empty left out).
+QString guestChoiceLabel(const QJsonObject &guest);
+// What a choice list searches in: the name, telephone and identity number, with and without
+// their blanks, folded as searches compare texts.
+QString guestChoiceSearchText(const QJsonObject &guest);
 
 // What the guest form holds when the user presses save.
 struct GuestForm {

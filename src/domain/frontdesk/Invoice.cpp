@@ -69,6 +69,9 @@ InvoiceDocument InvoiceDocument::fromJson(const QJsonObject &record) {
     document.clientIdCard =
         fieldOrElse(record, QLatin1StringView("guestIdCard"), QLatin1StringView("customerIdCard"));
     document.roomNumber = singleLine(textField(record, QLatin1StringView("roomNumber")));
+    const QString issuedAt = textField(record, QLatin1StringView("issuedAt"));
+    if (!issuedAt.isEmpty())
+        document.issuedAt = QDateTime::fromString(issuedAt, Qt::ISODateWithMs);
     for (const QJsonValue &value : record.value(QLatin1StringView("lines")).toArray()) {
         const QJsonObject line = value.toObject();
         document.lines.append({textField(line, QLatin1StringView("kind")),
@@ -102,7 +105,8 @@ InvoiceFigures invoiceFigures(const InvoiceDocument &document, const QJsonObject
 }
 
 QString invoiceNumber(const InvoiceDocument &document, const QDateTime &now) {
-    const QString number = document.id.isEmpty() ? QString::number(now.toMSecsSinceEpoch()) : document.id;
+    const QDateTime moment = document.issuedAt.isValid() ? document.issuedAt : now;
+    const QString number = document.id.isEmpty() ? QString::number(moment.toMSecsSinceEpoch()) : document.id;
     return number.toUpper();
 }
 
@@ -150,7 +154,10 @@ QStringList composeInvoiceLines(const QString &kind, const InvoiceDocument &docu
           << QStringLiteral("Tél : %1   Email : %2").arg(setting("phone"), setting("email"))
           << QStringLiteral("NIF : %1   STAT : %2").arg(orUnset("nif"), orUnset("stat")) << QString();
     lines << invoiceTitle(kind) << QStringLiteral("N° ") + invoiceNumber(document, now)
-          << QStringLiteral("Date : ") + now.toLocalTime().date().toString(QStringLiteral("dd/MM/yyyy"))
+          << QStringLiteral("Date : ") + (document.issuedAt.isValid() ? document.issuedAt : now)
+                                             .toLocalTime()
+                                             .date()
+                                             .toString(QStringLiteral("dd/MM/yyyy"))
           << QString();
 
     lines << QStringLiteral("CLIENT : ") + (document.clientName.isEmpty()

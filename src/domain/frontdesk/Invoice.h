@@ -41,6 +41,8 @@ struct InvoiceDocument {
     QString clientAddress;
     QString clientIdCard;
     QString roomNumber;
+    // When the document was issued (`issuedAt`): the date printed, kept when it is printed again.
+    QDateTime issuedAt;
     QList<BillLine> lines;
     QList<Item> items;
     std::optional<double> subtotal;
@@ -70,9 +72,9 @@ struct ComposedInvoice {
     QString pageFormat;
 };
 
-// Composes the invoice of a document with the establishment settings. `now` gives the date
-// printed (its local day) and, for a document without id, the number. `makeLogo` is only asked
-// when the settings hold a logo.
+// Composes the invoice of a document with the establishment settings. The document's issuedAt,
+// else `now`, gives the date printed (its local day) and, for a document without id, the number. `makeLogo`
+// is only asked when the settings hold a logo.
 QStringList composeInvoiceLines(const QString &kind, const InvoiceDocument &document,
                                 const QJsonObject &settings, const QDateTime &now,
                                 const LogoLineMaker &makeLogo = {});
@@ -80,7 +82,8 @@ ComposedInvoice composeInvoice(const QString &kind, const InvoiceDocument &docum
                                const QJsonObject &settings, const QDateTime &now, const QString &pageFormat,
                                const LogoLineMaker &makeLogo = {});
 
-// The invoice number: the document's id upper-cased, or the moment in milliseconds.
+// The invoice number: the document's id upper-cased, or the moment (issuedAt, else `now`) in
+// milliseconds.
 QString invoiceNumber(const InvoiceDocument &document, const QDateTime &now);
 // "FACTURE_CLIENT_THERMIQUE_80MM_{number}.pdf": the title, the page format's suffix, the number.
 QString invoiceFileName(const QString &kind, const QString &number, const QString &pageFormat);
