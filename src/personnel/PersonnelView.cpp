@@ -304,14 +304,16 @@ void PersonnelView::printPaySlip(const QString &recordId) {
 }
 
 void PersonnelView::payPaySlipAsked(const QString &recordId) {
-    // Built before asking, so that a paid slip is left alone without a question.
-    const Decision decision = payPaySlip(m_services.collections, recordId, m_services.clock, m_services.ids);
-    if (!decision.isAccepted())
+    // A paid slip is left alone without a question; the payment is made once the question is
+    // answered, at the moment of the confirmation.
+    if (!canPayPaySlip(m_services.collections, recordId))
         return;
     if (!m_services.dialogs.askConfirm(payPaySlipQuestion(m_services.collections, recordId),
                                        QStringLiteral("Confirmer le paiement")))
         return;
-    m_services.collections.apply(decision.change);
+    const Decision decision = payPaySlip(m_services.collections, recordId, m_services.clock, m_services.ids);
+    if (decision.isAccepted())
+        m_services.collections.apply(decision.change);
 }
 
 void PersonnelView::deletePaySlipAsked(const QString &recordId) {
