@@ -1,8 +1,8 @@
+#include "MovingClock.h"
 #include "domain/Clock.h"
 #include "domain/IdSource.h"
 #include "domain/frontdesk/Billing.h"
 #include "support/DomainChecks.h"
-#include "MovingClock.h"
 
 #include <QTest>
 
@@ -206,11 +206,10 @@ private Q_SLOTS:
         RecordSet records = hotel();
         if (!alreadyEntered.isEmpty()) {
             const double amount = alreadyEntered == "b1" ? 216000.0 : 30000.0;
-            records.set(CollectionId::Transactions,
-                        {QJsonObject{{"id", "earlier"},
-                                     {"type", "revenue"},
-                                     {"referenceId", alreadyEntered},
-                                     {"amount", amount}}});
+            records.set(CollectionId::Transactions, {QJsonObject{{"id", "earlier"},
+                                                                 {"type", "revenue"},
+                                                                 {"referenceId", alreadyEntered},
+                                                                 {"amount", amount}}});
         }
         const ClientBill bill = clientBill(records, "gA", {});
         QCOMPARE(bill.total, 246000.0);
@@ -230,8 +229,9 @@ private Q_SLOTS:
     // earlier; the two others are 79999.99 together, the last taking 39999.99.
     void remainderRoundsOverTheLinesEnteredNow() {
         RecordSet records = hotel();
-        records.set(CollectionId::Bookings, {booking("b1", "r1", "gA", 33333.33), booking("b2", "r2", "gA", 33333.33),
-                                             booking("b3", "r2", "gA", 33333.33)});
+        records.set(CollectionId::Bookings,
+                    {booking("b1", "r1", "gA", 33333.33), booking("b2", "r2", "gA", 33333.33),
+                     booking("b3", "r2", "gA", 33333.33)});
         records.set(CollectionId::Orders, {});
         records.set(CollectionId::Transactions,
                     {QJsonObject{{"id", "earlier"}, {"referenceId", "b1"}, {"amount", 40000}}});
@@ -246,9 +246,10 @@ private Q_SLOTS:
     // moves between readings.
     void settlementIsOneInstant() {
         RecordSet records = hotel();
-        records.set(CollectionId::Orders,
-                    {QJsonObject{{"id", "o1"}, {"guestId", "gA"}, {"status", "Ajouté facture"}, {"totalPrice", 1}},
-                     QJsonObject{{"id", "o2"}, {"guestId", "gA"}, {"status", "Ajouté facture"}, {"totalPrice", 2}}});
+        records.set(
+            CollectionId::Orders,
+            {QJsonObject{{"id", "o1"}, {"guestId", "gA"}, {"status", "Ajouté facture"}, {"totalPrice", 1}},
+             QJsonObject{{"id", "o2"}, {"guestId", "gA"}, {"status", "Ajouté facture"}, {"totalPrice", 2}}});
         const MovingClock clock(QDateTime(QDate(2024, 5, 2), QTime(12, 0), Qt::UTC));
         SequentialIdSource ids;
         const ClientBill bill = clientBill(records, "gA", {});

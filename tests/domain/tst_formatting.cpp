@@ -206,8 +206,9 @@ private Q_SLOTS:
                                        << "deux dollars et soixante-huit cents";
         QTest::newRow("0.145 euro") << 0.145 << "EUR"
                                     << "zéro euro et quinze centimes";
-        QTest::newRow("1 234.565") << 1234.565 << "MGA"
-                                   << "mille deux cent trente-quatre ariary et cinquante-sept centièmes d’ariary";
+        QTest::newRow("1 234.565")
+            << 1234.565 << "MGA"
+            << "mille deux cent trente-quatre ariary et cinquante-sept centièmes d’ariary";
         QTest::newRow("large amount keeps its cents")
             << 400000000000000.25 << "MGA"
             << "quatre cents billions ariary et vingt-cinq centièmes d’ariary";
@@ -232,7 +233,7 @@ private Q_SLOTS:
     }
     void amountInWordsAgreesWithTheFigures() {
         QFETCH(double, amount);
-        const QString figures = orvalia::domain::formatMoney(amount);                  // "16,05 Ar"
+        const QString figures = orvalia::domain::formatMoney(amount);           // "16,05 Ar"
         const QString decimals = figures.section(' ', 0, 0).section(',', 1, 1); // "05"
         const QString words = orvalia::domain::amountInWords(amount);
         const int cents = decimals.toInt();

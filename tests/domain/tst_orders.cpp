@@ -1,8 +1,8 @@
+#include "MovingClock.h"
 #include "domain/Clock.h"
 #include "domain/Formatting.h"
 #include "domain/IdSource.h"
 #include "domain/restaurant/Orders.h"
-#include "MovingClock.h"
 #include "support/DomainChecks.h"
 
 #include <QTest>
@@ -320,7 +320,8 @@ private Q_SLOTS:
         QVERIFY(records.apply(cashed.decision.change));
         const QString paidAt = firstOrder(records).value("paidAt").toString();
         QCOMPARE(paidAt, QString("2024-05-02T12:00:00.000Z"));
-        QCOMPARE(records.list(CollectionId::Transactions).first().toObject().value("date").toString(), paidAt);
+        QCOMPARE(records.list(CollectionId::Transactions).first().toObject().value("date").toString(),
+                 paidAt);
         QCOMPARE(clock.readings(), 1);
     }
 

@@ -1,8 +1,8 @@
+#include "MovingClock.h"
 #include "domain/Clock.h"
 #include "domain/Formatting.h"
 #include "domain/IdSource.h"
 #include "domain/personnel/Payroll.h"
-#include "MovingClock.h"
 #include "support/DomainChecks.h"
 
 #include <QTest>
@@ -311,7 +311,8 @@ private Q_SLOTS:
         const QString paidAt =
             records.list(CollectionId::PayrollRecords).first().toObject().value("paidAt").toString();
         QCOMPARE(paidAt, "2026-03-31T09:00:00.000Z");
-        QCOMPARE(records.list(CollectionId::Transactions).first().toObject().value("date").toString(), paidAt);
+        QCOMPARE(records.list(CollectionId::Transactions).first().toObject().value("date").toString(),
+                 paidAt);
         QCOMPARE(clock.readings(), 1);
     }
 

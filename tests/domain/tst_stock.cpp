@@ -150,8 +150,8 @@ private Q_SLOTS:
         // "AUTRE (À PRÉCISER)" chosen, its text left empty: never saved under a made-up unit.
         QTest::newRow("purchase unit left empty") << FormChange([](SupplyForm &f) { f.purchaseUnit = "  "; })
                                                   << refused(supplyMessages::purchaseUnitMissing);
-        QTest::newRow("sale unit left empty") << FormChange([](SupplyForm &f) { f.saleUnit = ""; })
-                                              << refused(supplyMessages::saleUnitMissing);
+        QTest::newRow("sale unit left empty")
+            << FormChange([](SupplyForm &f) { f.saleUnit = ""; }) << refused(supplyMessages::saleUnitMissing);
         QTest::newRow("empty per packaging") << FormChange([](SupplyForm &f) { f.unitsPerPurchase = ""; })
                                              << refused(supplyMessages::badUnitsPerPurchase);
         QTest::newRow("bought without price") << FormChange([](SupplyForm &f) { f.packagingPrice = "0"; })
@@ -432,10 +432,10 @@ private Q_SLOTS:
         QTest::newRow("IN without an expense corrected")
             << QJsonArray{in, out, later} << "a"
             << "15" << QStringList{"a:0>15", "b:15>11", "c:11>17"} << 17.0;
-        const QJsonObject negativeCount = movement("b", "p", "ADJUST", "2026-03-02T11:00:00.000Z", 14, 10, -4);
-        QTest::newRow("ADJUST to a negative stock")
-            << QJsonArray{in, negativeCount, later} << "c"
-            << "6" << QStringList{"a:0>10", "b:10>0", "c:0>6"} << 6.0;
+        const QJsonObject negativeCount =
+            movement("b", "p", "ADJUST", "2026-03-02T11:00:00.000Z", 14, 10, -4);
+        QTest::newRow("ADJUST to a negative stock") << QJsonArray{in, negativeCount, later} << "c"
+                                                    << "6" << QStringList{"a:0>10", "b:10>0", "c:0>6"} << 6.0;
     }
     void correctionRebuildsTheChain() {
         QFETCH(QJsonArray, movements);
@@ -444,8 +444,9 @@ private Q_SLOTS:
         RecordSet records{{CollectionId::Inventory,
                            QJsonArray{QJsonObject{{"id", "p"}, {"name", "Farine"}, {"quantity", 12}}}},
                           {CollectionId::StockMovements, movements}};
-        apply(records, editMovement(records, edited, {value, supplyDay.addDays(edited.at(0).unicode() - 'a' - 1),
-                                                      "corrigé"}, testClock));
+        apply(records, editMovement(records, edited,
+                                    {value, supplyDay.addDays(edited.at(0).unicode() - 'a' - 1), "corrigé"},
+                                    testClock));
         QTEST(stocksAfter(records, "p"), "stocks");
         QTEST(quantityOf(records, "p"), "quantity");
         const RecordList &stored = records.list(CollectionId::StockMovements);

@@ -305,8 +305,8 @@ Decision settleClientBill(const Records &records, const ClientBill &bill, const 
     for (qsizetype i = 0; i < entering.size(); ++i) {
         const BillLine &line = *entering.at(i);
         const bool last = i == entering.size() - 1;
-        const double amount = last ? roundMoney(enteringTotal - entered)
-                                   : roundMoney(line.amount * (1 + bill.rate / 100.0));
+        const double amount =
+            last ? roundMoney(enteringTotal - entered) : roundMoney(line.amount * (1 + bill.rate / 100.0));
         entered = roundMoney(entered + amount);
         change.insert(
             CollectionId::Transactions,

@@ -40,8 +40,8 @@ QJsonObject Transaction::toJson() const {
     return record;
 }
 
-Transaction orderRevenue(IdSource &ids, const QDateTime &moment, const QString &orderId, const QString &target,
-                         double totalWithTax) {
+Transaction orderRevenue(IdSource &ids, const QDateTime &moment, const QString &orderId,
+                         const QString &target, double totalWithTax) {
     return written(ids, isoMoment(moment), transactionType::revenue, transactionCategory::restaurant,
                    totalWithTax, QStringLiteral("Encaissement restauration — ") + target, orderId);
 }

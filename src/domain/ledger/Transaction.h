@@ -55,8 +55,8 @@ struct Transaction {
 
 // Cashing in a restaurant order: "Encaissement restauration — {target}" where target is
 // "Table {n}" or "Chambre {n}"; the amount is the order's total with tax.
-Transaction orderRevenue(IdSource &ids, const QDateTime &moment, const QString &orderId, const QString &target,
-                         double totalWithTax);
+Transaction orderRevenue(IdSource &ids, const QDateTime &moment, const QString &orderId,
+                         const QString &target, double totalWithTax);
 // One settled line of a client bill: lodging for a stay, restaurant for an order.
 Transaction billLineRevenue(IdSource &ids, const QDateTime &moment, const QString &recordId, bool isStay,
                             const QString &lineDescription, double amountWithTax);

@@ -331,9 +331,9 @@ Decision payPaySlip(const Records &records, const QString &recordId, const Clock
     if (slip.isPaid())
         return Decision::ignored();
 
-    const Transaction expense =
-        salaryExpense(ids, clock.now(), slip.id, payeeName(records, slip.employeeId, QStringLiteral("Personnel")),
-                      slip.period, slip.netPay);
+    const Transaction expense = salaryExpense(
+        ids, clock.now(), slip.id, payeeName(records, slip.employeeId, QStringLiteral("Personnel")),
+        slip.period, slip.netPay);
     stored.insert(QStringLiteral("paidAt"), expense.date);
     stored.insert(QStringLiteral("accountingTransactionId"), expense.id);
     return Decision::accepted(Change()
@@ -356,8 +356,8 @@ bool hasPaySlipFor(const Records &records, const QString &employeeId, const QStr
 QString duplicatePaySlipQuestion(const Records &records, const PayrollForm &form) {
     if (!hasPaySlipFor(records, form.employeeId, form.period))
         return {};
-    return payrollMessages::duplicateQuestion(payeeName(records, form.employeeId, QStringLiteral("ce personnel")),
-                                              form.period);
+    return payrollMessages::duplicateQuestion(
+        payeeName(records, form.employeeId, QStringLiteral("ce personnel")), form.period);
 }
 
 QString payPaySlipQuestion(const Records &records, const QString &recordId) {
