@@ -1,5 +1,6 @@
 #include "DashboardView.h"
 
+#include "domain/Clock.h"
 #include "domain/Dashboard.h"
 #include "domain/Formatting.h"
 #include "store/Collections.h"
@@ -58,6 +59,7 @@ DashboardView::DashboardView(AppServices &services, QWidget *parent)
     : QWidget(parent)
     , m_services(services)
     , m_revenue(figureLabel())
+    , m_revenueCaption(new QLabel(revenueFigureCaption))
     , m_occupancy(figureLabel())
     , m_occupancyBar(new QProgressBar)
     , m_guests(figureLabel())
@@ -76,7 +78,11 @@ DashboardView::DashboardView(AppServices &services, QWidget *parent)
 
     // In a narrow window the cards take two rows and the activity feed goes under the chart.
     auto *cards = new FlowGrid(16);
-    cards->addWidget(figureCard(QStringLiteral("Chiffre d'Affaires"), m_revenue));
+    // Not the ledger's receipts: the caption says what the figure counts.
+    m_revenueCaption->setObjectName(QStringLiteral("mutedText"));
+    m_revenueCaption->setWordWrap(true);
+    m_revenue->setAccessibleDescription(revenueFigureCaption);
+    cards->addWidget(figureCard(QStringLiteral("Chiffre d'Affaires"), m_revenue, m_revenueCaption));
     cards->addWidget(figureCard(QStringLiteral("Taux d'Occupation"), m_occupancy, m_occupancyBar));
     cards->addWidget(figureCard(QStringLiteral("Clients Actifs"), m_guests));
     cards->addWidget(figureCard(QStringLiteral("Commandes Resto"), m_orders));
@@ -102,6 +108,11 @@ DashboardView::DashboardView(AppServices &services, QWidget *parent)
     layout->addWidget(lower, 1);
 
     connect(&services.collections, &Collections::changed, this, &DashboardView::refresh);
+    // The ledger's transactions may still be read after the start: the week follows when they come.
+    connect(&services.collections, &Collections::loaded, this, [this](CollectionId id) {
+        if (id == CollectionId::Transactions)
+            rebuildWeek();
+    });
     rebuild();
 }
 
@@ -109,6 +120,17 @@ void DashboardView::refresh(CollectionId id) {
     if (id == CollectionId::Rooms || id == CollectionId::Bookings || id == CollectionId::Orders ||
         id == CollectionId::Guests || id == CollectionId::Settings)
         rebuild();
+    else if (id == CollectionId::Transactions)
+        rebuildWeek();
+}
+
+void DashboardView::rebuildWeek() {
+    const Collections &records = m_services.collections;
+    const QDate today = m_services.clock.today();
+    if (records.isLoading(CollectionId::Transactions))
+        m_chart->setWeek({}, today);
+    else
+        m_chart->setWeek(weeklyRevenue(records, today), today);
 }
 
 void DashboardView::rebuild() {
@@ -121,6 +143,7 @@ void DashboardView::rebuild() {
     m_guests->setText(QString::number(figures.guests));
     m_orders->setText(QString::number(figures.orders));
     m_chart->setCurrency(currency);
+    rebuildWeek();
 
     for (QLabel *label : std::as_const(m_feedLabels))
         delete label;
@@ -178,22 +201,45 @@ QRect WeeklyChart::plotArea() const {
     return QRect(0, valueBand, width(), chartHeight - valueBand - dayBand);
 }
 
+void WeeklyChart::setWeek(QList<WeeklyBar> week, const QDate &today) {
+    m_week = std::move(week);
+    m_highest = weeklyHighest(m_week);
+    m_today = today;
+    QStringList days;
+    for (int i = 0; i < m_week.size(); ++i)
+        days << barText(i);
+    setAccessibleDescription(days.join(QStringLiteral(" ; ")));
+    update();
+}
+
+QString WeeklyChart::barText(int index) const {
+    if (index < 0 || index >= m_week.size())
+        return {};
+    const WeeklyBar &bar = m_week.at(index);
+    return QStringLiteral("%1 %2 : %3")
+        .arg(bar.day, bar.date.toString(QStringLiteral("dd/MM")), formatMoney(bar.value, m_currency));
+}
+
 QRect WeeklyChart::barRect(int index) const {
-    const QList<WeeklyBar> &series = weeklyOverviewSeries();
-    if (index < 0 || index >= series.size())
+    if (index < 0 || index >= m_week.size())
         return {};
     const QRect area = plotArea();
-    const double slot = static_cast<double>(area.width()) / static_cast<double>(series.size());
+    const double slot = static_cast<double>(area.width()) / static_cast<double>(m_week.size());
     const int barWidth = static_cast<int>(slot * 0.56);
-    const int height = static_cast<int>(std::lround(area.height() * weeklyBarShare(series.at(index).value)));
+    const int height =
+        static_cast<int>(std::lround(area.height() * weeklyBarShare(m_week.at(index).value, m_highest)));
     const int left = static_cast<int>(slot * index + (slot - barWidth) / 2.0);
     return QRect(left, area.bottom() - height + 1, barWidth, height);
 }
 
 int WeeklyChart::barAt(const QPoint &point) const {
-    const QList<WeeklyBar> &series = weeklyOverviewSeries();
-    for (int i = 0; i < series.size(); ++i) {
-        if (barRect(i).contains(point))
+    const QRect area = plotArea();
+    for (int i = 0; i < m_week.size(); ++i) {
+        // A day without revenue has no bar to hover: its column's plot stands for it.
+        const QRect bar = barRect(i);
+        const QRect target =
+            bar.height() > 0 ? bar : QRect(bar.left(), area.top(), bar.width(), area.height());
+        if (target.contains(point))
             return i;
     }
     return -1;
@@ -202,30 +248,35 @@ int WeeklyChart::barAt(const QPoint &point) const {
 void WeeklyChart::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QList<WeeklyBar> &series = weeklyOverviewSeries();
     const QRect area = plotArea();
     painter.setPen(QPen(palette::slate200, 1));
     painter.drawLine(area.bottomLeft() + QPoint(0, 1), area.bottomRight() + QPoint(0, 1));
+    if (m_week.isEmpty())
+        return;
     QFont small = font();
     if (small.pixelSize() > 0)
         small.setPixelSize(std::max(9, small.pixelSize() * 85 / 100));
     else
         small.setPointSizeF(small.pointSizeF() * 0.85);
-    for (int i = 0; i < series.size(); ++i) {
+    const double slot = static_cast<double>(area.width()) / static_cast<double>(m_week.size());
+    for (int i = 0; i < m_week.size(); ++i) {
         const QRect bar = barRect(i);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(i == series.size() - 2 ? palette::violet : palette::violetLine);
-        painter.drawRoundedRect(bar, 6, 6);
-        const double slot = static_cast<double>(area.width()) / static_cast<double>(series.size());
+        painter.setBrush(m_week.at(i).date == m_today ? palette::violet : palette::violetLine);
+        if (bar.height() > 0)
+            painter.drawRoundedRect(bar, std::min(6, bar.height() / 2), 6);
         const QRect column(static_cast<int>(slot * i), 0, static_cast<int>(slot), chartHeight);
         painter.setFont(small);
         painter.setPen(palette::slate500);
-        painter.drawText(QRect(column.left(), bar.top() - valueBand, column.width(), valueBand - 4),
-                         Qt::AlignHCenter | Qt::AlignBottom, formatMoney(series.at(i).value, m_currency));
+        // The amount above its bar when it fits the column; hovering always shows it.
+        const QString amount = formatMoney(m_week.at(i).value, m_currency);
+        if (painter.fontMetrics().horizontalAdvance(amount) <= column.width())
+            painter.drawText(QRect(column.left(), bar.top() - valueBand, column.width(), valueBand - 4),
+                             Qt::AlignHCenter | Qt::AlignBottom, amount);
         painter.setFont(font());
         painter.setPen(palette::slate700);
         painter.drawText(QRect(column.left(), area.bottom() + 4, column.width(), dayBand - 4),
-                         Qt::AlignCenter, series.at(i).day);
+                         Qt::AlignCenter, m_week.at(i).day);
     }
 }
 
@@ -234,8 +285,7 @@ bool WeeklyChart::event(QEvent *event) {
         auto *help = static_cast<QHelpEvent *>(event);
         const int bar = barAt(help->pos());
         if (bar >= 0)
-            QToolTip::showText(help->globalPos(),
-                               formatMoney(weeklyOverviewSeries().at(bar).value, m_currency), this);
+            QToolTip::showText(help->globalPos(), barText(bar), this);
         else
             QToolTip::hideText();
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/Change.h"
+#include "domain/Dashboard.h"
 
 #include <QList>
 #include <QWidget>
@@ -26,6 +27,8 @@ public:
     explicit DashboardView(widgets::AppServices &services, QWidget *parent = nullptr);
 
     QLabel *revenueLabel() const { return m_revenue; }
+    // Under the revenue figure: what it counts.
+    QLabel *revenueCaption() const { return m_revenueCaption; }
     QLabel *occupancyLabel() const { return m_occupancy; }
     QLabel *guestsLabel() const { return m_guests; }
     QLabel *ordersLabel() const { return m_orders; }
@@ -37,9 +40,12 @@ public:
 private:
     void refresh(domain::CollectionId id);
     void rebuild();
+    // The weekly overview, once the ledger's transactions are there.
+    void rebuildWeek();
 
     widgets::AppServices &m_services;
     QLabel *m_revenue;
+    QLabel *m_revenueCaption;
     QLabel *m_occupancy;
     QProgressBar *m_occupancyBar;
     QLabel *m_guests;
@@ -49,14 +55,20 @@ private:
     QList<QLabel *> m_feedLabels;
 };
 
-// The weekly overview: one bar per day with its value above and its day below, drawn in a
-// 300-pixel-high space at least 520 pixels wide.
+// The weekly overview: one bar per day, Monday to Sunday, with its value above and its day below,
+// scaled to the week's highest day and today's bar marked, drawn in a 300-pixel-high space at least
+// 520 pixels wide. Hovering a bar shows its day and amount.
 class WeeklyChart : public QWidget {
     Q_OBJECT
 
 public:
     explicit WeeklyChart(QWidget *parent = nullptr);
     void setCurrency(const QString &currency);
+    // The days drawn; `today` is marked.
+    void setWeek(QList<domain::WeeklyBar> week, const QDate &today);
+    const QList<domain::WeeklyBar> &week() const { return m_week; }
+    // What hovering a bar shows: "Lun 06/05 : 246.000 Ar"; empty outside the week.
+    QString barText(int index) const;
     // The bar under a point of the widget, or -1.
     int barAt(const QPoint &point) const;
     QRect barRect(int index) const;
@@ -70,6 +82,9 @@ protected:
 private:
     QRect plotArea() const;
     QString m_currency;
+    QList<domain::WeeklyBar> m_week;
+    double m_highest = 0;
+    QDate m_today;
 };
 
 QWidget *createDashboardView(widgets::AppServices &services, QWidget *parent);

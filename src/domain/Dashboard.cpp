@@ -4,10 +4,12 @@
 #include "Records.h"
 #include "frontdesk/RecordIndexes.h"
 #include "frontdesk/Room.h"
+#include "ledger/Ledger.h"
 #include "restaurant/Orders.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -81,17 +83,29 @@ DashboardFigures dashboardFigures(const Records &records) {
     return figures;
 }
 
-const QList<WeeklyBar> &weeklyOverviewSeries() {
-    static const QList<WeeklyBar> series = {
-        {QStringLiteral("Lun"), 400000}, {QStringLiteral("Mar"), 300000}, {QStringLiteral("Mer"), 600000},
-        {QStringLiteral("Jeu"), 800000}, {QStringLiteral("Ven"), 500000}, {QStringLiteral("Sam"), 900000},
-        {QStringLiteral("Dim"), 750000},
-    };
-    return series;
+QList<WeeklyBar> weeklyRevenue(const Records &records, const QDate &today) {
+    static const QStringList days = {QStringLiteral("Lun"), QStringLiteral("Mar"), QStringLiteral("Mer"),
+                                     QStringLiteral("Jeu"), QStringLiteral("Ven"), QStringLiteral("Sam"),
+                                     QStringLiteral("Dim")};
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    const QList<double> revenue = dailyRevenue(records, monday, 7);
+    QList<WeeklyBar> week;
+    for (int i = 0; i < 7; ++i)
+        week.append({days.at(i), monday.addDays(i), revenue.value(i)});
+    return week;
 }
 
-double weeklyBarShare(double value) {
-    return std::clamp(value / 10000.0, 8.0, 100.0) / 100.0;
+double weeklyHighest(const QList<WeeklyBar> &week) {
+    double highest = 0;
+    for (const WeeklyBar &bar : week)
+        highest = std::max(highest, bar.value);
+    return highest;
+}
+
+double weeklyBarShare(double value, double highest) {
+    if (!(value > 0) || !(highest > 0))
+        return 0;
+    return std::clamp(value / highest, 0.02, 1.0);
 }
 
 QList<ActivityEntry> activityFeed(const Records &records) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -9,7 +10,9 @@ class Records;
 
 // The four key figures of the dashboard, over every stored record whatever its status or date.
 struct DashboardFigures {
-    double revenue = 0;   // bookings' and orders' totals before tax; unreadable totals skipped
+    // Bookings' and orders' totals before tax, paid or not; unreadable totals skipped. Not the
+    // ledger's receipts.
+    double revenue = 0;
     double occupancy = 0; // percent of the rooms "Occupé", 0 without rooms
     qsizetype guests = 0;
     qsizetype orders = 0;
@@ -19,15 +22,22 @@ struct DashboardFigures {
 };
 DashboardFigures dashboardFigures(const Records &records);
 
-// The weekly overview's fixed series, Monday to Sunday.
+// The caption under the revenue figure, saying what it counts.
+inline const QString revenueFigureCaption = QStringLiteral("Réservations et commandes, hors taxes");
+
+// One day of the weekly overview.
 struct WeeklyBar {
-    QString day;
-    double value = 0;
+    QString day; // "Lun" … "Dim"
+    QDate date;
+    double value = 0; // the day's revenue with tax
 };
-const QList<WeeklyBar> &weeklyOverviewSeries();
-// A bar's height as a share of the chart's height: the value over 10,000 as a percentage, never
-// below 8 % nor above 100 %.
-double weeklyBarShare(double value);
+// The week of `today`, Monday to Sunday: each day's revenue in the ledger, tax included.
+QList<WeeklyBar> weeklyRevenue(const Records &records, const QDate &today);
+// The highest value of the week; 0 when nothing came in.
+double weeklyHighest(const QList<WeeklyBar> &week);
+// A bar's height as a share of the chart's height: its value over the week's highest, so that
+// the best day fills the chart; a day with some revenue shows at least 2 %, a day without none.
+double weeklyBarShare(double value, double highest);
 
 // One entry of the activity feed: a title and the line under it.
 struct ActivityEntry {

@@ -233,15 +233,26 @@ QString numberToFrenchWords(double value) {
 
 QString amountInWords(double amount, const QString &currencyCode) {
     const double value = std::isfinite(amount) ? amount : 0.0;
-    const bool negative = value < 0;
-    // The whole units and the fraction are split exactly before the fraction is turned into cents,
-    // so that large amounts keep their cents.
-    const double magnitude = std::fabs(value);
-    double units = std::floor(magnitude);
-    double cents = roundHalfUp((magnitude - units) * 100.0);
-    if (cents >= 100) {
-        units += 1;
-        cents = 0;
+    // Rounded to cents as roundMoney rounds them, so that the words say what the figures show
+    // (1.045 is 1,05). Beyond the amounts whose cents a double holds exactly, the whole units and
+    // the fraction are split first, so that large amounts keep their cents.
+    constexpr double exactCentsLimit = 9007199254740992.0 / 100.0; // 2^53 cents
+    const double rounded = roundMoney(value);
+    const bool negative = rounded < 0;
+    double units = 0;
+    double cents = 0;
+    if (std::isfinite(rounded) && std::fabs(rounded) < exactCentsLimit) {
+        const double totalCents = std::round(std::fabs(rounded) * 100.0);
+        units = std::floor(totalCents / 100.0);
+        cents = totalCents - units * 100.0;
+    } else {
+        const double magnitude = std::fabs(value);
+        units = std::floor(magnitude);
+        cents = roundHalfUp((magnitude - units) * 100.0);
+        if (cents >= 100) {
+            units += 1;
+            cents = 0;
+        }
     }
 
     QString unitName;
@@ -261,6 +272,25 @@ QString amountInWords(double amount, const QString &currencyCode) {
     text += numberToFrenchWords(units) + QLatin1Char(' ') + unitName;
     if (cents > 0)
         text += QStringLiteral(" et ") + numberToFrenchWords(cents) + QLatin1Char(' ') + centName;
+    return text;
+}
+
+QString numberInFull(double value, QChar decimalMark) {
+    if (!std::isfinite(value) || value == 0)
+        return QStringLiteral("0");
+    // Fifteen significant digits are all a double holds of a decimal number: keeping them drops
+    // the noise of binary arithmetic (0.1 + 0.2) and nothing that was typed.
+    std::array<char, 64> shortBuffer{};
+    const auto general = std::to_chars(shortBuffer.data(), shortBuffer.data() + shortBuffer.size(), value,
+                                       std::chars_format::general, 15);
+    double kept = value;
+    std::from_chars(shortBuffer.data(), general.ptr, kept);
+    // Written out without an exponent, with as many decimals as the kept value needs.
+    std::array<char, 400> buffer{};
+    const auto fixed =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), kept, std::chars_format::fixed);
+    QString text = QString::fromLatin1(buffer.data(), fixed.ptr - buffer.data());
+    text.replace(QLatin1Char('.'), decimalMark);
     return text;
 }
 

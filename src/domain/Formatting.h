@@ -49,8 +49,14 @@ bool periodsOverlap(const QString &aStart, const QString &aEnd, const QString &b
 // The French words of the value rounded to an integer ("quatre-vingt-un").
 QString numberToFrenchWords(double value);
 
-// The amount in words with its currency and its cents.
+// The amount in words with its currency and its cents, rounded to cents as roundMoney rounds
+// (1.045 → "un ariary et cinq centièmes d’ariary"); a value that rounds to zero has no "moins".
 QString amountInWords(double amount, const QString &currencyCode = defaultCurrencyCode());
+
+// A quantity or a rate in full: its digits to the fifteenth significant one, decimals only as far
+// as needed, never an exponent nor a digit grouping ("1234567", "12,3457", "0,00001", "20"), with
+// `decimalMark` before the decimals. A value that is not finite shows as "0".
+QString numberInFull(double value, QChar decimalMark = QLatin1Char(','));
 
 // A value typed on several lines (an address) as one document line: its non-empty lines, trimmed,
 // joined by ", ". Document lines never carry a line break.

@@ -38,33 +38,6 @@ using namespace orvalia::domain;
 
 namespace orvalia::personnel {
 
-namespace {
-
-// Whether a slip is already stored for this employee and month.
-// TODO(lead): replace by the domain's finder of an existing slip once it is merged.
-bool hasPaySlipFor(const RecordList &slips, const QString &employeeId, const QString &period) {
-    for (const QJsonValue &value : slips) {
-        const QJsonObject slip = value.toObject();
-        if (textField(slip, QLatin1StringView("employeeId")) == employeeId &&
-            textField(slip, QLatin1StringView("period")) == period)
-            return true;
-    }
-    return false;
-}
-
-QString duplicateSlipQuestion(const Records &records, const PayrollForm &form) {
-    const std::optional<Employee> employee = findEmployee(records, form.employeeId);
-    const QString name = employee
-                             ? QString(employee->lastName + QLatin1Char(' ') + employee->firstName).trimmed()
-                             : QStringLiteral("ce personnel");
-    const QDate month = QDate::fromString(form.period + QStringLiteral("-01"), Qt::ISODate);
-    const QString period = month.isValid() ? month.toString(QStringLiteral("MM/yyyy")) : form.period;
-    return QStringLiteral("Un bulletin existe déjà pour %1 en %2 : en enregistrer un autre ?")
-        .arg(name, period);
-}
-
-} // namespace
-
 PersonnelView::PersonnelView(AppServices &services, QWidget *parent)
     : QWidget(parent)
     , m_services(services)
@@ -318,10 +291,9 @@ void PersonnelView::savePaySlipAsked() {
     }
     if (!saved.decision.isAccepted())
         return;
-    if (hasPaySlipFor(m_services.collections.list(CollectionId::PayrollRecords), form.employeeId,
-                      form.period)) {
-        if (!m_services.dialogs.askConfirm(duplicateSlipQuestion(m_services.collections, form),
-                                           QStringLiteral("Enregistrer un autre bulletin")))
+    if (const QString question = duplicatePaySlipQuestion(m_services.collections, form);
+        !question.isEmpty()) {
+        if (!m_services.dialogs.askConfirm(question, payrollMessages::duplicateConfirm))
             return;
         // Stored as confirmed, at the instant of the confirmation.
         form = m_panel->form();
@@ -354,17 +326,14 @@ void PersonnelView::printPaySlip(const QString &recordId) {
 }
 
 void PersonnelView::payPaySlipAsked(const QString &recordId) {
-    // A paid or missing slip is left alone without a question.
-    const RecordList &slips = m_services.collections.list(CollectionId::PayrollRecords);
-    const qsizetype index = indexOfRecord(slips, recordId);
-    if (index < 0 || PayrollRecord::fromJson(slips.at(index).toObject()).isPaid())
+    // A paid slip is left alone without a question; the payment is made once the question is
+    // answered, at the moment of the confirmation.
+    if (!canPayPaySlip(m_services.collections, recordId))
         return;
     if (!m_services.dialogs.askConfirm(payPaySlipQuestion(m_services.collections, recordId),
                                        QStringLiteral("Confirmer le paiement")))
         return;
-    // The payment is dated at the confirmation, one instant for the slip and its expense.
-    const FixedClock instant(m_services.clock.now());
-    const Decision decision = payPaySlip(m_services.collections, recordId, instant, m_services.ids);
+    const Decision decision = payPaySlip(m_services.collections, recordId, m_services.clock, m_services.ids);
     if (decision.isRefused()) {
         m_services.dialogs.showAlert(decision.message);
         return;

@@ -226,13 +226,17 @@ void OrdersTab::settleOrder(const QString &orderId) {
         return;
     const QJsonObject order = records.list(CollectionId::Orders).at(position).toObject();
     if (goesToClientBill(order)) {
-        const Decision decision = addOrderToBill(records, orderId, m_services.clock);
-        if (decision.isRefused()) {
-            m_services.dialogs.showAlert(decision.message);
+        const Decision check = canAddOrderToBill(records, orderId);
+        if (check.isRefused()) {
+            m_services.dialogs.showAlert(check.message);
             return;
         }
-        if (decision.isAccepted() &&
-            m_services.dialogs.askConfirm(orderMessages::addToBillQuestion, orderMessages::addToBillConfirm))
+        if (!check.isAccepted() ||
+            !m_services.dialogs.askConfirm(orderMessages::addToBillQuestion, orderMessages::addToBillConfirm))
+            return;
+        // Made once the question is answered: the moment recorded is the confirmation's.
+        const Decision decision = addOrderToBill(m_services.collections, orderId, m_services.clock);
+        if (decision.isAccepted())
             m_services.collections.apply(decision.change);
         return;
     }

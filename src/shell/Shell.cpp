@@ -7,6 +7,8 @@
 #include "SignInScreen.h"
 #include "domain/Clock.h"
 #include "domain/DerivedValues.h"
+#include "domain/Formatting.h"
+#include "domain/frontdesk/Booking.h"
 #include "domain/frontdesk/Invoice.h"
 #include "store/Collections.h"
 #include "widgets/Card.h"
@@ -175,7 +177,8 @@ Shell::Shell(ShellEnvironment environment, QWidget *parent)
     , m_env(std::move(environment))
     , m_accounts(m_env.store, m_env.firstRun, m_env.clock, m_env.ids)
     , m_screens(new QStackedWidget(this))
-    , m_clockTimer(new QTimer(this)) {
+    , m_clockTimer(new QTimer(this))
+    , m_dayTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("shell"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -183,6 +186,11 @@ Shell::Shell(ShellEnvironment environment, QWidget *parent)
 
     m_clockTimer->setInterval(15'000);
     connect(m_clockTimer, &QTimer::timeout, this, &Shell::refreshHeader);
+    m_dayTimer->setSingleShot(true);
+    connect(m_dayTimer, &QTimer::timeout, this, [this] {
+        followTodaysBookings();
+        scheduleNextDay();
+    });
     reload();
 }
 
@@ -197,7 +205,9 @@ void Shell::openCollections() {
             [this](const QString &, const QString &) { m_env.dialogs.showAlert(storageFailureMessage()); });
     connect(collections.get(), &Collections::damagedDataSetAside, this,
             [this](const QStringList &keys) { m_env.dialogs.showAlert(damagedDataMessage(keys)); });
-    connect(collections.get(), &Collections::loaded, this, [this] {
+    connect(collections.get(), &Collections::loaded, this, [this](CollectionId id) {
+        if (id == CollectionId::Rooms || id == CollectionId::Bookings)
+            followTodaysBookings();
         // The view waiting for its lists is built once they are all there.
         if (m_viewIsLoading && !isWaitingForLists(m_currentView))
             showView(m_currentView);
@@ -214,6 +224,30 @@ void Shell::openCollections() {
                     },
                     m_env.overlayHost ? m_env.overlayHost : this});
     m_collections = std::move(collections);
+    m_roomStatusDay.clear();
+    followTodaysBookings();
+    scheduleNextDay();
+}
+
+void Shell::followTodaysBookings() {
+    if (!m_collections || m_collections->isLoading(CollectionId::Rooms) ||
+        m_collections->isLoading(CollectionId::Bookings))
+        return;
+    const QString today = todayText(m_env.clock);
+    if (today == m_roomStatusDay)
+        return;
+    m_roomStatusDay = today;
+    const Decision decision = domain::followTodaysBookings(*m_collections, today);
+    if (decision.isAccepted())
+        m_collections->apply(decision.change);
+}
+
+void Shell::scheduleNextDay() {
+    const QDateTime now = m_env.clock.now().toLocalTime();
+    const QDateTime midnight(now.date().addDays(1), QTime(0, 0));
+    // A moment past midnight, so that the clock has reached the new day when the timer fires.
+    const qint64 wait = std::clamp<qint64>(now.msecsTo(midnight) + 1000, 1000, 25LL * 3600 * 1000);
+    m_dayTimer->start(std::chrono::milliseconds(wait));
 }
 
 void Shell::reload() {

@@ -113,6 +113,10 @@ private:
     void refreshSidebar();
     void refreshHeader();
     void printInvoice(const QString &kind, const QJsonObject &record, const QString &pageFormat);
+    // Room statuses follow the bookings of the day: at start once rooms and bookings are read, and
+    // at each local midnight (a timer set from the injected clock).
+    void followTodaysBookings();
+    void scheduleNextDay();
 
     ShellEnvironment m_env;
     store::AccountStore m_accounts;
@@ -140,6 +144,8 @@ private:
     QWidget *m_viewWidget = nullptr;
     bool m_viewIsLoading = false;
     QTimer *m_clockTimer;
+    QTimer *m_dayTimer;
+    QString m_roomStatusDay; // the day room statuses were last brought in line with
 };
 
 } // namespace orvalia::shell

@@ -1,3 +1,4 @@
+#include "MovingClock.h"
 #include "domain/Clock.h"
 #include "domain/IdSource.h"
 #include "domain/frontdesk/Billing.h"
@@ -187,6 +188,79 @@ private Q_SLOTS:
         QCOMPARE(bill.lines.at(2).description, QString("Chambre ? — restauration — 0 article(s)"));
         QCOMPARE(bill.subtotal, 100.0);
         QCOMPARE(bill.total, 120.0);
+    }
+
+    // Lines already cashed in get no entry and do not count: the last line entered in this
+    // settlement takes what is left of the lines entered now, never of the whole bill. The ledger
+    // then holds exactly the bill's total (216000 + 30000 = 246000).
+    void remainderOverTheLinesEnteredNow_data() {
+        QTest::addColumn<QString>("alreadyEntered"); // the line cashed in before, if any
+        QTest::addColumn<double>("stay");
+        QTest::addColumn<double>("meal");
+        QTest::newRow("none before") << QString() << 216000.0 << 30000.0;
+        QTest::newRow("stay entered before") << "b1" << 216000.0 << 30000.0;
+        QTest::newRow("order entered before (the last line)") << "o1" << 216000.0 << 30000.0;
+    }
+    void remainderOverTheLinesEnteredNow() {
+        QFETCH(QString, alreadyEntered);
+        RecordSet records = hotel();
+        if (!alreadyEntered.isEmpty()) {
+            const double amount = alreadyEntered == "b1" ? 216000.0 : 30000.0;
+            records.set(CollectionId::Transactions, {QJsonObject{{"id", "earlier"},
+                                                                 {"type", "revenue"},
+                                                                 {"referenceId", alreadyEntered},
+                                                                 {"amount", amount}}});
+        }
+        const ClientBill bill = clientBill(records, "gA", {});
+        QCOMPARE(bill.total, 246000.0);
+        SequentialIdSource ids;
+        const Decision settled = settleClientBill(records, bill, testClock, ids);
+        QVERIFY(records.apply(settled.change));
+        QTEST(transactionFor(records, "b1").value("amount").toDouble(), "stay");
+        QTEST(transactionFor(records, "o1").value("amount").toDouble(), "meal");
+        double ledger = 0;
+        for (const QJsonValue &value : records.list(CollectionId::Transactions))
+            ledger += value.toObject().value("amount").toDouble();
+        QCOMPARE(ledger, bill.total);
+        QCOMPARE(records.list(CollectionId::Transactions).size(), 2);
+    }
+
+    // Rounding left over lines entered now: three stays of 33333.33 at 20 %, the first entered
+    // earlier; the two others are 79999.99 together, the last taking 39999.99.
+    void remainderRoundsOverTheLinesEnteredNow() {
+        RecordSet records = hotel();
+        records.set(CollectionId::Bookings,
+                    {booking("b1", "r1", "gA", 33333.33), booking("b2", "r2", "gA", 33333.33),
+                     booking("b3", "r2", "gA", 33333.33)});
+        records.set(CollectionId::Orders, {});
+        records.set(CollectionId::Transactions,
+                    {QJsonObject{{"id", "earlier"}, {"referenceId", "b1"}, {"amount", 40000}}});
+        SequentialIdSource ids;
+        records.apply(settleClientBill(records, clientBill(records, "gA", {}), testClock, ids).change);
+        QCOMPARE(transactionFor(records, "b1").value("amount").toDouble(), 40000.0);
+        QCOMPARE(transactionFor(records, "b2").value("amount").toDouble(), 40000.0);
+        QCOMPARE(transactionFor(records, "b3").value("amount").toDouble(), 39999.99);
+    }
+
+    // One settlement, one moment: every entry and every `paidAt` it writes, from a clock that
+    // moves between readings.
+    void settlementIsOneInstant() {
+        RecordSet records = hotel();
+        records.set(
+            CollectionId::Orders,
+            {QJsonObject{{"id", "o1"}, {"guestId", "gA"}, {"status", "Ajouté facture"}, {"totalPrice", 1}},
+             QJsonObject{{"id", "o2"}, {"guestId", "gA"}, {"status", "Ajouté facture"}, {"totalPrice", 2}}});
+        const MovingClock clock(QDateTime(QDate(2024, 5, 2), QTime(12, 0), Qt::UTC));
+        SequentialIdSource ids;
+        const ClientBill bill = clientBill(records, "gA", {});
+        QCOMPARE(bill.lines.size(), 3);
+        QVERIFY(records.apply(settleClientBill(records, bill, clock, ids).change));
+        QStringList moments = column(records.list(CollectionId::Transactions), "date");
+        moments << column(records.list(CollectionId::Orders), "paidAt");
+        QCOMPARE(moments.size(), 5);
+        moments.removeDuplicates();
+        QCOMPARE(moments, QStringList{"2024-05-02T12:00:00.000Z"});
+        QCOMPARE(clock.readings(), 1);
     }
 
     // A line already cashed in gets no second entry.

@@ -331,6 +331,57 @@ private Q_SLOTS:
         QCOMPARE(statusOf(applied(rooms, decision.change, CollectionId::Rooms), "ra"), expected);
     }
 
+    // At start and when the day changes, every room follows the bookings of the day; rooms being
+    // cleaned or repaired are left alone.
+    void roomsFollowTheDay_data() {
+        QTest::addColumn<QString>("roomStatus");
+        QTest::addColumn<QJsonArray>("bookings");
+        QTest::addColumn<QString>("today");
+        QTest::addColumn<QString>("expected");
+
+        const QJsonObject stay = booking("b1", "ra", "2024-05-01", "2024-05-03");
+        QTest::newRow("a stay covers today") << "Disponible" << QJsonArray{stay} << "2024-05-02"
+                                             << "Occupé";
+        QTest::newRow("its first night") << "Disponible" << QJsonArray{stay} << "2024-05-01"
+                                         << "Occupé";
+        QTest::newRow("the day it ends") << "Occupé" << QJsonArray{stay} << "2024-05-03"
+                                         << "Disponible";
+        QTest::newRow("before it starts") << "Occupé" << QJsonArray{stay} << "2024-04-30"
+                                          << "Disponible";
+        QTest::newRow("a paid stay still holds it")
+            << "Disponible" << QJsonArray{booking("b1", "ra", "2024-05-01", "2024-05-03", "Payé")}
+            << "2024-05-02"
+            << "Occupé";
+        QTest::newRow("a cancelled stay does not")
+            << "Occupé" << QJsonArray{booking("b1", "ra", "2024-05-01", "2024-05-03", "Annulé")}
+            << "2024-05-02"
+            << "Disponible";
+        QTest::newRow("another room's stay")
+            << "Occupé" << QJsonArray{booking("b1", "rc", "2024-05-01", "2024-05-03")} << "2024-05-02"
+            << "Disponible";
+        QTest::newRow("cleaning left alone") << "Ménage" << QJsonArray{stay} << "2024-05-02"
+                                             << "Ménage";
+        QTest::newRow("maintenance left alone") << "Maintenance" << QJsonArray{} << "2024-05-02"
+                                                << "Maintenance";
+    }
+    void roomsFollowTheDay() {
+        QFETCH(QString, roomStatus);
+        QFETCH(QJsonArray, bookings);
+        QFETCH(QString, today);
+        QFETCH(QString, expected);
+        // Room rb is free and stays so: only rooms whose status changes are written.
+        const QJsonArray rooms = {room("ra", "101", roomStatus), room("rb", "102")};
+        const RecordSet records{{CollectionId::Rooms, rooms}, {CollectionId::Bookings, bookings}};
+        const Decision decision = followTodaysBookings(records, today);
+        QCOMPARE(statusOf(applied(rooms, decision.change, CollectionId::Rooms), "ra"), expected);
+        if (expected == roomStatus) {
+            QCOMPARE(outcomeName(decision), "ignored");
+        } else {
+            QCOMPARE(decision.change.operations().size(), 1);
+            QCOMPARE(touched(decision.change), QList<CollectionId>{CollectionId::Rooms});
+        }
+    }
+
     void deletionQuestion_data() {
         QTest::addColumn<QString>("guestId");
         QTest::addColumn<QString>("status");

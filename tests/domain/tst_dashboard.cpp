@@ -81,19 +81,78 @@ private Q_SLOTS:
         QCOMPARE(feed.at(6).detail, QString("500 Ar"));
     }
 
+    // The weekly overview: this week's revenue in the ledger, Monday to Sunday, tax included.
+    void weeklyRevenue_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QList<double>>("values");
+        const QList<double> week{150000.5, 50000, 0, 0, 2500, 0, 300000};
+        QTest::newRow("on a Wednesday") << QDate(2024, 5, 8) << week;
+        QTest::newRow("on the Monday") << QDate(2024, 5, 6) << week;
+        QTest::newRow("on the Sunday") << QDate(2024, 5, 12) << week;
+        QTest::newRow("the next week") << QDate(2024, 5, 13) << QList<double>{9, 0, 0, 0, 0, 0, 0};
+    }
+    void weeklyRevenue() {
+        QFETCH(QDate, today);
+        QFETCH(QList<double>, values);
+        // Moments written as the program writes them: local times stored in UTC.
+        const auto at = [](int day, int hour, int minute = 0) {
+            return isoMoment(QDateTime(QDate(2024, 5, day), QTime(hour, minute)));
+        };
+        const auto entry = [](const QString &date, const QString &type, const QJsonValue &amount) {
+            return QJsonObject{
+                {"id", QString(date + type)}, {"date", date}, {"type", type}, {"amount", amount}};
+        };
+        const RecordSet records{
+            {CollectionId::Transactions,
+             {entry(at(5, 23, 59), "revenue", 7), // the Sunday before
+              entry(at(6, 9), "revenue", 120000), entry(at(6, 15), "revenue", 30000.5),
+              entry("2024-05-07", "revenue", 50000), // a manual entry: its day alone
+              entry(at(7, 10), "expense", 99999),    // spending is not revenue
+              entry(at(10, 18), "revenue", "2500"),  // an amount stored as text
+              entry(at(12, 23, 59), "revenue", 300000), entry(at(13, 0), "revenue", 9), // the next Monday
+              entry("hier", "revenue", 1000)}},
+            // A paid booking without its transaction is not in this week's takings.
+            {CollectionId::Bookings,
+             {QJsonObject{{"id", "b"}, {"status", "Payé"}, {"totalPrice", 5000}, {"createdAt", at(8, 9)}}}},
+        };
+        const QList<WeeklyBar> week = orvalia::domain::weeklyRevenue(records, today);
+        QCOMPARE(week.size(), 7);
+        QList<double> amounts;
+        QStringList days;
+        for (const WeeklyBar &bar : week) {
+            amounts << bar.value;
+            days << bar.day + bar.date.toString(" dd");
+        }
+        QCOMPARE(amounts, values);
+        const QDate monday = today.addDays(1 - today.dayOfWeek());
+        QCOMPARE(
+            days,
+            (QStringList{"Lun " + monday.toString("dd"), "Mar " + monday.addDays(1).toString("dd"),
+                         "Mer " + monday.addDays(2).toString("dd"), "Jeu " + monday.addDays(3).toString("dd"),
+                         "Ven " + monday.addDays(4).toString("dd"), "Sam " + monday.addDays(5).toString("dd"),
+                         "Dim " + monday.addDays(6).toString("dd")}));
+    }
+
+    // Bars are scaled to the week's best day; a small day stays visible, an empty one has no bar.
     void barHeights_data() {
         QTest::addColumn<double>("value");
+        QTest::addColumn<double>("highest");
         QTest::addColumn<double>("share");
-        QTest::newRow("400000") << 400000.0 << 0.4;
-        QTest::newRow("900000") << 900000.0 << 0.9;
-        QTest::newRow("floor") << 10000.0 << 0.08;
+        QTest::newRow("the best day") << 300000.0 << 300000.0 << 1.0;
+        QTest::newRow("half of it") << 150000.0 << 300000.0 << 0.5;
+        QTest::newRow("a small day") << 2500.0 << 300000.0 << 0.02;
+        QTest::newRow("nothing") << 0.0 << 300000.0 << 0.0;
+        QTest::newRow("an empty week") << 0.0 << 0.0 << 0.0;
     }
     void barHeights() {
         QFETCH(double, value);
-        QFETCH(double, share);
-        QCOMPARE(weeklyBarShare(value), share);
-        QCOMPARE(weeklyOverviewSeries().size(), 7);
-        QCOMPARE(weeklyOverviewSeries().first().day, QString("Lun"));
+        QFETCH(double, highest);
+        QTEST(weeklyBarShare(value, highest), "share");
+    }
+
+    void highestOfTheWeek() {
+        QCOMPARE(weeklyHighest({}), 0.0);
+        QCOMPARE(weeklyHighest({{"Lun", {}, 10}, {"Mar", {}, 30.5}, {"Mer", {}, 0}}), 30.5);
     }
 };
 

@@ -195,21 +195,84 @@ private Q_SLOTS:
                                   << "zéro euro et cinquante centimes";
         QTest::newRow("250.75 dollars") << 250.75 << "USD"
                                         << "deux cent cinquante dollars et soixante-quinze cents";
-        QTest::newRow("1.005 euro rounds only to the cent") << 1.005 << "EUR"
-                                                            << "un euro";
+        // Cents as roundMoney rounds them, as the figures beside the words show them.
+        QTest::newRow("1.005 euro") << 1.005 << "EUR"
+                                    << "un euro et un centime";
+        QTest::newRow("1.045") << 1.045 << "MGA"
+                               << "un ariary et cinq centièmes d’ariary";
+        QTest::newRow("0.285") << 0.285 << "MGA"
+                               << "zéro ariary et vingt-neuf centièmes d’ariary";
+        QTest::newRow("2.675 dollars") << 2.675 << "USD"
+                                       << "deux dollars et soixante-huit cents";
+        QTest::newRow("0.145 euro") << 0.145 << "EUR"
+                                    << "zéro euro et quinze centimes";
+        QTest::newRow("1 234.565")
+            << 1234.565 << "MGA"
+            << "mille deux cent trente-quatre ariary et cinquante-sept centièmes d’ariary";
         QTest::newRow("large amount keeps its cents")
             << 400000000000000.25 << "MGA"
             << "quatre cents billions ariary et vingt-cinq centièmes d’ariary";
         QTest::newRow("cents rounding up to a unit") << 41.999 << "EUR"
                                                      << "quarante-deux euros";
+        // Shown as "0 Ar" in figures: no sign in words either.
         QTest::newRow("negative under a cent") << -0.001 << "MGA"
-                                               << "moins zéro ariary";
+                                               << "zéro ariary";
     }
     void amountInWords() {
         QFETCH(double, amount);
         QFETCH(QString, currency);
         QFETCH(QString, expected);
         QCOMPARE(orvalia::domain::amountInWords(amount, currency), expected);
+    }
+
+    // The words name the cents that formatMoney shows, for amounts with more than two decimals.
+    void amountInWordsAgreesWithTheFigures_data() {
+        QTest::addColumn<double>("amount");
+        for (const double amount : {1.045, 8.345, 10.125, 100.045, 16.045, 0.005, 99.995, 123456.785})
+            QTest::newRow(qPrintable(QString::number(amount, 'g', 17))) << amount;
+    }
+    void amountInWordsAgreesWithTheFigures() {
+        QFETCH(double, amount);
+        const QString figures = orvalia::domain::formatMoney(amount);           // "16,05 Ar"
+        const QString decimals = figures.section(' ', 0, 0).section(',', 1, 1); // "05"
+        const QString words = orvalia::domain::amountInWords(amount);
+        const int cents = decimals.toInt();
+        if (cents == 0)
+            QVERIFY2(!words.contains(" et "), qPrintable(words));
+        else
+            QVERIFY2(words.contains(" et " + orvalia::domain::numberToFrenchWords(cents) + " centi"),
+                     qPrintable(figures + " / " + words));
+    }
+
+    void numberInFull_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("comma");
+        QTest::addColumn<QString>("point");
+        QTest::newRow("whole") << 20.0 << "20"
+                               << "20";
+        QTest::newRow("a million and more, no exponent") << 1234567.0 << "1234567"
+                                                         << "1234567";
+        QTest::newRow("more than six digits") << 12.3457891 << "12,3457891"
+                                              << "12.3457891";
+        QTest::newRow("a rate") << 5.5 << "5,5"
+                                << "5.5";
+        QTest::newRow("small") << 0.00001 << "0,00001"
+                               << "0.00001";
+        QTest::newRow("large") << 1e20 << "100000000000000000000"
+                               << "100000000000000000000";
+        QTest::newRow("negative") << -2.25 << "-2,25"
+                                  << "-2.25";
+        QTest::newRow("sum noise dropped") << 0.1 + 0.2 << "0,3"
+                                           << "0.3";
+        QTest::newRow("minus zero") << -0.0 << "0"
+                                    << "0";
+        QTest::newRow("not a number") << std::nan("") << "0"
+                                      << "0";
+    }
+    void numberInFull() {
+        QFETCH(double, value);
+        QTEST(orvalia::domain::numberInFull(value), "comma");
+        QTEST(orvalia::domain::numberInFull(value, QLatin1Char('.')), "point");
     }
 
     void currencySymbols() {

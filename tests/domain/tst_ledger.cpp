@@ -364,16 +364,69 @@ private Q_SLOTS:
                                                              {"description", description}}));
     }
 
-    void manualEntryDefaultsAndCategories() {
-        const ManualEntryForm form;
-        QCOMPARE(form.type, "expense");
-        QCOMPARE(form.category, "Autre");
-        QStringList labels;
-        for (const QString &category : transactionCategories())
-            labels << category + "=" + transactionCategoryLabel(category);
-        QCOMPARE(labels, (QStringList{"Hebergement=Hébergement", "Restauration=Restauration",
-                                      "Vente=Vente / Boutique", "Achat Stock=Achat Stock", "Salaire=Salaires",
-                                      "Charges=Charges", "Autre=Autre"}));
+    // What a manual entry becomes in the ledger, from the form as it opens (only the amount and
+    // the description typed) or with a type and category chosen.
+    void manualEntryInTheLedger_data() {
+        QTest::addColumn<QString>("type");     // empty: the form's default
+        QTest::addColumn<QString>("category"); // empty: the form's default
+        QTest::addColumn<QString>("storedType");
+        QTest::addColumn<QString>("storedCategory");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<double>("revenue");
+        QTest::addColumn<double>("expense");
+        QTest::newRow("defaults: an other expense") << QString() << QString() << "expense"
+                                                    << "Autre"
+                                                    << "Autre" << 0.0 << 1500.5;
+        QTest::newRow("shop revenue") << "revenue"
+                                      << "Vente"
+                                      << "revenue"
+                                      << "Vente"
+                                      << "Vente / Boutique" << 1500.5 << 0.0;
+        QTest::newRow("salaries") << "expense"
+                                  << "Salaire"
+                                  << "expense"
+                                  << "Salaire"
+                                  << "Salaires" << 0.0 << 1500.5;
+        QTest::newRow("lodging revenue") << "revenue"
+                                         << "Hebergement"
+                                         << "revenue"
+                                         << "Hebergement"
+                                         << "Hébergement" << 1500.5 << 0.0;
+        QTest::newRow("unknown category and type") << "gift"
+                                                   << "Cadeaux"
+                                                   << "expense"
+                                                   << "Autre"
+                                                   << "Autre" << 0.0 << 1500.5;
+    }
+    void manualEntryInTheLedger() {
+        QFETCH(QString, type);
+        QFETCH(QString, category);
+        QFETCH(QString, storedCategory);
+        ManualEntryForm form;
+        if (!type.isEmpty())
+            form.type = type;
+        if (!category.isEmpty())
+            form.category = category;
+        form.amount = "1 500,50";
+        form.description = "Fournitures";
+        const FixedClock clock(QDateTime(QDate(2024, 5, 1), QTime(23, 30), Qt::UTC));
+        SequentialIdSource ids;
+        RecordSet records;
+        QVERIFY(records.apply(addManualEntry(form, clock, ids).change));
+
+        const Ledger ledger = buildLedger(records);
+        QCOMPARE(ledger.size(), 1);
+        const LedgerRow row = ledger.row(0);
+        QCOMPARE(row.date, "2024-05-01");
+        QTEST(row.type, "storedType");
+        QCOMPARE(row.category, storedCategory);
+        QTEST(transactionCategoryLabel(row.category), "label");
+        QCOMPARE(row.amount, 1500.5);
+        QCOMPARE(row.description, "Fournitures");
+        QTEST(ledger.figures().revenue, "revenue");
+        QTEST(ledger.figures().expense, "expense");
+        // Every category the form offers is one the ledger labels.
+        QVERIFY(transactionCategories().contains(row.category));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "MovingClock.h"
 #include "domain/Clock.h"
 #include "domain/Formatting.h"
 #include "domain/IdSource.h"
@@ -292,13 +293,36 @@ private Q_SLOTS:
         for (const char *id : {"o1", "o3"}) {
             QCOMPARE(addOrderToBill(records, id, testClock).message,
                      QString("Aucun client hôtelier n’est lié à cette commande."));
+            // The check asked before the question says the same, and changes nothing.
+            QCOMPARE(canAddOrderToBill(records, id).message, addOrderToBill(records, id, testClock).message);
         }
+        QCOMPARE(outcomeName(canAddOrderToBill(records, "gone")), QString("ignored"));
+        QVERIFY(canAddOrderToBill(records, "o2").isAccepted());
+        QVERIFY(canAddOrderToBill(records, "o2").change.isEmpty());
         const Decision added = addOrderToBill(records, "o2", testClock);
         records.apply(added.change);
         const QJsonObject order = records.list(CollectionId::Orders).at(1).toObject();
         QCOMPARE(order.value("status").toString(), orderStatus::addedToBill);
         QCOMPARE(order.value("billingMode").toString(), billingMode::clientBill);
-        QVERIFY(order.contains("addedToBillAt"));
+        QCOMPARE(order.value("addedToBillAt").toString(), isoMoment(testClock.now()));
+    }
+
+    // A cash-in reads the time once: the order's `paidAt` and its revenue entry carry the same
+    // moment, even from a clock that moves between readings.
+    void cashInIsOneInstant() {
+        RecordSet records{
+            {CollectionId::Orders,
+             {QJsonObject{
+                 {"id", "o1"}, {"totalPrice", 1000}, {"status", "En attente"}, {"tableNumber", "3"}}}}};
+        const MovingClock clock(QDateTime(QDate(2024, 5, 2), QTime(12, 0), Qt::UTC));
+        SequentialIdSource ids;
+        const CashIn cashed = cashInOrder(records, "o1", {}, false, clock, ids);
+        QVERIFY(records.apply(cashed.decision.change));
+        const QString paidAt = firstOrder(records).value("paidAt").toString();
+        QCOMPARE(paidAt, QString("2024-05-02T12:00:00.000Z"));
+        QCOMPARE(records.list(CollectionId::Transactions).first().toObject().value("date").toString(),
+                 paidAt);
+        QCOMPARE(clock.readings(), 1);
     }
 
     void prefillFromGuestElseOrder() {

@@ -1,3 +1,4 @@
+#include "MovingClock.h"
 #include "domain/Clock.h"
 #include "domain/Formatting.h"
 #include "domain/IdSource.h"
@@ -285,6 +286,8 @@ private Q_SLOTS:
 
         QCOMPARE(outcomeName(payPaySlip(records, slipId, testClock, ids)), "ignored"); // paid once only
         QCOMPARE(outcomeName(payPaySlip(records, "nope", testClock, ids)), "ignored");
+        QVERIFY(!canPayPaySlip(records, slipId));
+        QVERIFY(!canPayPaySlip(records, "nope"));
 
         // A manual entry stays; the expense goes with its slip.
         records.set(CollectionId::Transactions,
@@ -293,6 +296,54 @@ private Q_SLOTS:
         QVERIFY(records.apply(removed.change));
         QVERIFY(records.list(CollectionId::PayrollRecords).isEmpty());
         QCOMPARE(column(records.list(CollectionId::Transactions), "id"), QStringList{"manual"});
+    }
+
+    // A payment reads the time once: the slip's `paidAt` and the expense's date are one moment,
+    // even from a clock that moves between readings.
+    void paymentIsOneInstant() {
+        RecordSet records;
+        withStaff(records).set(CollectionId::PayrollRecords,
+                               {QJsonObject{{"id", "s1"}, {"employeeId", "e1"}, {"period", "2026-03"}}});
+        QVERIFY(canPayPaySlip(records, "s1"));
+        const MovingClock clock(QDateTime(QDate(2026, 3, 31), QTime(9, 0), Qt::UTC));
+        SequentialIdSource ids;
+        QVERIFY(records.apply(payPaySlip(records, "s1", clock, ids).change));
+        const QString paidAt =
+            records.list(CollectionId::PayrollRecords).first().toObject().value("paidAt").toString();
+        QCOMPARE(paidAt, "2026-03-31T09:00:00.000Z");
+        QCOMPARE(records.list(CollectionId::Transactions).first().toObject().value("date").toString(),
+                 paidAt);
+        QCOMPARE(clock.readings(), 1);
+    }
+
+    // Before a second slip of one employee and month is stored, the view asks.
+    void slipOfTheSameMonth_data() {
+        QTest::addColumn<QString>("employeeId");
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<QString>("question");
+        const QString asked = "Un bulletin de paie de Rakoto Jean pour 03/2026 est déjà enregistré. "
+                              "En enregistrer un autre ?";
+        QTest::newRow("same employee, same month") << "e1"
+                                                   << "2026-03" << asked;
+        QTest::newRow("same employee, another month") << "e1"
+                                                      << "2026-04" << QString();
+        QTest::newRow("another employee, same month") << "e2"
+                                                      << "2026-03" << QString();
+        QTest::newRow("no employee chosen") << ""
+                                            << "2026-03" << QString();
+    }
+    void slipOfTheSameMonth() {
+        QFETCH(QString, employeeId);
+        QFETCH(QString, period);
+        QFETCH(QString, question);
+        RecordSet records;
+        withStaff(records).set(CollectionId::PayrollRecords,
+                               {QJsonObject{{"id", "s0"}, {"employeeId", "e2"}, {"period", "2026-02"}},
+                                QJsonObject{{"id", "s1"}, {"employeeId", "e1"}, {"period", "2026-03"}}});
+        PayrollForm form = slipForm(employeeId);
+        form.period = period;
+        QCOMPARE(hasPaySlipFor(records, employeeId, period), !question.isEmpty());
+        QCOMPARE(duplicatePaySlipQuestion(records, form), question);
     }
 
     void paymentOfADeletedEmployeesSlip() {

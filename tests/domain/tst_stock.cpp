@@ -147,6 +147,11 @@ private Q_SLOTS:
             << FormChange([](SupplyForm &f) { f.quantity = "dix"; }) << refused(supplyMessages::badQuantity);
         QTest::newRow("zero per packaging") << FormChange([](SupplyForm &f) { f.unitsPerPurchase = "0"; })
                                             << refused(supplyMessages::badUnitsPerPurchase);
+        // "AUTRE (À PRÉCISER)" chosen, its text left empty: never saved under a made-up unit.
+        QTest::newRow("purchase unit left empty") << FormChange([](SupplyForm &f) { f.purchaseUnit = "  "; })
+                                                  << refused(supplyMessages::purchaseUnitMissing);
+        QTest::newRow("sale unit left empty")
+            << FormChange([](SupplyForm &f) { f.saleUnit = ""; }) << refused(supplyMessages::saleUnitMissing);
         QTest::newRow("empty per packaging") << FormChange([](SupplyForm &f) { f.unitsPerPurchase = ""; })
                                              << refused(supplyMessages::badUnitsPerPurchase);
         QTest::newRow("bought without price") << FormChange([](SupplyForm &f) { f.packagingPrice = "0"; })
@@ -205,17 +210,17 @@ private Q_SLOTS:
         SequentialIdSource ids;
         SupplyForm form = newProduct("  Sel fin ");
         form.quantity = "0";
-        form.purchaseUnit = " ";
-        form.saleUnit = "";
+        form.purchaseUnit = " Sac ";
+        form.saleUnit = "kg";
         form.sellPrice = "";
         apply(records, saveSupply(records, form, ids));
         const QJsonObject created = records.list(CollectionId::Inventory).last().toObject();
         QCOMPARE(created.value("id").toString(), QString("id-1"));
         QCOMPARE(created.value("name").toString(), QString("Sel fin"));
         QCOMPARE(created.value("quantity").toDouble(), 0.0);
-        QCOMPARE(created.value("purchaseUnit").toString(), QString("Conditionnement"));
-        QCOMPARE(created.value("saleUnit").toString(), QString("unité"));
-        QCOMPARE(created.value("unit").toString(), QString("unité"));
+        QCOMPARE(created.value("purchaseUnit").toString(), QString("Sac"));
+        QCOMPARE(created.value("saleUnit").toString(), QString("kg"));
+        QCOMPARE(created.value("unit").toString(), QString("kg"));
         QCOMPARE(created.value("inventoryMode").toString(), QString("manual"));
         QVERIFY(!created.contains("sellPrice"));
         QCOMPARE(created.value("entryDate").toString(), isoMoment(noonOf(supplyDay)));
@@ -404,6 +409,50 @@ private Q_SLOTS:
         apply(records, cancelMovement(records, "id-2", testClock));
         QCOMPARE(quantityOf(records, "id-1"), 0.0);
         QCOMPARE(stocksAfter(records, "id-1"), QStringList{"id-4:0>0"});
+        QVERIFY(records.list(CollectionId::Transactions).isEmpty());
+    }
+
+    // A corrected movement rebuilds the chain of its product after it; no purchase expense is made
+    // up for a supply that had none; a count below zero read from old data sets the stock to 0.
+    void correctionRebuildsTheChain_data() {
+        QTest::addColumn<QJsonArray>("movements");
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("stocks");
+        QTest::addColumn<double>("quantity");
+
+        const QJsonObject in = movement("a", "p", "IN", "2026-03-01T11:00:00.000Z", 10, 0, 10);
+        const QJsonObject out = movement("b", "p", "OUT", "2026-03-02T11:00:00.000Z", 4, 10, 6);
+        const QJsonObject later = movement("c", "p", "IN", "2026-03-03T11:00:00.000Z", 6, 6, 12);
+        QTest::newRow("OUT corrected") << QJsonArray{in, out, later} << "b"
+                                       << "7" << QStringList{"a:0>10", "b:10>3", "c:3>9"} << 9.0;
+        QTest::newRow("OUT beyond the stock stops at 0")
+            << QJsonArray{in, out, later} << "b"
+            << "15" << QStringList{"a:0>10", "b:10>0", "c:0>6"} << 6.0;
+        QTest::newRow("IN without an expense corrected")
+            << QJsonArray{in, out, later} << "a"
+            << "15" << QStringList{"a:0>15", "b:15>11", "c:11>17"} << 17.0;
+        const QJsonObject negativeCount =
+            movement("b", "p", "ADJUST", "2026-03-02T11:00:00.000Z", 14, 10, -4);
+        QTest::newRow("ADJUST to a negative stock") << QJsonArray{in, negativeCount, later} << "c"
+                                                    << "6" << QStringList{"a:0>10", "b:10>0", "c:0>6"} << 6.0;
+    }
+    void correctionRebuildsTheChain() {
+        QFETCH(QJsonArray, movements);
+        QFETCH(QString, edited);
+        QFETCH(QString, value);
+        RecordSet records{{CollectionId::Inventory,
+                           QJsonArray{QJsonObject{{"id", "p"}, {"name", "Farine"}, {"quantity", 12}}}},
+                          {CollectionId::StockMovements, movements}};
+        apply(records, editMovement(records, edited,
+                                    {value, supplyDay.addDays(edited.at(0).unicode() - 'a' - 1), "corrigé"},
+                                    testClock));
+        QTEST(stocksAfter(records, "p"), "stocks");
+        QTEST(quantityOf(records, "p"), "quantity");
+        const RecordList &stored = records.list(CollectionId::StockMovements);
+        QCOMPARE(stored.at(indexOfRecord(stored, edited)).toObject().value("quantityAdded").toDouble(),
+                 parseFormAmount(value));
+        // No purchase expense appears: none was there.
         QVERIFY(records.list(CollectionId::Transactions).isEmpty());
     }
 

@@ -321,9 +321,10 @@ private Q_SLOTS:
 
         fixture.dialogs.confirmAnswers = {false};
         panel->saveButton()->click();
-        QCOMPARE(fixture.dialogs.questions.last(),
-                 "Un bulletin existe déjà pour Rakoto Jean en 05/2024 : en enregistrer un autre ? "
-                 "[Enregistrer un autre bulletin]");
+        QCOMPARE(
+            fixture.dialogs.questions.last(),
+            "Un bulletin de paie de Rakoto Jean pour 05/2024 est déjà enregistré. En enregistrer un autre ? "
+            "[Enregistrer un autre bulletin]");
         QCOMPARE(fixture.list(CollectionId::PayrollRecords).size(), 1);
         QCOMPARE(enabledWhileSaving.size(), 1);
         QVERIFY(panel->saveButton()->isEnabled());

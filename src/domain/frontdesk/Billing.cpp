@@ -265,7 +265,9 @@ QJsonObject clientBillDocument(const Records &records, const ClientBill &bill, I
 Decision settleClientBill(const Records &records, const ClientBill &bill, const Clock &clock, IdSource &ids) {
     if (bill.lines.isEmpty())
         return Decision::ignored();
-    const QString now = isoMoment(clock.now());
+    // One moment for the whole settlement: every entry and every `paidAt` it writes.
+    const QDateTime moment = clock.now();
+    const QString now = isoMoment(moment);
     Change change;
     for (const BillLine &line : bill.lines) {
         if (line.isStay()) {
@@ -285,20 +287,30 @@ Decision settleClientBill(const Records &records, const ClientBill &bill, const 
             change.replaceAt(CollectionId::Orders, order, position);
         }
     }
-    // Each line at its amount with tax, the last one taking what is left of the bill's total, so
-    // that the entries add up to the total printed.
-    double entered = 0;
-    for (qsizetype i = 0; i < bill.lines.size(); ++i) {
-        const BillLine &line = bill.lines.at(i);
+    // Only the lines not yet cashed in get an entry. Each at its amount with tax, the last of them
+    // taking what is left of their own total (figured as the bill figures its total), so that the
+    // entries of this settlement add up to what these lines are billed, never more: a line entered
+    // earlier keeps its entry and is not counted again.
+    QList<const BillLine *> entering;
+    double enteringSubtotal = 0;
+    for (const BillLine &line : bill.lines) {
         if (hasTransactionFor(records, line.refId))
             continue;
-        const bool last = i == bill.lines.size() - 1;
+        entering.append(&line);
+        enteringSubtotal += line.amount;
+    }
+    const double subtotal = roundMoney(enteringSubtotal);
+    const double enteringTotal = roundMoney(subtotal + roundMoney(subtotal * bill.rate / 100.0));
+    double entered = 0;
+    for (qsizetype i = 0; i < entering.size(); ++i) {
+        const BillLine &line = *entering.at(i);
+        const bool last = i == entering.size() - 1;
         const double amount =
-            last ? roundMoney(bill.total - entered) : roundMoney(line.amount * (1 + bill.rate / 100.0));
+            last ? roundMoney(enteringTotal - entered) : roundMoney(line.amount * (1 + bill.rate / 100.0));
         entered = roundMoney(entered + amount);
         change.insert(
             CollectionId::Transactions,
-            billLineRevenue(ids, clock, line.refId, line.isStay(), line.description, amount).toJson());
+            billLineRevenue(ids, moment, line.refId, line.isStay(), line.description, amount).toJson());
     }
     return Decision::accepted(change);
 }

@@ -60,7 +60,9 @@ inline const QString nothingToBill = QStringLiteral("Aucune facturation trouvée
 } // namespace billingMessages
 
 // Settles a bill: its bookings and orders become "Payé" and each line without a transaction gets
-// one revenue entry with the tax, the last line taking what the rounding left.
+// one revenue entry with the tax, the last of those lines taking what the rounding left of their
+// total (a line already cashed in gets no entry and is not counted). The clock is read once: every
+// entry and `paidAt` written carry that moment.
 Decision settleClientBill(const Records &records, const ClientBill &bill, const Clock &clock, IdSource &ids);
 
 } // namespace orvalia::domain

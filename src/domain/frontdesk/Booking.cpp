@@ -6,6 +6,7 @@
 #include "domain/IdSource.h"
 
 #include <QDate>
+#include <QSet>
 
 #include <cmath>
 
@@ -193,14 +194,39 @@ QString bookingMessages::conflict(const QString &roomNumber) {
         .arg(roomNumber);
 }
 
+namespace {
+
+// The rooms among `roomIds` that a blocking booking holds on `day`, in one pass over the bookings.
+QSet<QString> roomsHeldOn(const RecordList &bookings, const QSet<QString> &roomIds, const QString &day) {
+    QSet<QString> held;
+    for (const QJsonValue &value : bookings) {
+        const QJsonObject record = value.toObject();
+        const QString roomId = textField(record, roomIdField);
+        if (!roomIds.contains(roomId) || held.contains(roomId) ||
+            !isBlockingStatus(textField(record, statusField)))
+            continue;
+        if (textField(record, startField) <= day && day < textField(record, endField))
+            held.insert(roomId);
+    }
+    return held;
+}
+
+} // namespace
+
 QList<QJsonObject> syncRoomOccupancy(const RecordList &rooms, const RecordList &bookings,
                                      const QStringList &roomIds, const QString &today) {
+    QSet<QString> wanted;
+    for (const QString &roomId : roomIds) {
+        if (!roomId.isEmpty())
+            wanted.insert(roomId);
+    }
+    const QSet<QString> held = roomsHeldOn(bookings, wanted, today);
     QList<QJsonObject> changed;
-    QStringList seen;
+    QSet<QString> seen;
     for (const QString &roomId : roomIds) {
         if (roomId.isEmpty() || seen.contains(roomId))
             continue;
-        seen << roomId;
+        seen.insert(roomId);
         const qsizetype index = indexOfRecord(rooms, roomId);
         if (index < 0)
             continue;
@@ -208,13 +234,26 @@ QList<QJsonObject> syncRoomOccupancy(const RecordList &rooms, const RecordList &
         const QString status = Room::fromJson(record).status;
         if (status == roomStatus::cleaning || status == roomStatus::maintenance)
             continue;
-        const QString wanted = heldOn(bookings, roomId, today) ? roomStatus::occupied : roomStatus::available;
-        if (textField(record, statusField) == wanted)
+        const QString next = held.contains(roomId) ? roomStatus::occupied : roomStatus::available;
+        if (textField(record, statusField) == next)
             continue;
-        record.insert(QStringLiteral("status"), wanted);
+        record.insert(QStringLiteral("status"), next);
         changed.append(record);
     }
     return changed;
+}
+
+Decision followTodaysBookings(const Records &records, const QString &today) {
+    const RecordList &rooms = records.list(CollectionId::Rooms);
+    QStringList roomIds;
+    roomIds.reserve(rooms.size());
+    for (const QJsonValue &value : rooms)
+        roomIds << textField(value.toObject(), QLatin1StringView("id"));
+    Change change;
+    for (const QJsonObject &room :
+         syncRoomOccupancy(rooms, records.list(CollectionId::Bookings), roomIds, today))
+        change.replace(CollectionId::Rooms, room);
+    return change.isEmpty() ? Decision::ignored() : Decision::accepted(std::move(change));
 }
 
 BookingForm BookingForm::fromBooking(const Booking &booking) {

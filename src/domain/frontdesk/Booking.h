@@ -160,6 +160,11 @@ Decision saveBooking(const Records &records, const BookingForm &form, const QStr
 QList<QJsonObject> syncRoomOccupancy(const RecordList &rooms, const RecordList &bookings,
                                      const QStringList &roomIds, const QString &today);
 
+// Brings every room's status in line with the bookings of `today` (YYYY-MM-DD) by the same rule,
+// for the day the program starts on and each day it reaches: rooms in "Ménage" or "Maintenance"
+// are left alone. Ignored when every room already agrees.
+Decision followTodaysBookings(const Records &records, const QString &today);
+
 // The question asked before deleting a booking.
 QString bookingDeletionQuestion(const Records &records, const Booking &booking);
 

@@ -457,6 +457,35 @@ std::shared_ptr<const LedgerPaidOrders> paidOrders(const Records &records) {
 
 } // namespace
 
+QList<double> dailyRevenue(const Records &records, const QDate &first, int days) {
+    QList<double> revenue(std::max(days, 0), 0.0);
+    if (days <= 0 || !first.isValid())
+        return revenue;
+    const auto stored = storedEntries(records, nullptr, nullptr);
+    const RecordList &transactions = records.list(CollectionId::Transactions);
+    // The entries are sorted newest first by their instant; a day alone stands for midnight UTC,
+    // so the bounds are widened by a day on each side and each entry is then placed by its text.
+    const qint64 from = QDateTime(first.addDays(-1), QTime(0, 0)).toMSecsSinceEpoch();
+    const qint64 to = QDateTime(first.addDays(days + 1), QTime(0, 0)).toMSecsSinceEpoch();
+    const std::vector<Ledger::Entry> &entries = stored->entries;
+    auto it = std::partition_point(entries.begin(), entries.end(),
+                                   [to](const Ledger::Entry &entry) { return entry.instant >= to; });
+    for (; it != entries.end() && it->instant >= from; ++it) {
+        if (it->kind != Ledger::Kind::Revenue)
+            continue;
+        const QString date = textField(transactions.at(it->index).toObject(), QLatin1StringView("date"));
+        const QDate day = date.size() == 10
+                              ? QDate::fromString(date, Qt::ISODate)
+                              : QDateTime::fromMSecsSinceEpoch(it->instant).toLocalTime().date();
+        const qint64 offset = first.daysTo(day);
+        if (day.isValid() && offset >= 0 && offset < days)
+            revenue[static_cast<qsizetype>(offset)] += it->amount;
+    }
+    for (double &amount : revenue)
+        amount = roundMoney(amount);
+    return revenue;
+}
+
 void prepareLedger(const Records &records) {
     storedEntries(records, nullptr, nullptr);
     paidBookings(records);

@@ -93,6 +93,11 @@ Ledger buildLedger(const Records &records, const Ledger *previous = nullptr);
 // per change of each), without the ledger itself.
 void prepareLedger(const Records &records);
 
+// The revenue of each of `days` consecutive local days from `first`, tax included: the stored
+// revenue transactions dated on that day (a moment on its local day, a YYYY-MM-DD date on that
+// very day). Paid records without a transaction are not counted.
+QList<double> dailyRevenue(const Records &records, const QDate &first, int days);
+
 // Milliseconds since the epoch of a YYYY-MM-DD day (midnight UTC) or an ISO-8601 moment; false
 // when the text is neither.
 bool ledgerInstant(const QString &date, qint64 &instant);

@@ -1,6 +1,5 @@
 #include "Transaction.h"
 
-#include "domain/Clock.h"
 #include "domain/Formatting.h"
 #include "domain/IdSource.h"
 #include "domain/Records.h"
@@ -41,15 +40,15 @@ QJsonObject Transaction::toJson() const {
     return record;
 }
 
-Transaction orderRevenue(IdSource &ids, const Clock &clock, const QString &orderId, const QString &target,
-                         double totalWithTax) {
-    return written(ids, isoMoment(clock.now()), transactionType::revenue, transactionCategory::restaurant,
+Transaction orderRevenue(IdSource &ids, const QDateTime &moment, const QString &orderId,
+                         const QString &target, double totalWithTax) {
+    return written(ids, isoMoment(moment), transactionType::revenue, transactionCategory::restaurant,
                    totalWithTax, QStringLiteral("Encaissement restauration — ") + target, orderId);
 }
 
-Transaction billLineRevenue(IdSource &ids, const Clock &clock, const QString &recordId, bool isStay,
+Transaction billLineRevenue(IdSource &ids, const QDateTime &moment, const QString &recordId, bool isStay,
                             const QString &lineDescription, double amountWithTax) {
-    return written(ids, isoMoment(clock.now()), transactionType::revenue,
+    return written(ids, isoMoment(moment), transactionType::revenue,
                    isStay ? transactionCategory::lodging : transactionCategory::restaurant, amountWithTax,
                    QStringLiteral("Encaissement facture client — ") + lineDescription, recordId);
 }
@@ -64,9 +63,9 @@ Transaction supplyExpense(IdSource &ids, const QDateTime &supplyMoment, const QS
                    movementId);
 }
 
-Transaction salaryExpense(IdSource &ids, const Clock &clock, const QString &paySlipId,
+Transaction salaryExpense(IdSource &ids, const QDateTime &moment, const QString &paySlipId,
                           const QString &employeeName, const QString &period, double netPay) {
-    return written(ids, isoMoment(clock.now()), transactionType::expense, transactionCategory::salary, netPay,
+    return written(ids, isoMoment(moment), transactionType::expense, transactionCategory::salary, netPay,
                    QStringLiteral("Salaire net versé — ") + employeeName + QStringLiteral(" — ") + period,
                    paySlipId);
 }

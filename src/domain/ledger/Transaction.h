@@ -11,7 +11,6 @@
 
 namespace orvalia::domain {
 
-class Clock;
 class IdSource;
 class Records;
 
@@ -51,13 +50,15 @@ struct Transaction {
 
 // The ledger's writers: every transaction that another area writes as a side effect of its own
 // operation is made here, with the category, description and reference that the ledger expects.
+// Each is dated at the moment of the action that writes it, read once by that action, so that
+// everything one action writes carries the same time.
 
 // Cashing in a restaurant order: "Encaissement restauration — {target}" where target is
 // "Table {n}" or "Chambre {n}"; the amount is the order's total with tax.
-Transaction orderRevenue(IdSource &ids, const Clock &clock, const QString &orderId, const QString &target,
-                         double totalWithTax);
+Transaction orderRevenue(IdSource &ids, const QDateTime &moment, const QString &orderId,
+                         const QString &target, double totalWithTax);
 // One settled line of a client bill: lodging for a stay, restaurant for an order.
-Transaction billLineRevenue(IdSource &ids, const Clock &clock, const QString &recordId, bool isStay,
+Transaction billLineRevenue(IdSource &ids, const QDateTime &moment, const QString &recordId, bool isStay,
                             const QString &lineDescription, double amountWithTax);
 // A stock supply whose purchase cost is above 0: "Achat stock — {name} : {quantity} {packaging}",
 // dated at noon (local time) of the supply day.
@@ -65,7 +66,7 @@ Transaction supplyExpense(IdSource &ids, const QDateTime &supplyMoment, const QS
                           const QString &productName, const QString &quantityText, const QString &packaging,
                           double purchaseCost);
 // A paid pay slip: "Salaire net versé — {name} — {period}", the net pay.
-Transaction salaryExpense(IdSource &ids, const Clock &clock, const QString &paySlipId,
+Transaction salaryExpense(IdSource &ids, const QDateTime &moment, const QString &paySlipId,
                           const QString &employeeName, const QString &period, double netPay);
 
 // The positions of the transactions that refer to one of these records, in ledger order.

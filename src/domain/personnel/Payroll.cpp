@@ -234,6 +234,11 @@ QString payrollMessages::payQuestion(const QString &netPay, const QString &emplo
     return QStringLiteral("Confirmer le paiement de %1 à %2 ?").arg(netPay, employeeName);
 }
 
+QString payrollMessages::duplicateQuestion(const QString &employeeName, const QString &period) {
+    return QStringLiteral("Un bulletin de paie de %1 pour %2 est déjà enregistré. En enregistrer un autre ?")
+        .arg(employeeName, period);
+}
+
 QString payrollMessages::statutoryNote(const QString &currency) {
     if (currency == statutoryCurrency())
         return QStringLiteral(
@@ -310,6 +315,12 @@ QString payeeName(const Records &records, const QString &employeeId, const QStri
 
 } // namespace
 
+bool canPayPaySlip(const Records &records, const QString &recordId) {
+    const RecordList &slips = records.list(CollectionId::PayrollRecords);
+    const qsizetype index = indexOfRecord(slips, recordId);
+    return index >= 0 && !PayrollRecord::fromJson(slips.at(index).toObject()).isPaid();
+}
+
 Decision payPaySlip(const Records &records, const QString &recordId, const Clock &clock, IdSource &ids) {
     const RecordList &slips = records.list(CollectionId::PayrollRecords);
     const qsizetype index = indexOfRecord(slips, recordId);
@@ -320,14 +331,36 @@ Decision payPaySlip(const Records &records, const QString &recordId, const Clock
     if (slip.isPaid())
         return Decision::ignored();
 
-    const Transaction expense =
-        salaryExpense(ids, clock, slip.id, payeeName(records, slip.employeeId, QStringLiteral("Personnel")),
-                      slip.period, slip.netPay);
+    const Transaction expense = salaryExpense(
+        ids, clock.now(), slip.id, payeeName(records, slip.employeeId, QStringLiteral("Personnel")),
+        slip.period, slip.netPay);
     stored.insert(QStringLiteral("paidAt"), expense.date);
     stored.insert(QStringLiteral("accountingTransactionId"), expense.id);
     return Decision::accepted(Change()
                                   .replace(CollectionId::PayrollRecords, stored)
                                   .insert(CollectionId::Transactions, expense.toJson()));
+}
+
+bool hasPaySlipFor(const Records &records, const QString &employeeId, const QString &period) {
+    if (employeeId.isEmpty() || period.isEmpty())
+        return false;
+    for (const QJsonValue &value : records.list(CollectionId::PayrollRecords)) {
+        const QJsonObject slip = value.toObject();
+        if (textField(slip, QLatin1StringView("employeeId")) == employeeId &&
+            textField(slip, QLatin1StringView("period")) == period)
+            return true;
+    }
+    return false;
+}
+
+QString duplicatePaySlipQuestion(const Records &records, const PayrollForm &form) {
+    if (!hasPaySlipFor(records, form.employeeId, form.period))
+        return {};
+    // The month as the slip shows it (MM/YYYY) when the period is one.
+    const QDate month = QDate::fromString(form.period + QStringLiteral("-01"), Qt::ISODate);
+    return payrollMessages::duplicateQuestion(
+        payeeName(records, form.employeeId, QStringLiteral("ce personnel")),
+        month.isValid() ? month.toString(QStringLiteral("MM/yyyy")) : form.period);
 }
 
 QString payPaySlipQuestion(const Records &records, const QString &recordId) {

@@ -171,6 +171,9 @@ inline const QString unlabelledLine =
 inline const QString employeeMissing = QStringLiteral("Personnel introuvable pour ce bulletin.");
 inline const QString deleteQuestion = QStringLiteral("Supprimer définitivement ce bulletin de paie ?");
 inline const QString deletedEmployee = QStringLiteral("Personnel supprimé");
+// "Un bulletin de paie de {employee} pour {period} est déjà enregistré. En enregistrer un autre ?"
+QString duplicateQuestion(const QString &employeeName, const QString &period);
+inline const QString duplicateConfirm = QStringLiteral("Enregistrer un autre bulletin");
 // "Confirmer le paiement de {net} à {employee} ?"
 QString payQuestion(const QString &netPay, const QString &employeeName);
 // The note under the statutory boxes: the built-in parameters in ariary, or, in another currency,
@@ -186,12 +189,22 @@ struct PaySlipSave {
 };
 PaySlipSave savePaySlip(const Records &records, const PayrollForm &form, const Clock &clock, IdSource &ids);
 
+// Whether a pay slip of this employee for this month (YYYY-MM) is already stored.
+bool hasPaySlipFor(const Records &records, const QString &employeeId, const QString &period);
+// The question asked before storing another slip for the form's employee and month; empty when no
+// slip of theirs for that month is stored.
+QString duplicatePaySlipQuestion(const Records &records, const PayrollForm &form);
+
 // The employee named by a pay slip, or nothing when it no longer exists.
 std::optional<Employee> findEmployee(const Records &records, const QString &employeeId);
 
 // Paying an unpaid slip: `paidAt`, `accountingTransactionId` and the "Salaire" expense of its net
-// pay. Ignored for a paid or missing slip.
+// pay, `paidAt` and the expense's date being the clock read once. Ignored for a paid or missing
+// slip.
 Decision payPaySlip(const Records &records, const QString &recordId, const Clock &clock, IdSource &ids);
+// Whether the slip exists and is not paid yet: asked before the question, the payment itself
+// being made once it is answered.
+bool canPayPaySlip(const Records &records, const QString &recordId);
 // The question asked before paying.
 QString payPaySlipQuestion(const Records &records, const QString &recordId);
 

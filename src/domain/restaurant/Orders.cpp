@@ -366,7 +366,7 @@ std::optional<QString> setCartQuantity(QList<CartLine> &cart, const Records &rec
         if (const std::optional<StockOffer> offer = stockOffer(records, line.itemId);
             offer && quantity > offer->quantity) {
             return QStringLiteral("Stock insuffisant pour %1. Stock disponible : %2 %3.")
-                .arg(line.name, QString::number(offer->quantity), offer->unit);
+                .arg(line.name, quantityText(offer->quantity), offer->unit);
         }
     }
     line.quantity = quantity;
@@ -491,16 +491,24 @@ Decision confirmOrder(const Records &records, const OrderForm &form, const Clock
 
 // --- Settling ---
 
-Decision addOrderToBill(const Records &records, const QString &orderId, const Clock &clock) {
+Decision canAddOrderToBill(const Records &records, const QString &orderId) {
     const qsizetype position = orderPosition(records, orderId);
     if (position < 0)
         return Decision::ignored();
-    QJsonObject order = records.list(CollectionId::Orders).at(position).toObject();
+    const QJsonObject order = records.list(CollectionId::Orders).at(position).toObject();
     // A guest deleted since (an order restored from an old backup) has no bill to take the order:
     // it would stay "Ajouté facture" on nobody's bill, never to be settled.
     const QString guestId = textField(order, QLatin1StringView("guestId"));
     if (guestId.isEmpty() || indexOfRecord(records.list(CollectionId::Guests), guestId) < 0)
         return Decision::refused(orderMessages::noHotelGuest);
+    return Decision::accepted(Change());
+}
+
+Decision addOrderToBill(const Records &records, const QString &orderId, const Clock &clock) {
+    if (const Decision check = canAddOrderToBill(records, orderId); !check.isAccepted())
+        return check;
+    const qsizetype position = orderPosition(records, orderId);
+    QJsonObject order = records.list(CollectionId::Orders).at(position).toObject();
     order.insert(QStringLiteral("status"), orderStatus::addedToBill);
     order.insert(QStringLiteral("billingMode"), billingMode::clientBill);
     order.insert(QStringLiteral("addedToBillAt"), isoMoment(clock.now()));
@@ -533,7 +541,9 @@ CashIn cashInOrder(const Records &records, const QString &orderId, const CashInF
     const double subtotal = amountOrZero(order.value(QLatin1StringView("totalPrice")));
     const double tax = roundMoney(subtotal * rate / 100.0);
     const double total = roundMoney(subtotal + tax);
-    const QString now = isoMoment(clock.now());
+    // One moment for the cash-in: the order's `paidAt` and its revenue entry.
+    const QDateTime moment = clock.now();
+    const QString now = isoMoment(moment);
 
     order.insert(QStringLiteral("status"), orderStatus::paid);
     order.insert(QStringLiteral("paidAt"), now);
@@ -549,7 +559,7 @@ CashIn cashInOrder(const Records &records, const QString &orderId, const CashInF
     if (!hasTransactionFor(records, orderId)) {
         const QString target = !tableNumber.isEmpty() ? QStringLiteral("Table ") + tableNumber
                                                       : QStringLiteral("Chambre ") + roomNumber;
-        change.insert(CollectionId::Transactions, orderRevenue(ids, clock, orderId, target, total).toJson());
+        change.insert(CollectionId::Transactions, orderRevenue(ids, moment, orderId, target, total).toJson());
     }
 
     QJsonObject invoice;

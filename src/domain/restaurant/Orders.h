@@ -166,8 +166,12 @@ inline const QString deleteConfirm = QStringLiteral("Supprimer");
 } // namespace orderMessages
 
 // Puts an open order on its guest's bill; refused when the order has no guest, or one that no
-// longer exists.
+// longer exists. `addedToBillAt` is the clock read once.
 Decision addOrderToBill(const Records &records, const QString &orderId, const Clock &clock);
+// The checks of addOrderToBill alone, for the view to speak before asking its question (the change
+// itself is made once the question is answered): ignored for a missing order, refused as
+// addOrderToBill refuses, else accepted with nothing to change.
+Decision canAddOrderToBill(const Records &records, const QString &orderId);
 
 // The customer fields of the cash-in dialog.
 struct CashInForm {

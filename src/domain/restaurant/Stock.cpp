@@ -149,7 +149,7 @@ QString quantityText(double value) {
         return QStringLiteral("0");
     if (value == std::floor(value) && std::abs(value) < 1e15)
         return QString::number(static_cast<qint64>(value));
-    return QString::number(value, 'g', 12);
+    return numberInFull(value, QLatin1Char('.'));
 }
 
 qint64 momentKey(const QString &text) {

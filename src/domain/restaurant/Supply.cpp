@@ -85,6 +85,12 @@ QString supplyRefusal(const Records &records, const SupplyForm &form) {
     const QString name = form.name.trimmed();
     if (name.isEmpty())
         return supplyMessages::nameMissing;
+    // A unit comes from its list or, for "AUTRE (À PRÉCISER)", from the text typed beside it: an
+    // empty unit is that text left empty.
+    if (form.purchaseUnit.trimmed().isEmpty())
+        return supplyMessages::purchaseUnitMissing;
+    if (form.saleUnit.trimmed().isEmpty())
+        return supplyMessages::saleUnitMissing;
     const double quantity = amountOrZeroWhenEmpty(form.quantity);
     if (!std::isfinite(quantity) || quantity < 0)
         return supplyMessages::badQuantity;

@@ -39,6 +39,9 @@ void applyPurpose(SupplyForm &form, const QString &purpose);
 
 namespace supplyMessages {
 inline const QString nameMissing = QStringLiteral("Veuillez saisir la dénomination du produit.");
+// "AUTRE (À PRÉCISER)" chosen and its text left empty.
+inline const QString purchaseUnitMissing = QStringLiteral("Veuillez préciser l'unité d'achat.");
+inline const QString saleUnitMissing = QStringLiteral("Veuillez préciser l'unité de vente / consommation.");
 inline const QString badQuantity = QStringLiteral("La quantité achetée doit être positive ou nulle.");
 inline const QString badUnitsPerPurchase =
     QStringLiteral("Le nombre d'unités contenues dans chaque conditionnement doit être supérieur à zéro.");
