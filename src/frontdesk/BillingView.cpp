@@ -41,8 +41,9 @@ namespace {
 // Room buttons a row: three fit beside the guest selection and in a narrow window alike.
 constexpr int roomColumns = 3;
 
+// The rate in full, with the point the invoice prints it with.
 QString rateText(double rate) {
-    return QString::number(rate);
+    return numberInFull(rate, QLatin1Char('.'));
 }
 
 QJsonObject recordOf(const RecordList &list, const QString &id) {
