@@ -366,7 +366,7 @@ std::optional<QString> setCartQuantity(QList<CartLine> &cart, const Records &rec
         if (const std::optional<StockOffer> offer = stockOffer(records, line.itemId);
             offer && quantity > offer->quantity) {
             return QStringLiteral("Stock insuffisant pour %1. Stock disponible : %2 %3.")
-                .arg(line.name, QString::number(offer->quantity), offer->unit);
+                .arg(line.name, quantityText(offer->quantity), offer->unit);
         }
     }
     line.quantity = quantity;

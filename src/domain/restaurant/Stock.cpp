@@ -149,7 +149,22 @@ QString quantityText(double value) {
         return QStringLiteral("0");
     if (value == std::floor(value) && std::abs(value) < 1e15)
         return QString::number(static_cast<qint64>(value));
-    return QString::number(value, 'g', 12);
+    // Fifteen significant digits (what a double holds), never an exponent; the zeros that the
+    // rounding leaves at the end are dropped.
+    const double magnitude = std::abs(value);
+    const int integerDigits = magnitude >= 1 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 0;
+    const int leadingZeros = magnitude >= 1 ? 0 : -static_cast<int>(std::floor(std::log10(magnitude))) - 1;
+    const int decimals = std::clamp(15 - integerDigits + leadingZeros, 0, 340);
+    QString text = QString::number(value, 'f', decimals);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    if (text == QLatin1StringView("-0"))
+        text = QStringLiteral("0");
+    return text;
 }
 
 qint64 momentKey(const QString &text) {
