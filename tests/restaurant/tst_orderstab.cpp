@@ -303,6 +303,13 @@ private Q_SLOTS:
         click(panel.selectAllBox());
         QVERIFY(model->allSelected());
         QCOMPARE(ticked(), (QStringList{"o5", "o4", "o3", "o2", "o1"}));
+        // At the smallest window the history does not scroll sideways.
+        fixture.host->resize(742, 580);
+        panel.resize(fixture.host->size());
+        QCoreApplication::processEvents();
+        QCOMPARE(panel.history()->view()->horizontalScrollBar()->maximum(), 0);
+        if (const QString dir = qEnvironmentVariable("ORVALIA_SCREENSHOTS"); !dir.isEmpty())
+            panel.grab().save(dir + "/history-742x580.png");
         QVERIFY(panel.deleteButton()->isVisible());
 
         model->setData(model->index(2, OrderHistoryModel::SelectColumn), Qt::Unchecked, Qt::CheckStateRole);
