@@ -26,6 +26,8 @@
 #include "widgets/FileDialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -251,6 +253,39 @@ void ShowHistory(benchmark::State &state) {
     }
 }
 BENCHMARK(ShowHistory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// "Tout sélectionner" in a history of 200,000 paid orders: the box ticked, every row's tick and
+// the delete button following, the table redrawn. Under 100 ms.
+void SelectWholeHistory(benchmark::State &state) {
+    Establishment place(false);
+    RecordList orders = RecordList::ofTexts();
+    orders.reserve(200000);
+    const QDateTime first(QDate(2016, 1, 1), QTime(12, 0), Qt::UTC);
+    for (int i = 0; i < 200000; ++i) {
+        orders.append(QJsonObject{{"id", QStringLiteral("bench-order-%1").arg(i)},
+                                  {"tableNumber", "B1"},
+                                  {"status", "Payé"},
+                                  {"createdAt", first.addSecs(qint64(i) * 1500).toString(Qt::ISODateWithMs)},
+                                  {"totalPrice", 25000}});
+    }
+    place.collections->replaceAll(CollectionId::Orders, orders);
+    OrdersTab panel(*place.services, place.host.get());
+    panel.setGeometry(place.host->rect());
+    panel.show();
+    panel.historyToggle()->click();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        panel.selectAllBox()->click();
+        QCoreApplication::processEvents();
+        panel.repaint();
+        state.PauseTiming();
+        panel.selectAllBox()->click();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.SetLabel("200,000 orders");
+}
+BENCHMARK(SelectWholeHistory)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // "Confirmer la commande" with the tab shown: the rule, the change written and the tab redrawn.
 void ConfirmOrder(benchmark::State &state) {

@@ -106,8 +106,11 @@ AccountingView::AccountingView(AppServices &services, QWidget *parent)
     m_cards->addWidget(figureCard(QStringLiteral("Total Recettes"), m_revenue, breakdown));
     m_cards->addWidget(figureCard(QStringLiteral("Total Dépenses"), m_expense));
 
-    m_table->setModel(m_model, 44, LedgerModel::DescriptionColumn, {110, 0, 140, 150, 150});
+    // In a narrow window the description gives up width: the date, the category and the amounts
+    // are read in full.
+    m_table->setModel(m_model, 44, LedgerModel::DescriptionColumn, {104, 0, 124, 150, 150});
     m_table->keepColumnWidth(LedgerModel::DateColumn);
+    m_table->keepColumnWidth(LedgerModel::CategoryColumn);
     m_table->keepColumnWidth(LedgerModel::RevenueColumn);
     m_table->keepColumnWidth(LedgerModel::ExpenseColumn);
     // Amounts stand right-aligned, revenues in green and expenses in red.

@@ -21,6 +21,7 @@
 #include "widgets/Style.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,6 +42,9 @@ namespace orvalia::restaurant {
 namespace {
 
 enum Figure { CostValue, SaleValue, ProductCount, AutomaticCount, ManualCount };
+
+// Below this width the stock table leaves out its "Inventaire" column.
+constexpr int narrowStockTableWidth = 880;
 
 const QStringList &typeCodes() {
     static const QStringList codes = {QString(), movementType::in, movementType::out, movementType::adjust};
@@ -92,8 +96,12 @@ InventoryView::InventoryView(AppServices &services, QWidget *parent)
 
     // The stock table and its summary.
     m_productTable->setModel(m_products, 56, ProductTableModel::ProductColumn,
-                             {0, 130, 100, 95, 95, 105, 120});
+                             {0, 130, 104, 95, 95, 105, 112});
+    m_productTable->keepColumnWidth(ProductTableModel::StockColumn);
     m_productTable->setActionsDelegate(ProductTableModel::ActionsColumn, m_productActions);
+    // In a narrow window the "Inventaire" column goes: the line under each name says the same
+    // ("Visible restauration" or "Usage interne"), and the names keep their room.
+    m_productTable->installEventFilter(this);
     m_productTable->setMinimumHeight(300);
     auto *stockNote = new QLabel(QStringLiteral(
         "Vente restauration = inventaire automatique • autres consommables = inventaire manuel"));
@@ -135,10 +143,12 @@ InventoryView::InventoryView(AppServices &services, QWidget *parent)
     m_search->setClearButtonEnabled(true);
     m_day->setAccessibleName(QStringLiteral("Jour du mouvement"));
     m_day->setMinimumWidth(140);
-    auto *filters = new QHBoxLayout;
-    filters->setSpacing(8);
-    filters->addWidget(m_search, 1);
-    filters->addWidget(m_day);
+    // Two rows that keep their place whatever the filter: the search and the day, then the type
+    // buttons with the count and "Réinitialiser", whose room is kept while they are hidden.
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setSpacing(8);
+    searchRow->addWidget(m_search, 1);
+    searchRow->addWidget(m_day);
     const QStringList typeLabels = {QStringLiteral("Tous"), QStringLiteral("Entrées"),
                                     QStringLiteral("Sorties"), QStringLiteral("Ajust.")};
     auto *typeStrip = new QWidget;
@@ -155,15 +165,31 @@ InventoryView::InventoryView(AppServices &services, QWidget *parent)
         typeLayout->addWidget(button);
     }
     m_types->button(0)->setChecked(true);
-    filters->addWidget(typeStrip);
     m_resultCount->setObjectName(QStringLiteral("resultCount"));
-    filters->addWidget(m_resultCount);
-    filters->addWidget(m_reset);
+    for (QWidget *shownWhenFiltered :
+         {static_cast<QWidget *>(m_resultCount), static_cast<QWidget *>(m_reset)}) {
+        QSizePolicy policy = shownWhenFiltered->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        shownWhenFiltered->setSizePolicy(policy);
+    }
+    auto *typeRow = new QHBoxLayout;
+    typeRow->setSpacing(8);
+    typeRow->addWidget(typeStrip);
+    typeRow->addStretch(1);
+    typeRow->addWidget(m_resultCount);
+    typeRow->addWidget(m_reset);
+    auto *filters = new QVBoxLayout;
+    filters->setSpacing(8);
+    filters->addLayout(searchRow);
+    filters->addLayout(typeRow);
+    // Icon buttons named "Modif" and "Annuler" (their tooltips), so that the dates and the
+    // products keep their room in a narrow window.
     m_movementTable->setModel(m_movements, 54, MovementTableModel::ProductColumn,
-                              {110, 0, 120, 100, 110, 175});
+                              {100, 0, 120, 100, 110, 96});
+    m_movementTable->keepColumnWidth(MovementTableModel::DateColumn);
     m_movementTable->setRowActions(MovementTableModel::ActionsColumn,
-                                   {{QStringLiteral("Modif"), false, Icon::Pencil, false},
-                                    {QStringLiteral("Annuler"), false, Icon::Close, true}});
+                                   {{QStringLiteral("Modif"), true, Icon::Pencil, false},
+                                    {QStringLiteral("Annuler"), true, Icon::Close, true}});
     m_movementTable->setMinimumHeight(440);
     auto *movementCard = new Card(QStringLiteral("Mouvements de Stock"));
     movementCard->body()->addLayout(filters);
@@ -224,6 +250,16 @@ InventoryView::InventoryView(AppServices &services, QWidget *parent)
     refreshProducts();
     m_movements->setRecords(services.collections);
     applyFilter();
+}
+
+bool InventoryView::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_productTable && event->type() == QEvent::Resize) {
+        QTableView *table = m_productTable->view();
+        const bool narrow = m_productTable->width() < narrowStockTableWidth;
+        if (table->isColumnHidden(ProductTableModel::ModeColumn) != narrow)
+            table->setColumnHidden(ProductTableModel::ModeColumn, narrow);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 CountDialog *InventoryView::countDialog() const {

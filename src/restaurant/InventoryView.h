@@ -65,6 +65,9 @@ public:
     CountDialog *countDialog() const;
     MovementEditDialog *movementDialog() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void refresh(domain::CollectionId id);
     void refreshProducts();

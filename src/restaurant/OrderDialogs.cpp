@@ -6,6 +6,7 @@
 #include "domain/Settings.h"
 #include "domain/frontdesk/RecordIndexes.h"
 #include "domain/restaurant/Menu.h"
+#include "domain/restaurant/OrderDocuments.h"
 #include "domain/restaurant/Stock.h"
 #include "store/Collections.h"
 #include "widgets/AppServices.h"
@@ -15,9 +16,11 @@
 #include "widgets/Icons.h"
 #include "widgets/RecordChoiceModel.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,8 +28,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace orvalia::widgets;
 using namespace orvalia::store;
@@ -49,6 +55,20 @@ QLabel *buddyLabel(const QString &text, QWidget *field) {
     label->setBuddy(field);
     return label;
 }
+
+// A scrolling part of a form: no frame, no sideways scrolling, not a stop of the Tab key.
+void setUpScroll(QScrollArea *scroll, QWidget *page) {
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->viewport()->setAutoFillBackground(false);
+    page->setAutoFillBackground(false);
+    scroll->setWidget(page);
+}
+
+// What the form window around a form takes of the window's height: its margins and title bar.
+constexpr int formWindowFrame = 180;
 
 QJsonObject recordOf(const RecordList &list, const QString &id) {
     const qsizetype index = id.isEmpty() ? -1 : indexOfRecord(list, id);
@@ -76,7 +96,12 @@ OrderEditor::OrderEditor(AppServices &services, QWidget *parent)
     , m_cartList(new QVBoxLayout)
     , m_total(new QLabel)
     , m_confirm(
-          new Button(QStringLiteral("Confirmer la commande"), Button::Kind::Primary, Button::Size::Large)) {
+          new Button(QStringLiteral("Confirmer la commande"), Button::Kind::Primary, Button::Size::Large))
+    , m_offersScroll(new QScrollArea)
+    , m_offersPage(new QWidget)
+    , m_cartPanel(new QFrame)
+    , m_cartScroll(new QScrollArea)
+    , m_cartPage(new QWidget) {
     setObjectName(QStringLiteral("orderEditor"));
     const Collections &records = services.collections;
 
@@ -140,30 +165,50 @@ OrderEditor::OrderEditor(AppServices &services, QWidget *parent)
     m_menuList->setSpacing(6);
     m_stockList->setSpacing(6);
 
+    // The target and its fields stay at the top; the two lists scroll under them.
+    auto *leftTop = new QWidget;
+    auto *top = new QVBoxLayout(leftTop);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(8);
+    top->addLayout(targetRow);
+    top->addWidget(m_tableFields);
+    top->addWidget(m_roomFields);
+    top->addWidget(m_notice);
+    top->addWidget(m_billingBoxes);
+    m_leftTop = leftTop;
+
+    auto *offers = new QVBoxLayout(m_offersPage);
+    offers->setContentsMargins(0, 0, 8, 0);
+    offers->setSpacing(8);
+    offers->addWidget(menuTitle);
+    offers->addLayout(m_menuList);
+    offers->addWidget(stockTitle);
+    offers->addLayout(m_stockList);
+    offers->addStretch();
+    m_offersScroll->setObjectName(QStringLiteral("orderOffers"));
+    setUpScroll(m_offersScroll, m_offersPage);
+
     auto *left = new QVBoxLayout;
     left->setSpacing(8);
-    left->addLayout(targetRow);
-    left->addWidget(m_tableFields);
-    left->addWidget(m_roomFields);
-    left->addWidget(m_notice);
-    left->addWidget(m_billingBoxes);
-    left->addWidget(menuTitle);
-    left->addLayout(m_menuList);
-    left->addWidget(stockTitle);
-    left->addLayout(m_stockList);
-    left->addStretch();
+    left->addWidget(leftTop);
+    left->addWidget(m_offersScroll, 1);
 
-    // The cart.
-    auto *cartPanel = new QFrame;
-    cartPanel->setObjectName(QStringLiteral("cartPanel"));
-    auto *right = new QVBoxLayout(cartPanel);
+    // The cart: its lines scroll, the total and the confirm button stay in sight.
+    m_cartPanel->setObjectName(QStringLiteral("cartPanel"));
+    auto *right = new QVBoxLayout(m_cartPanel);
     right->setSpacing(8);
     right->addWidget(sectionTitle(QStringLiteral("Panier Actuel")));
     right->addWidget(mutedLabel(
         QStringLiteral("Utilisez − / + ou saisissez directement la quantité : 6 menus, 2 bouteilles, etc.")));
+    auto *cartLayout = new QVBoxLayout(m_cartPage);
+    cartLayout->setContentsMargins(0, 0, 4, 0);
+    cartLayout->setSpacing(6);
     m_cartList->setSpacing(6);
-    right->addLayout(m_cartList);
-    right->addStretch();
+    cartLayout->addLayout(m_cartList);
+    cartLayout->addStretch();
+    m_cartScroll->setObjectName(QStringLiteral("cartLines"));
+    setUpScroll(m_cartScroll, m_cartPage);
+    right->addWidget(m_cartScroll, 1);
     auto *totalRow = new QHBoxLayout;
     auto *totalTitle = new QLabel(QStringLiteral("Total"));
     totalTitle->setObjectName(QStringLiteral("figureTitle"));
@@ -177,7 +222,17 @@ OrderEditor::OrderEditor(AppServices &services, QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setSpacing(20);
     layout->addLayout(left, 3);
-    layout->addWidget(cartPanel, 2);
+    layout->addWidget(m_cartPanel, 2);
+
+    // The window's height bounds the form's; a field taking the keyboard is scrolled into view.
+    if (services.overlayHost)
+        services.overlayHost->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && m_offersPage->isAncestorOf(now))
+            m_offersScroll->ensureWidgetVisible(now, 8, 8);
+        else if (now && m_cartPage->isAncestorOf(now))
+            m_cartScroll->ensureWidgetVisible(now, 8, 8);
+    });
 
     connect(m_tableTarget, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
@@ -197,6 +252,40 @@ OrderEditor::OrderEditor(AppServices &services, QWidget *parent)
     rebuildOffers();
     updateTargetFields();
     rebuildCart();
+}
+
+QSize OrderEditor::sizeHint() const {
+    const QSize hint = Editor::sizeHint();
+    const QMargins margins = contentsMargins() + (layout() ? layout()->contentsMargins() : QMargins());
+    const int left = m_leftTop->sizeHint().height() + 8 + m_offersPage->sizeHint().height();
+    const int cart = m_cartPanel->sizeHint().height() - m_cartScroll->sizeHint().height() +
+                     m_cartPage->sizeHint().height();
+    int height = std::max(left, cart) + margins.top() + margins.bottom();
+    if (m_services.overlayHost)
+        height = std::min(height, std::max(360, m_services.overlayHost->height() - formWindowFrame));
+    return {hint.width(), height};
+}
+
+bool OrderEditor::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_services.overlayHost && event->type() == QEvent::Resize)
+        updateGeometry();
+    return Editor::eventFilter(watched, event);
+}
+
+void OrderEditor::updateTabOrder() {
+    // The reading order: the target and its fields, the two lists, the cart's lines, the button.
+    QList<QWidget *> chain = {m_tableTarget, m_roomTarget, m_tableChoice, m_guestChoice,
+                              m_payNow,      m_addToBill,  m_roomChoice};
+    for (QPushButton *entry : std::as_const(m_menuEntries))
+        chain.append(entry);
+    for (QPushButton *entry : std::as_const(m_stockEntries))
+        chain.append(entry);
+    for (int line = 0; line < m_cart.size(); ++line)
+        chain << removeButton(line) << stepButton(line, -1) << quantityField(line) << stepButton(line, 1);
+    chain.append(m_confirm);
+    chain.removeAll(nullptr);
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
 QString OrderEditor::today() const {
@@ -429,7 +518,10 @@ void OrderEditor::rebuildCart() {
         m_cartRows.append(row);
     }
     m_total->setText(formatMoney(cartTotal(m_cart), currency));
+    m_total->setAccessibleName(QStringLiteral("Total : ") + m_total->text());
     m_confirm->setEnabled(canConfirmOrder(m_services.collections, form(), today()));
+    updateTabOrder();
+    updateGeometry();
 }
 
 QLineEdit *OrderEditor::quantityField(int line) const {
@@ -469,13 +561,29 @@ CashInEditor::CashInEditor(AppServices &services, const QJsonObject &order, QWid
     , m_withInvoice(new Button(QStringLiteral("Encaisser + Générer la facture"), Button::Kind::Primary)) {
     setObjectName(QStringLiteral("cashInEditor"));
     const QString currency = services.collections.currency();
-    const double rate = settingsTaxRate(services.collections.settings());
+    const CashInFigures figures = cashInFigures(services.collections, order);
 
-    auto *amountTitle = new QLabel(QStringLiteral("Montant commande HT"));
-    amountTitle->setObjectName(QStringLiteral("figureTitle"));
-    auto *amount = new QLabel(formatMoney(order.value(QLatin1StringView("totalPrice")), currency));
-    amount->setObjectName(QStringLiteral("figureValue"));
-    auto *tax = mutedLabel(QStringLiteral("TVA %1% appliquée sur la facture").arg(QString::number(rate)));
+    // The amount before tax, the tax and the total to collect, side by side and equally large.
+    auto *amounts = new QGridLayout;
+    amounts->setHorizontalSpacing(18);
+    amounts->setVerticalSpacing(4);
+    const auto addFigure = [&](int column, const QString &caption, double amount, const char *name) {
+        auto *title = new QLabel(caption);
+        title->setObjectName(QStringLiteral("figureTitle"));
+        title->setWordWrap(true);
+        auto *value = new QLabel(formatMoney(amount, currency));
+        value->setObjectName(QStringLiteral("figureValue"));
+        value->setProperty("figure", QString::fromLatin1(name));
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        value->setAccessibleName(caption + QStringLiteral(" : ") + value->text());
+        amounts->addWidget(title, 0, column, Qt::AlignBottom);
+        amounts->addWidget(value, 1, column);
+        amounts->setColumnStretch(column, 1);
+        m_figures.append(value);
+    };
+    addFigure(0, QStringLiteral("Montant commande HT"), figures.subtotal, "subtotal");
+    addFigure(1, QStringLiteral("TVA %1%").arg(quantityText(figures.rate)), figures.tax, "tax");
+    addFigure(2, QStringLiteral("Total à encaisser TTC"), figures.total, "total");
 
     const CashInForm prefill = cashInPrefill(services.collections, order);
     m_name->setText(prefill.name);
@@ -498,9 +606,7 @@ CashInEditor::CashInEditor(AppServices &services, const QJsonObject &order, QWid
 
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(10);
-    layout->addWidget(amountTitle);
-    layout->addWidget(amount);
-    layout->addWidget(tax);
+    layout->addLayout(amounts);
     layout->addSpacing(6);
     layout->addWidget(
         sectionTitle(QStringLiteral("Informations client — à remplir si une facture est demandée")));

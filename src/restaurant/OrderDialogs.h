@@ -11,7 +11,9 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QFrame;
 class QRadioButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace orvalia::widgets {
@@ -21,7 +23,9 @@ class Button;
 namespace orvalia::restaurant {
 
 // "Prendre une Commande": the target (a table or an occupied room), the guest and the billing
-// choice, today's menu and the stock products offered to the restaurant, and the cart.
+// choice, today's menu and the stock products offered to the restaurant, and the cart. The form
+// is as high as the window allows: the lists and the cart's lines scroll, the cart's total and
+// the confirm button stay in sight.
 class OrderEditor : public widgets::Editor {
     Q_OBJECT
 
@@ -48,8 +52,15 @@ public:
     QPushButton *stepButton(int line, int step) const;
     QPushButton *removeButton(int line) const;
     const QList<domain::CartLine> &cart() const { return m_cart; }
+    QScrollArea *offersScroll() const { return m_offersScroll; }
+
+    QSize sizeHint() const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void updateTabOrder();
     void setTarget(domain::OrderForm::Target target);
     void guestPicked();
     void roomPicked();
@@ -85,10 +96,16 @@ private:
     QList<QWidget *> m_cartRows;
     QLabel *m_total;
     widgets::Button *m_confirm;
+    QWidget *m_leftTop = nullptr;
+    QScrollArea *m_offersScroll;
+    QWidget *m_offersPage;
+    QFrame *m_cartPanel;
+    QScrollArea *m_cartScroll;
+    QWidget *m_cartPage;
 };
 
-// "Encaisser la commande de table": the amount before tax, the rate, and the customer fields
-// printed on the invoice.
+// "Encaisser la commande de table": the amount before tax, the tax with its rate and the total to
+// collect, and the customer fields printed on the invoice.
 class CashInEditor : public widgets::Editor {
     Q_OBJECT
 
@@ -105,6 +122,8 @@ public:
     QLineEdit *addressField() const { return m_address; }
     widgets::Button *withoutInvoiceButton() const { return m_withoutInvoice; }
     widgets::Button *withInvoiceButton() const { return m_withInvoice; }
+    // The three amounts shown: before tax, the tax, the total to collect.
+    QList<QLabel *> figures() const { return m_figures; }
 
 Q_SIGNALS:
     void settle(bool withInvoice);
@@ -117,6 +136,7 @@ private:
     QLineEdit *m_address;
     widgets::Button *m_withoutInvoice;
     widgets::Button *m_withInvoice;
+    QList<QLabel *> m_figures;
 };
 
 } // namespace orvalia::restaurant

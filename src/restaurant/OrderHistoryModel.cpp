@@ -3,12 +3,16 @@
 #include "domain/Formatting.h"
 #include "domain/Records.h"
 #include "domain/frontdesk/RecordIndexes.h"
+#include "domain/restaurant/OrderDocuments.h"
 #include "domain/restaurant/Orders.h"
 #include "widgets/TableDelegates.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
+
+#include <algorithm>
 
 using namespace orvalia::widgets;
 using namespace orvalia::domain;
@@ -32,7 +36,16 @@ OrderHistoryModel::OrderHistoryModel(const Records &records, QObject *parent)
 }
 
 void OrderHistoryModel::reload() {
+    // The ticked orders are followed by the keys of their ids (in the orders as they were shown):
+    // reading the keys costs nothing, where reading each record would cost a parse.
+    QSet<quint64> ticked;
+    for (const QItemSelectionRange &range : std::as_const(m_selection)) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            ticked.insert(m_orders.idKey(m_positions[static_cast<std::size_t>(row)]));
+    }
     beginResetModel();
+    m_selection.clear();
+    m_orders = m_records.list(CollectionId::Orders);
     m_positions = orderHistoryPositions(m_records);
     m_roomNumbers.clear();
     for (const QJsonValue &value : m_records.list(CollectionId::Rooms)) {
@@ -40,21 +53,23 @@ void OrderHistoryModel::reload() {
         m_roomNumbers.insert(textField(room, QLatin1StringView("id")),
                              textField(room, QLatin1StringView("number")));
     }
-    // The selection keeps only orders still in the history.
-    if (!m_selected.isEmpty()) {
-        QSet<QString> kept;
-        for (const QString &id : std::as_const(m_selected)) {
-            const qsizetype position = orderPosition(m_records, id);
-            if (position < 0)
-                continue;
-            const QString status = textField(m_records.list(CollectionId::Orders).at(position).toObject(),
-                                             QLatin1StringView("status"));
-            if (status == orderStatus::paid || status == orderStatus::addedToBill)
-                kept.insert(id);
-        }
-        m_selected = kept;
-    }
     endResetModel();
+    // The selection keeps only orders still in the history, as runs of consecutive rows.
+    if (!ticked.isEmpty()) {
+        const int rows = rowCount();
+        int first = -1;
+        for (int row = 0; row <= rows; ++row) {
+            const bool in =
+                row < rows && ticked.contains(m_orders.idKey(m_positions[static_cast<std::size_t>(row)]));
+            if (in && first < 0)
+                first = row;
+            if (!in && first >= 0) {
+                m_selection.append(
+                    QItemSelectionRange(index(first, SelectColumn), index(row - 1, SelectColumn)));
+                first = -1;
+            }
+        }
+    }
     Q_EMIT selectionChanged();
 }
 
@@ -69,23 +84,20 @@ int OrderHistoryModel::columnCount(const QModelIndex &parent) const {
 QString OrderHistoryModel::orderIdAt(int row) const {
     if (row < 0 || row >= rowCount())
         return {};
-    return textField(
-        m_records.list(CollectionId::Orders).at(m_positions[static_cast<std::size_t>(row)]).toObject(),
-        QLatin1StringView("id"));
+    return textField(m_orders.at(m_positions[static_cast<std::size_t>(row)]).toObject(),
+                     QLatin1StringView("id"));
 }
 
 QVariant OrderHistoryModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const QJsonObject order = m_records.list(CollectionId::Orders)
-                                  .at(m_positions[static_cast<std::size_t>(index.row())])
-                                  .toObject();
+    const QJsonObject order = m_orders.at(m_positions[static_cast<std::size_t>(index.row())]).toObject();
     const QString id = textField(order, QLatin1StringView("id"));
     if (role == RecordIdRole)
         return id;
     if (index.column() == SelectColumn) {
         if (role == Qt::CheckStateRole)
-            return m_selected.contains(id) ? Qt::Checked : Qt::Unchecked;
+            return m_selection.contains(index) ? Qt::Checked : Qt::Unchecked;
         if (role == Qt::AccessibleTextRole)
             return QStringLiteral("Sélectionner");
         return {};
@@ -135,11 +147,11 @@ QVariant OrderHistoryModel::data(const QModelIndex &index, int role) const {
 bool OrderHistoryModel::setData(const QModelIndex &index, const QVariant &value, int role) {
     if (!index.isValid() || index.column() != SelectColumn || role != Qt::CheckStateRole)
         return false;
-    const QString id = orderIdAt(index.row());
-    if (value.value<Qt::CheckState>() == Qt::Checked)
-        m_selected.insert(id);
-    else
-        m_selected.remove(id);
+    const bool tick = value.value<Qt::CheckState>() == Qt::Checked;
+    if (tick == m_selection.contains(index))
+        return true;
+    m_selection.merge(QItemSelection(index, index),
+                      tick ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
     Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
     Q_EMIT selectionChanged();
     return true;
@@ -163,37 +175,54 @@ QVariant OrderHistoryModel::headerData(int section, Qt::Orientation orientation,
     case ClientColumn:
         return QStringLiteral("Client");
     case AmountColumn:
-        return QStringLiteral("Montant");
+        return QStringLiteral("Montant HT");
     case StatusColumn:
         return QStringLiteral("Statut");
+    case ActionsColumn:
+        return QStringLiteral("Actions");
     default:
         return {};
     }
 }
 
+bool OrderHistoryModel::hasInvoice(int row) const {
+    if (row < 0 || row >= rowCount())
+        return false;
+    return hasOrderInvoice(m_orders.at(m_positions[static_cast<std::size_t>(row)]).toObject());
+}
+
 QStringList OrderHistoryModel::selectedIds() const {
     // In the order of the rows.
-    QStringList ids;
-    if (m_selected.isEmpty())
-        return ids;
-    for (int row = 0; row < rowCount() && ids.size() < m_selected.size(); ++row) {
-        const QString id = orderIdAt(row);
-        if (m_selected.contains(id))
-            ids.append(id);
+    std::vector<int> rows;
+    rows.reserve(static_cast<std::size_t>(selectedCount()));
+    for (const QItemSelectionRange &range : m_selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
     }
+    std::sort(rows.begin(), rows.end());
+    QStringList ids;
+    ids.reserve(static_cast<qsizetype>(rows.size()));
+    for (int row : rows)
+        ids.append(orderIdAt(row));
     return ids;
 }
 
+qsizetype OrderHistoryModel::selectedCount() const {
+    qsizetype count = 0;
+    for (const QItemSelectionRange &range : m_selection)
+        count += range.height();
+    return count;
+}
+
 bool OrderHistoryModel::allSelected() const {
-    return !m_positions.empty() && m_selected.size() == static_cast<qsizetype>(m_positions.size());
+    return !m_positions.empty() && selectedCount() == static_cast<qsizetype>(m_positions.size());
 }
 
 void OrderHistoryModel::selectAll(bool selected) {
-    m_selected.clear();
-    if (selected) {
-        for (int row = 0; row < rowCount(); ++row)
-            m_selected.insert(orderIdAt(row));
-    }
+    // One range for the whole history: no row is read.
+    m_selection.clear();
+    if (selected && rowCount() > 0)
+        m_selection.select(index(0, SelectColumn), index(rowCount() - 1, SelectColumn));
     if (rowCount() > 0)
         Q_EMIT dataChanged(index(0, SelectColumn), index(rowCount() - 1, SelectColumn), {Qt::CheckStateRole});
     Q_EMIT selectionChanged();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "domain/RecordList.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
-#include <QSet>
+#include <QItemSelection>
 #include <QString>
 
 #include <vector>
@@ -14,7 +16,8 @@ class Records;
 namespace orvalia::restaurant {
 
 // The restaurant's history: the paid orders and those added to a client's bill, newest first.
-// Rows are positions in the orders; a record is read only when its row is shown.
+// Rows are positions in the orders; a record is read only when its row is shown. The ticked rows
+// are kept as ranges of rows, so that ticking the whole history of years is one range.
 class OrderHistoryModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -26,6 +29,7 @@ public:
         ClientColumn,
         AmountColumn,
         StatusColumn,
+        ActionsColumn,
         ColumnCount
     };
 
@@ -41,7 +45,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     QString orderIdAt(int row) const;
+    // Whether the row's order has an invoice to print again.
+    bool hasInvoice(int row) const;
+    // The ids of the ticked orders, in row order (each record is read: for the actions on them).
     QStringList selectedIds() const;
+    bool hasSelection() const { return !m_selection.isEmpty(); }
+    qsizetype selectedCount() const;
     bool allSelected() const;
     void selectAll(bool selected);
     void clearSelection();
@@ -51,8 +60,10 @@ Q_SIGNALS:
 
 private:
     const domain::Records &m_records;
+    domain::RecordList m_orders; // as they were when the history was read
     std::vector<qsizetype> m_positions;
-    QSet<QString> m_selected;
+    QItemSelection m_selection; // rows of the select column
+
     QHash<QString, QString> m_roomNumbers;
 };
 

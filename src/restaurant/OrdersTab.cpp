@@ -5,6 +5,7 @@
 #include "domain/Formatting.h"
 #include "domain/Records.h"
 #include "domain/frontdesk/RecordIndexes.h"
+#include "domain/restaurant/OrderDocuments.h"
 #include "domain/restaurant/Orders.h"
 #include "store/Collections.h"
 #include "widgets/AppServices.h"
@@ -14,6 +15,7 @@
 #include "widgets/DialogService.h"
 #include "widgets/FormWindow.h"
 #include "widgets/Icons.h"
+#include "widgets/LogoLine.h"
 #include "widgets/RecordTable.h"
 #include "widgets/Style.h"
 
@@ -41,6 +43,20 @@ constexpr int cashInDialogWidth = 640;
 
 } // namespace
 
+HistoryActionsDelegate::HistoryActionsDelegate(const OrderHistoryModel &model, QObject *parent)
+    : ChosenRowActionsDelegate(parent)
+    , m_model(model)
+    , m_paid(new RowActionsDelegate({{QStringLiteral("Réimprimer"), false, Icon::Pencil, false}}, this))
+    , m_none(new RowActionsDelegate({}, this)) {
+    connect(m_paid, &RowActionsDelegate::triggered, this, [this](const QModelIndex &index, int) {
+        Q_EMIT reprintAsked(index.data(RecordIdRole).toString());
+    });
+}
+
+RowActionsDelegate *HistoryActionsDelegate::actionsFor(const QModelIndex &index) const {
+    return m_model.hasInvoice(index.row()) ? m_paid : m_none;
+}
+
 OrdersTab::OrdersTab(AppServices &services, QWidget *parent)
     : QWidget(parent)
     , m_services(services)
@@ -53,7 +69,8 @@ OrdersTab::OrdersTab(AppServices &services, QWidget *parent)
     , m_delete(new Button(QStringLiteral("Supprimer les historiques sélectionnés"), Button::Kind::Danger,
                           Button::Size::Small))
     , m_historyModel(new OrderHistoryModel(services.collections, this))
-    , m_history(new RecordTable(QStringLiteral("Aucun historique de restauration."))) {
+    , m_history(new RecordTable(QStringLiteral("Aucun historique de restauration.")))
+    , m_historyActions(new HistoryActionsDelegate(*m_historyModel, this)) {
     setObjectName(QStringLiteral("ordersTab"));
 
     auto *openCard = new Card(QStringLiteral("Commandes actives"));
@@ -66,7 +83,9 @@ OrdersTab::OrdersTab(AppServices &services, QWidget *parent)
     historyTop->addWidget(m_historyTitle, 1);
     historyTop->addWidget(m_historyToggle);
 
-    m_history->setModel(m_historyModel, 44, OrderHistoryModel::ClientColumn, {44, 170, 130, 0, 150, 140});
+    m_history->setModel(m_historyModel, 44, OrderHistoryModel::ClientColumn,
+                        {44, 170, 110, 0, 140, 130, 120});
+    m_history->setActionsDelegate(OrderHistoryModel::ActionsColumn, m_historyActions);
     // The selection boxes are drawn and ticked by the standard delegate.
     m_history->view()->setItemDelegateForColumn(OrderHistoryModel::SelectColumn,
                                                 new QStyledItemDelegate(m_history->view()));
@@ -101,6 +120,7 @@ OrdersTab::OrdersTab(AppServices &services, QWidget *parent)
             [this](bool checked) { m_historyModel->selectAll(checked); });
     connect(m_historyModel, &OrderHistoryModel::selectionChanged, this, &OrdersTab::updateSelectionControls);
     connect(m_delete, &QPushButton::clicked, this, &OrdersTab::deleteSelected);
+    connect(m_historyActions, &HistoryActionsDelegate::reprintAsked, this, &OrdersTab::printInvoice);
     connect(&services.collections, &Collections::changed, this, &OrdersTab::refresh);
 
     rebuildCards();
@@ -141,7 +161,8 @@ void OrdersTab::rebuildCards() {
     for (qsizetype position : openOrderPositions(records)) {
         const QJsonObject order = orders.at(position).toObject();
         const QString id = textField(order, QLatin1StringView("id"));
-        const bool toBill = goesToClientBill(order);
+        // An order whose guest was deleted has no bill to go to: it is cashed in here.
+        const bool toBill = !isCashedInAtRestaurant(records, order);
         auto *card = new Card;
         auto *top = new QHBoxLayout;
         auto *place = new QLabel(orderPlace(records, order));
@@ -155,7 +176,9 @@ void OrdersTab::rebuildCards() {
         card->body()->addLayout(top);
         const QString guestId = textField(order, QLatin1StringView("guestId"));
         if (!guestId.isEmpty()) {
-            auto *guest = new QLabel(names->nameById.value(guestId));
+            const QString name = names->nameById.value(guestId);
+            auto *guest = new QLabel(name.isEmpty() ? QStringLiteral("Client supprimé") : name);
+            guest->setTextFormat(Qt::PlainText);
             guest->setObjectName(QStringLiteral("mutedText"));
             card->body()->addWidget(guest);
         }
@@ -206,8 +229,7 @@ void OrdersTab::rebuildHistory() {
 }
 
 void OrdersTab::updateSelectionControls() {
-    const bool any = !m_historyModel->selectedIds().isEmpty();
-    m_delete->setVisible(any);
+    m_delete->setVisible(m_historyModel->hasSelection());
     const QSignalBlocker blocker(m_selectAll);
     m_selectAll->setChecked(m_historyModel->allSelected());
 }
@@ -225,7 +247,7 @@ void OrdersTab::settleOrder(const QString &orderId) {
     if (position < 0)
         return;
     const QJsonObject order = records.list(CollectionId::Orders).at(position).toObject();
-    if (goesToClientBill(order)) {
+    if (!isCashedInAtRestaurant(records, order)) {
         const Decision check = canAddOrderToBill(records, orderId);
         if (check.isRefused()) {
             m_services.dialogs.showAlert(check.message);
@@ -236,7 +258,9 @@ void OrdersTab::settleOrder(const QString &orderId) {
             return;
         // Made once the question is answered: the moment recorded is the confirmation's.
         const Decision decision = addOrderToBill(m_services.collections, orderId, m_services.clock);
-        if (decision.isAccepted())
+        if (decision.isRefused())
+            m_services.dialogs.showAlert(decision.message);
+        else if (decision.isAccepted())
             m_services.collections.apply(decision.change);
         return;
     }
@@ -249,7 +273,8 @@ void OrdersTab::cashIn(bool withInvoice) {
     CashInEditor *editor = cashInEditor();
     if (!editor)
         return;
-    const CashIn result = cashInOrder(m_services.collections, editor->orderId(), editor->form(), withInvoice,
+    const QString orderId = editor->orderId();
+    const CashIn result = cashInOrder(m_services.collections, orderId, editor->form(), withInvoice,
                                       m_services.clock, m_services.ids);
     if (result.decision.isRefused()) {
         editor->showMissingFields();
@@ -260,10 +285,18 @@ void OrdersTab::cashIn(bool withInvoice) {
         window->dismiss();
     if (!result.decision.isAccepted())
         return;
-    // The order is paid before its invoice is printed, whatever becomes of the printing.
+    // The order is paid before its invoice is printed, whatever becomes of the printing; the
+    // invoice is composed from the order as stored, as "Réimprimer" composes it again.
     m_services.collections.apply(result.decision.change);
-    if (withInvoice && m_services.printInvoice)
-        m_services.printInvoice(QStringLiteral("order"), result.invoice, QStringLiteral("a4"));
+    if (withInvoice)
+        printInvoice(orderId);
+}
+
+void OrdersTab::printInvoice(const QString &orderId) {
+    const std::optional<ComposedInvoice> invoice =
+        paidOrderInvoice(m_services.collections, orderId, makeLogoLine);
+    if (invoice && m_services.savePdf)
+        m_services.savePdf(invoice->fileName, invoice->lines, invoice->pageFormat);
 }
 
 void OrdersTab::deleteSelected() {

@@ -2,6 +2,7 @@
 
 #include "domain/Change.h"
 #include "widgets/Editor.h"
+#include "widgets/TableDelegates.h"
 
 #include <QWidget>
 
@@ -22,6 +23,24 @@ class CashInEditor;
 class OrderEditor;
 class OrderHistoryModel;
 
+// The button of a history row: "Réimprimer" for an order paid at the restaurant, whose invoice
+// is composed again as it was first printed; none for an order added to a client's bill.
+class HistoryActionsDelegate : public widgets::ChosenRowActionsDelegate {
+    Q_OBJECT
+
+public:
+    HistoryActionsDelegate(const OrderHistoryModel &model, QObject *parent = nullptr);
+    widgets::RowActionsDelegate *actionsFor(const QModelIndex &index) const override;
+
+Q_SIGNALS:
+    void reprintAsked(const QString &orderId);
+
+private:
+    const OrderHistoryModel &m_model;
+    widgets::RowActionsDelegate *m_paid;
+    widgets::RowActionsDelegate *m_none;
+};
+
 // The "Commandes" tab of the restaurant: the open orders as cards with their action, the order
 // dialog, the cash-in dialog and the history of settled orders.
 class OrdersTab : public QWidget {
@@ -35,6 +54,8 @@ public:
     // The action of an open order's card: the cash-in dialog, or the question before adding the
     // order to its guest's bill.
     void settleOrder(const QString &orderId);
+    // Saves the invoice of a paid order, as first printed (same number and date).
+    void printInvoice(const QString &orderId);
 
     widgets::CardGrid *openOrders() const { return m_grid; }
     OrderEditor *orderEditor() const;
@@ -42,6 +63,7 @@ public:
     QPushButton *historyToggle() const { return m_historyToggle; }
     QLabel *historyTitle() const { return m_historyTitle; }
     widgets::RecordTable *history() const { return m_history; }
+    HistoryActionsDelegate *historyActions() const { return m_historyActions; }
     OrderHistoryModel *historyModel() const { return m_historyModel; }
     QCheckBox *selectAllBox() const { return m_selectAll; }
     widgets::Button *deleteButton() const { return m_delete; }
@@ -66,6 +88,7 @@ private:
     widgets::Button *m_delete;
     OrderHistoryModel *m_historyModel;
     widgets::RecordTable *m_history;
+    HistoryActionsDelegate *m_historyActions;
 };
 
 } // namespace orvalia::restaurant

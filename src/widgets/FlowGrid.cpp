@@ -66,6 +66,17 @@ void FlowGrid::arrange(int columns) {
     setMinimumWidth(std::max(widest, 1));
 }
 
+bool FlowGrid::event(QEvent *event) {
+    // A card whose figure grew (a longer amount, the style's larger font once polished) may no
+    // longer fit beside the others at the same width.
+    if (event->type() == QEvent::LayoutRequest && !m_items.isEmpty()) {
+        const int columns = columnsFitting(width());
+        if (columns != m_columns)
+            arrange(columns);
+    }
+    return QWidget::event(event);
+}
+
 void FlowGrid::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     const int columns = columnsFitting(event->size().width());

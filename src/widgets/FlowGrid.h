@@ -22,6 +22,7 @@ public:
     int columnCount() const { return m_columns; }
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -353,6 +353,7 @@ QCheckBox { spacing: 8px; color: @slate700; }
     border-radius: 10px; padding: 10px 12px;
 }
 #inventoryScroll, #inventoryScroll > QWidget > QWidget { background: transparent; }
+#orderOffers, #orderOffers > QWidget > QWidget, #cartLines, #cartLines > QWidget > QWidget { background: transparent; }
 
 /* Accounting: the financial dashboard */
 #figureTitle { font-size: 12px; font-weight: 700; color: @slate500; }

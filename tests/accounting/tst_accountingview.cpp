@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -105,6 +106,43 @@ private Q_SLOTS:
         dialog->saveButton()->click();
         QCOMPARE(cardsText(view), "180.750,50 Ar / 181.000,50 Ar (180.000 Ar, 0 Ar, 1.000,50 Ar) / 250 Ar");
         QCOMPARE(rowText(*view.model(), 0), "02/05/2024 | Cartes postales | Vente | 1.000,50 Ar | -");
+    }
+
+    // At the smallest window (the view beside the open sidebar is 742 × 580) the ledger does not
+    // scroll sideways, and its dates and amounts are read in full beside a long description.
+    void ledgerAtTheSmallestWindow() {
+        AppFixture fixture;
+        fixture.host->resize(742, 580);
+        fixture.set(
+            CollectionId::Transactions,
+            {QJsonObject{{"id", "t1"},
+                         {"date", "2024-05-01"},
+                         {"type", "revenue"},
+                         {"category", "Hébergement"},
+                         {"amount", 123456789.5},
+                         {"description", "Règlement de la facture de M. RAKOTOARIMANANA Jean-Baptiste, "
+                                         "chambre 204, séjour du 12 au 30 avril"}}});
+        AccountingView view(*fixture.services, fixture.host.get());
+        view.resize(fixture.host->size());
+        view.show();
+        QCoreApplication::processEvents();
+        QTableView *table = view.ledgerTable()->view();
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(view.width() <= fixture.host->width());
+        // The figure cards go on more rows rather than cutting their amounts.
+        for (QWidget *child : view.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            QVERIFY(child->minimumSizeHint().width() <= view.width());
+        const QFontMetrics metrics(table->font());
+        for (int column : {int(LedgerModel::DateColumn), int(LedgerModel::CategoryColumn),
+                           int(LedgerModel::RevenueColumn)}) {
+            const QString text = table->model()->index(0, column).data().toString();
+            QVERIFY2(metrics.horizontalAdvance(text) + 20 <= table->columnWidth(column), qPrintable(text));
+        }
+        if (const QString dir = qEnvironmentVariable("ORVALIA_SCREENSHOTS"); !dir.isEmpty()) {
+            for (int round = 0; round < 3; ++round)
+                QCoreApplication::processEvents();
+            view.grab().save(dir + "/ledger-742x580.png");
+        }
     }
 
     void negativeBalanceAndStatements() {

@@ -10,6 +10,7 @@
 
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 
 using namespace orvalia::domain;
@@ -91,6 +92,28 @@ class TestStock : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Quantities (and the rates shown beside them) are written in full: never an exponent, never
+    // cut to six digits, without the noise of binary sums.
+    void quantityShownInFull_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("whole") << 60.0 << "60";
+        QTest::newRow("half") << 0.5 << "0.5";
+        QTest::newRow("a million and more") << 1234567.0 << "1234567";
+        QTest::newRow("a million with decimals") << 1234567.891234 << "1234567.891234";
+        QTest::newRow("beyond fifteen digits") << 1e20 << "100000000000000000000";
+        QTest::newRow("a sum of tenths") << 0.1 + 0.2 << "0.3";
+        QTest::newRow("very small") << 0.00001234 << "0.00001234";
+        QTest::newRow("negative") << -2.5 << "-2.5";
+        QTest::newRow("rate") << 12.3457 << "12.3457";
+        QTest::newRow("not a number") << std::nan("") << "0";
+    }
+    void quantityShownInFull() {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(quantityText(value), expected);
+    }
+
     void supplyConvertsPacksIntoBottles() {
         RecordSet records = seeded();
         SequentialIdSource ids;

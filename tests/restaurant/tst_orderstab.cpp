@@ -3,6 +3,7 @@
 #include "restaurant/OrderHistoryModel.h"
 #include "restaurant/OrdersTab.h"
 #include "support/AppFixture.h"
+#include "support/ViewChecks.h"
 #include "widgets/Button.h"
 #include "widgets/CardGrid.h"
 #include "widgets/FormWindow.h"
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -25,12 +28,6 @@ using namespace orvalia::restaurant;
 using namespace orvalia::test;
 
 namespace {
-
-struct PrintedInvoice {
-    QString kind;
-    QJsonObject document;
-    QString pageFormat;
-};
 
 // The restaurant of the worked example: the dish of the day, water in stock, one table, a guest
 // staying in room 101.
@@ -74,15 +71,10 @@ class TestOrdersTab : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // From "Nouvelle Commande" to the cash-in with its invoice.
+    // From "Nouvelle Commande" to the cash-in with its invoice, printed again from the history.
     void orderFromDialogToInvoice() {
         AppFixture fixture;
         furnish(fixture);
-        QList<PrintedInvoice> printed;
-        fixture.services->printInvoice = [&](const QString &kind, const QJsonObject &document,
-                                             const QString &format) {
-            printed.append({kind, document, format});
-        };
         OrdersTab panel(*fixture.services, fixture.host.get());
         panel.resize(1200, 800);
         panel.show();
@@ -122,6 +114,17 @@ private Q_SLOTS:
         click(actions.first());
         CashInEditor *cashIn = panel.cashInEditor();
         QVERIFY(cashIn);
+        // The cashier reads what is to be collected, tax included, as large as the amount before tax.
+        QStringList figures;
+        for (QLabel *figure : cashIn->figures()) {
+            figures << figure->text();
+            QCOMPARE(figure->font().pointSizeF(), cashIn->figures().first()->font().pointSizeF());
+        }
+        QCOMPARE(figures, (QStringList{"57.500 Ar", "11.500 Ar", "69.000 Ar"}));
+        QStringList captions;
+        for (QLabel *label : cashIn->findChildren<QLabel *>(QStringLiteral("figureTitle")))
+            captions << label->text();
+        QCOMPARE(captions, (QStringList{"Montant commande HT", "TVA 20%", "Total à encaisser TTC"}));
         click(cashIn->withInvoiceButton());
         QCOMPARE(fixture.dialogs.alerts.value(0),
                  QString("Renseignez au minimum le nom du client avant de générer sa facture."));
@@ -130,19 +133,42 @@ private Q_SLOTS:
         click(cashIn->withInvoiceButton());
 
         const QJsonObject paid = fixture.list(CollectionId::Orders).first().toObject();
+        const QString number = paid.value("id").toString().toUpper();
         QCOMPARE(paid.value("status").toString(), QString("Payé"));
         QCOMPARE(fixture.list(CollectionId::Transactions).size(), 1);
         QCOMPARE(fixture.list(CollectionId::Transactions).first().toObject().value("amount").toDouble(),
                  69000.0);
-        QCOMPARE(printed.size(), 1);
-        QCOMPARE(printed.first().kind, QString("order"));
-        QCOMPARE(printed.first().pageFormat, QString("a4"));
-        const InvoiceDocument document = InvoiceDocument::fromJson(printed.first().document);
-        QCOMPARE(document.clientName, QString("Rakoto SARL"));
-        QCOMPARE(document.items.size(), 2);
-        QCOMPARE(document.totalPrice.value_or(0), 69000.0);
+        QCOMPARE(fixture.pdfs.size(), 1);
+        const SavedPdf first = fixture.pdfs.first();
+        QCOMPARE(first.name, "FACTURE_RESTAURATION_" + number + ".pdf");
+        QCOMPARE(first.pageFormat, QString("a4"));
+        QVERIFY(first.lines.contains("N° " + number));
+        QVERIFY(first.lines.contains("Date : 02/05/2024"));
+        QVERIFY(first.lines.contains("CLIENT : Rakoto SARL"));
+        QVERIFY(first.lines.contains("TOTAL TTC : 69.000 Ar"));
         QCOMPARE(panel.cardActions().size(), 0);
         QCOMPARE(panel.historyTitle()->text(), QString("Historique restauration (1)"));
+
+        // Days later, the history prints the same invoice: same number, same date, same lines.
+        fixture.clock.set(QDateTime(QDate(2024, 6, 20), QTime(18, 30)));
+        click(panel.historyToggle());
+        QTableView *table = panel.history()->view();
+        QCOMPARE(table->model()->headerData(OrderHistoryModel::AmountColumn, Qt::Horizontal).toString(),
+                 QString("Montant HT"));
+        QCOMPARE(table->model()->index(0, OrderHistoryModel::ActionsColumn).data(Qt::AccessibleTextRole),
+                 QVariant("Réimprimer"));
+        clickRowAction(table, panel.historyActions()->actionsFor(table->model()->index(0, 0)), 0,
+                       OrderHistoryModel::ActionsColumn, 0);
+        QCOMPARE(fixture.pdfs.size(), 2);
+        QCOMPARE(fixture.pdfs.at(1).name, first.name);
+        QCOMPARE(fixture.pdfs.at(1).lines, first.lines);
+        QCOMPARE(fixture.pdfs.at(1).pageFormat, first.pageFormat);
+        // And from the keyboard: Enter on the row.
+        table->setFocus();
+        table->setCurrentIndex(table->model()->index(0, OrderHistoryModel::DateColumn));
+        pressKey(table, Qt::Key_Return);
+        QCOMPARE(fixture.pdfs.size(), 3);
+        QCOMPARE(fixture.pdfs.at(2).lines, first.lines);
     }
 
     // A room order goes to the guest's bill after the question.
@@ -232,10 +258,141 @@ private Q_SLOTS:
         QCOMPARE(model->index(1, OrderHistoryModel::ClientColumn).data().toString(),
                  QString("Client de table non référencé"));
         QCOMPARE(model->index(1, OrderHistoryModel::AmountColumn).data().toString(), QString("0 Ar"));
-        // The order without guest cannot go to a bill.
+        // The order of a deleted guest has no bill to go to: it is cashed in like any open order.
+        QCOMPARE(panel.cardActions().first()->text().toUpper(), QString("ENCAISSER"));
         click(panel.cardActions().first());
-        QCOMPARE(fixture.dialogs.alerts.value(0),
-                 QString("Aucun client hôtelier n’est lié à cette commande."));
+        QVERIFY(fixture.dialogs.alerts.isEmpty());
+        QVERIFY(panel.cashInEditor());
+        click(panel.cashInEditor()->withoutInvoiceButton());
+        QCOMPARE(fixture.list(CollectionId::Orders).first().toObject().value("status").toString(),
+                 QString("Payé"));
+        QCOMPARE(panel.cardActions().size(), 0);
+        QCOMPARE(fixture.list(CollectionId::Transactions).size(), 1);
+        // Only the order paid at the restaurant has an invoice to print again.
+        for (int row = 0; row < model->rowCount(); ++row)
+            QCOMPARE(model->hasInvoice(row), model->orderIdAt(row) == "o1"); // o3 was added to a bill
+    }
+
+    // "Tout sélectionner" ticks the history as one range of rows; a row unticked splits it, and
+    // the ticked orders stay ticked when the history is read again.
+    void historySelectionByRange() {
+        AppFixture fixture;
+        QJsonArray orders;
+        for (int day = 1; day <= 5; ++day) {
+            orders.append(QJsonObject{{"id", QString("o%1").arg(day)},
+                                      {"tableNumber", QString::number(day)},
+                                      {"status", "Payé"},
+                                      {"createdAt", QString("2024-05-0%1T10:00:00.000Z").arg(day)}});
+        }
+        fixture.set(CollectionId::Orders, orders);
+        OrdersTab panel(*fixture.services, fixture.host.get());
+        panel.show();
+        click(panel.historyToggle());
+        OrderHistoryModel *model = panel.historyModel();
+        attachModelTester(model);
+        const auto ticked = [model] {
+            QStringList ids;
+            for (int row = 0; row < model->rowCount(); ++row) {
+                if (model->index(row, OrderHistoryModel::SelectColumn).data(Qt::CheckStateRole) ==
+                    Qt::Checked)
+                    ids << model->orderIdAt(row);
+            }
+            return ids;
+        };
+
+        click(panel.selectAllBox());
+        QVERIFY(model->allSelected());
+        QCOMPARE(ticked(), (QStringList{"o5", "o4", "o3", "o2", "o1"}));
+        // At the smallest window the history does not scroll sideways.
+        fixture.host->resize(742, 580);
+        panel.resize(fixture.host->size());
+        QCoreApplication::processEvents();
+        QCOMPARE(panel.history()->view()->horizontalScrollBar()->maximum(), 0);
+        if (const QString dir = qEnvironmentVariable("ORVALIA_SCREENSHOTS"); !dir.isEmpty())
+            panel.grab().save(dir + "/history-742x580.png");
+        QVERIFY(panel.deleteButton()->isVisible());
+
+        model->setData(model->index(2, OrderHistoryModel::SelectColumn), Qt::Unchecked, Qt::CheckStateRole);
+        QVERIFY(!panel.selectAllBox()->isChecked());
+        QCOMPARE(model->selectedCount(), 4);
+        QCOMPARE(model->selectedIds(), (QStringList{"o5", "o4", "o2", "o1"}));
+
+        // An order paid meanwhile comes first, unticked; one deleted leaves the selection.
+        fixture.collections->apply(
+            Change()
+                .insertAtStart(CollectionId::Orders, {{"id", "o6"},
+                                                      {"tableNumber", "6"},
+                                                      {"status", "Payé"},
+                                                      {"createdAt", "2024-05-06T10:00:00.000Z"}})
+                .remove(CollectionId::Orders, "o4"));
+        QCOMPARE(ticked(), (QStringList{"o5", "o2", "o1"}));
+        QCOMPARE(model->selectedIds(), ticked());
+
+        click(panel.selectAllBox());
+        QCOMPARE(model->selectedCount(), 5);
+        click(panel.selectAllBox());
+        QVERIFY(!model->hasSelection());
+        QVERIFY(ticked().isEmpty());
+        QVERIFY(!panel.deleteButton()->isVisible());
+    }
+
+    // "Nouvelle Commande" at the smallest window with a long menu: the lists scroll, the cart's
+    // total and the confirm button stay in sight, and Tab follows the reading order.
+    void orderFormAtTheSmallestWindow() {
+        AppFixture fixture;
+        furnish(fixture);
+        QJsonArray menu;
+        for (int i = 0; i < 40; ++i) {
+            menu.append(QJsonObject{{"id", QString("m%1").arg(i)},
+                                    {"name", QString("Plat %1").arg(i)},
+                                    {"price", 10000 + i},
+                                    {"available", true},
+                                    {"date", "2024-05-02"}});
+        }
+        fixture.set(CollectionId::Menu, menu);
+        fixture.host->resize(1080, 700);
+        OrdersTab panel(*fixture.services, fixture.host.get());
+        panel.show();
+        panel.newOrder();
+        QCoreApplication::processEvents();
+        OrderEditor *editor = panel.orderEditor();
+        QVERIFY(editor);
+        click(editor->menuEntries().at(0));
+        click(editor->menuEntries().at(39));
+        click(editor->stockEntries().at(0));
+        QCoreApplication::processEvents();
+
+        QWidget *host = fixture.host.get();
+        const auto onScreen = [host](QWidget *widget) {
+            return host->rect().contains(QRect(widget->mapTo(host, QPoint(0, 0)), widget->size()));
+        };
+        QVERIFY(editor->offersScroll()->verticalScrollBar()->maximum() > 0);
+        QVERIFY(onScreen(editor->confirmButton()));
+        QVERIFY(onScreen(editor->findChild<QLabel *>("cartTotal")));
+        auto *formScroll = host->findChild<QScrollArea *>("formScroll");
+        QVERIFY(formScroll);
+        QCOMPARE(formScroll->verticalScrollBar()->maximum(), 0);
+        if (const QString dir = qEnvironmentVariable("ORVALIA_SCREENSHOTS"); !dir.isEmpty())
+            host->grab().save(dir + "/order-form-1080x700.png");
+
+        // Tab, from the target to the button, as the form reads.
+        QList<QWidget *> expected = {editor->tableChoice(), editor->guestChoice()};
+        for (QPushButton *entry : editor->menuEntries())
+            expected << entry;
+        for (QPushButton *entry : editor->stockEntries())
+            expected << entry;
+        for (int line = 0; line < 3; ++line)
+            expected << editor->removeButton(line) << editor->stepButton(line, -1)
+                     << editor->quantityField(line) << editor->stepButton(line, 1);
+        expected << editor->confirmButton();
+        QList<QWidget *> chain;
+        QWidget *widget = editor->tableTarget();
+        for (int step = 0; step < 1000 && widget != editor->confirmButton(); ++step) {
+            widget = widget->nextInFocusChain();
+            if (expected.contains(widget))
+                chain << widget;
+        }
+        QCOMPARE(chain, expected);
     }
 
     // History rows ticked, then deleted after the question.

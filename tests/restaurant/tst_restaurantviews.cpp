@@ -17,6 +17,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -393,6 +395,54 @@ private Q_SLOTS:
         QCOMPARE(model->rowCount(), 4);
         QVERIFY(view.typeButtons()->button(0)->isChecked());
         QVERIFY(!view.resetButton()->isVisibleTo(&view));
+    }
+
+    // At the smallest window (1080 × 700: the view beside the open sidebar is 742 × 580) the
+    // products' names are read in full, nothing scrolls sideways, and a filter neither moves the
+    // filter bar nor narrows the search.
+    void stockAtTheSmallestWindow() {
+        AppFixture app(QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC));
+        app.host->resize(742, 580);
+        app.set(CollectionId::StockMovements,
+                QJsonArray{QJsonObject{{"id", "a"},
+                                       {"productId", "i3"},
+                                       {"type", "OUT"},
+                                       {"date", "2026-03-01T09:00:00.000Z"},
+                                       {"quantityAdded", 2},
+                                       {"previousStock", 50},
+                                       {"newStock", 48},
+                                       {"comment", "Vente restaurant — commande de la table 3"}}});
+        InventoryView view(*app.services, app.host.get());
+        showInWindow(view);
+        QTableView *products = view.productTable()->view();
+        // The delegate leaves a padding of 10 pixels on either side of the text.
+        const QFontMetrics metrics(products->font());
+        for (int row = 0; row < products->model()->rowCount(); ++row) {
+            const QString name =
+                products->model()->index(row, ProductTableModel::ProductColumn).data().toString();
+            QVERIFY2(metrics.horizontalAdvance(name) + 20 <=
+                         products->columnWidth(ProductTableModel::ProductColumn),
+                     qPrintable(name));
+        }
+        for (QTableView *table : {products, view.movementTable()->view()})
+            QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        auto *scroll = view.findChild<QScrollArea *>("inventoryScroll");
+        QVERIFY(scroll);
+        QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+
+        const QRect search = view.searchEdit()->geometry();
+        const QRect table = view.movementTable()->geometry();
+        QVERIFY(search.width() >= 300);
+        view.typeButtons()->button(2)->click();
+        QCoreApplication::processEvents();
+        QVERIFY(view.resetButton()->isVisible());
+        QCOMPARE(view.searchEdit()->geometry(), search);
+        QCOMPARE(view.movementTable()->geometry(), table);
+        if (const QString dir = qEnvironmentVariable("ORVALIA_SCREENSHOTS"); !dir.isEmpty()) {
+            view.grab().save(dir + "/stock-742x580-top.png");
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            view.grab().save(dir + "/stock-742x580-bottom.png");
+        }
     }
 
     void restaurantTabsAndHeaderButton() {

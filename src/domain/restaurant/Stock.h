@@ -109,8 +109,8 @@ struct StockMovement {
     static StockMovement fromJson(const QJsonObject &record);
 };
 
-// A quantity as it is shown and written in comments, in full and never with an exponent: "60",
-// "0.5", "12.25", "1234567.5".
+// A quantity (or a rate) as it is shown and written in comments, in full: "60", "0.5", "12.25",
+// "1234567.891234"; up to fifteen significant digits, never an exponent.
 QString quantityText(double value);
 
 // The moment a chosen day stands for: noon, local time.
