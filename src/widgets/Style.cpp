@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QLocale>
+#include <QPointer>
 #include <QRegularExpression>
 
 // Resources of a static library are registered by name, from outside any namespace.
@@ -492,10 +493,14 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Polish && watched->isWidgetType()) {
+        // A window is polished as it is first shown, after its native window is made; a widget
+        // without a parent that is only measured is not a window yet. A window polished before it
+        // was first shown is styled when it shows.
+        const bool polished = event->type() == QEvent::Polish;
+        if ((polished || event->type() == QEvent::Show) && watched->isWidgetType()) {
             auto *widget = static_cast<QWidget *>(watched);
             if (widget->isWindow() && !widget->parentWidget() && !qobject_cast<QDialog *>(widget) &&
-                widget->styleSheet().isEmpty())
+                (!polished || widget->testAttribute(Qt::WA_WState_Created)) && widget->styleSheet().isEmpty())
                 applyStyleSheet(widget);
         }
         return QObject::eventFilter(watched, event);
@@ -514,8 +519,11 @@ void applyApplicationSetUp(QApplication &application) {
     // where Qt's dialogs would take it too.
     application.setStyleSheet(QString());
     // Once per application, whatever the number of calls.
-    if (!application.findChild<StyledWindows *>())
-        application.installEventFilter(new StyledWindows(&application));
+    static QPointer<StyledWindows> styledWindows;
+    if (!styledWindows) {
+        styledWindows = new StyledWindows(&application);
+        application.installEventFilter(styledWindows);
+    }
     if (!application.findChild<WheelGuard *>())
         application.installEventFilter(new WheelGuard(&application));
     InputRules::install();
