@@ -41,8 +41,7 @@ ManualEntryDialog::ManualEntryDialog(const QString &currencySymbol, QWidget *par
     for (const QString &category : transactionCategories())
         m_category->addItem(transactionCategoryLabel(category), category);
     // A number of 0 or more with at most two decimals, written with "," or ".".
-    m_amount->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^\\d{0,13}([.,]\\d{0,2})?$")), m_amount));
+    makeNumberField(m_amount, NumberKind::Money);
     m_amount->setPlaceholderText(QStringLiteral("0"));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_description->setTabChangesFocus(true);

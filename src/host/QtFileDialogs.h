@@ -7,7 +7,7 @@
 
 namespace orvalia::host {
 
-// The platform's file choosers, parented to the main window.
+// The platform's file choosers, above the main window and holding its input, in the desktop's look.
 class QtFileDialogs final : public widgets::FileDialogs {
 public:
     explicit QtFileDialogs(QWidget *parent)

@@ -13,6 +13,7 @@
 #include "widgets/Card.h"
 #include "widgets/DialogService.h"
 #include "widgets/FileDialogs.h"
+#include "widgets/FormFields.h"
 #include "widgets/LogoLine.h"
 #include "widgets/ProgressLayer.h"
 
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpressionValidator>
 #include <QSaveFile>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -139,9 +139,7 @@ SettingsView::SettingsView(AppServices &services, std::function<void()> restart,
     place(2, 0, QStringLiteral("Devise du logiciel"), currencyColumn, 1, m_currency);
 
     // A rate typed with a French comma ("20,5") is read as a number; the rule keeps it within 0–100.
-    auto *validator = new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\s*\\d{0,3}([.,]\\d{0,2})?\\s*")), m_taxRate);
-    m_taxRate->setValidator(validator);
+    makeNumberField(m_taxRate, NumberKind::Rate);
     lineField(m_taxRate, "taxRate");
     auto *taxColumn = new QWidget;
     auto *taxLayout = new QVBoxLayout(taxColumn);

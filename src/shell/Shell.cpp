@@ -13,6 +13,7 @@
 #include "store/Collections.h"
 #include "widgets/Card.h"
 #include "widgets/DialogService.h"
+#include "widgets/InputRules.h"
 #include "widgets/LogoLine.h"
 
 #include <QButtonGroup>
@@ -180,6 +181,7 @@ Shell::Shell(ShellEnvironment environment, QWidget *parent)
     , m_clockTimer(new QTimer(this))
     , m_dayTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("shell"));
+    InputRules::install();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_screens);
@@ -403,8 +405,10 @@ QWidget *Shell::buildWorkingScreen() {
     textLayout->setSpacing(2);
     m_userName = new QLabel;
     m_userName->setObjectName(QStringLiteral("userName"));
+    m_userName->setTextFormat(Qt::PlainText); // the name as the user typed it
     m_userRole = new QLabel;
     m_userRole->setObjectName(QStringLiteral("userRole"));
+    m_userRole->setTextFormat(Qt::PlainText);
     textLayout->addWidget(m_userName);
     textLayout->addWidget(m_userRole);
     userLayout->addWidget(m_userInitial);
@@ -540,6 +544,12 @@ QWidget *Shell::createLoadingView() {
 void Shell::showView(const QString &id) {
     if (!m_working)
         return;
+    // The view behind an open form or dialog stays: the form works on it until it closes.
+    if (m_viewWidget && !m_viewIsLoading && InputRules::topLayer(this)) {
+        if (QToolButton *current = m_navButtons.value(m_currentView))
+            current->setChecked(true);
+        return;
+    }
     m_currentView = shellView(id).id;
     for (auto it = m_navButtons.cbegin(); it != m_navButtons.cend(); ++it)
         it.value()->setChecked(it.key() == m_currentView);

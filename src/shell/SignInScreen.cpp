@@ -166,8 +166,11 @@ QWidget *SignInScreen::buildLoginPage() {
         auto *title = new QLabel(QStringLiteral("Première connexion — comptes temporaires"));
         title->setObjectName(QStringLiteral("firstRunTitle"));
         panelLayout->addWidget(title);
-        for (const FirstRunAccount &account : firstRunAccounts(m_accounts.firstRunConfig()))
-            panelLayout->addWidget(new QLabel(QStringLiteral("• ") + account.username));
+        for (const FirstRunAccount &account : firstRunAccounts(m_accounts.firstRunConfig())) {
+            auto *name = new QLabel(QStringLiteral("• ") + account.username);
+            name->setTextFormat(Qt::PlainText);
+            panelLayout->addWidget(name);
+        }
         const FirstRunConfig &config = m_accounts.firstRunConfig();
         auto *where = new QLabel(
             config.isUsable()
@@ -259,6 +262,7 @@ QWidget *SignInScreen::buildRecoveryPage() {
     m_recoveryQuestion = new QLabel;
     m_recoveryQuestion->setObjectName(QStringLiteral("recoveryQuestion"));
     m_recoveryQuestion->setWordWrap(true);
+    m_recoveryQuestion->setTextFormat(Qt::PlainText); // the question as its author typed it
     m_recoveryAnswer = field();
     m_recoveryPassword = field(true);
     step->addWidget(m_recoveryQuestion);

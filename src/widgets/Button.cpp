@@ -1,5 +1,7 @@
 #include "Button.h"
 
+#include "InputRules.h"
+
 namespace orvalia::widgets {
 
 Button::Button(const QString &label, Kind kind, Size size, QWidget *parent)
@@ -9,12 +11,15 @@ Button::Button(const QString &label, Kind kind, Size size, QWidget *parent)
     setLabel(label);
     setCursor(Qt::PointingHandCursor);
     setAutoDefault(false);
+    // Enter presses a focused button, wherever it is.
+    InputRules::install();
 }
 
 void Button::setLabel(const QString &label) {
     // The accessible name keeps the label as written, for screen readers and tests.
     setAccessibleName(label);
-    setText(label.toUpper());
+    // Shown as written: an "&" in a name typed by the user is not a shortcut mark.
+    setText(label.toUpper().replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 
 QString Button::kindName() const {

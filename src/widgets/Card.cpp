@@ -11,6 +11,7 @@ Card::Card(const QString &title, QWidget *parent)
     , m_body(new QVBoxLayout) {
     setObjectName(QStringLiteral("card"));
     m_title->setObjectName(QStringLiteral("cardTitle"));
+    m_title->setTextFormat(Qt::PlainText); // a name typed by the user is shown as typed
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 18, 20, 20);
     layout->setSpacing(12);

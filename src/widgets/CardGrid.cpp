@@ -21,6 +21,7 @@ CardGrid::CardGrid(int minimumCardWidth, const QString &emptyText, QWidget *pare
     m_empty->setObjectName(QStringLiteral("tablePlaceholder"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
+    m_empty->setTextFormat(Qt::PlainText);
     m_empty->setMinimumHeight(160);
 }
 

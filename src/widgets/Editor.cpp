@@ -7,9 +7,11 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRadioButton>
 
 using namespace orvalia::store;
 using namespace orvalia::domain;
@@ -23,7 +25,9 @@ void Editor::keyPressEvent(QKeyEvent *event) {
     }
     QWidget *focused = focusWidget();
     if (auto *button = qobject_cast<QAbstractButton *>(focused)) {
-        if (button->isEnabled())
+        // A tick box keeps its state: only Space or a click ticks it.
+        if (button->isEnabled() && !qobject_cast<QCheckBox *>(button) &&
+            !qobject_cast<QRadioButton *>(button))
             button->click();
         return;
     }
@@ -38,7 +42,17 @@ void Editor::keyPressEvent(QKeyEvent *event) {
 
 FormWindow *EditorHost::open(const QString &title, QWidget *content, int maximumWidth) {
     QWidget *host = m_services.overlayHost ? m_services.overlayHost : m_view->window();
-    return FormWindow::replace(m_window, host, title, content, maximumWidth);
+    FormWindow *form = FormWindow::replace(m_window, host, title, content, maximumWidth);
+    DialogService &dialogs = m_services.dialogs;
+    form->setCloseQuestion([&dialogs](const QString &message, const QString &confirm, const QString &cancel) {
+        return dialogs.askConfirm(message, confirm, cancel);
+    });
+    // The form holds pointers into its view: it never outlives it.
+    QObject::connect(m_view, &QObject::destroyed, form, [form] {
+        form->dismiss();
+        form->deleteLater();
+    });
+    return form;
 }
 
 FormWindow *EditorHost::run(const QString &title, Editor *editor, int maximumWidth,

@@ -15,7 +15,9 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <algorithm>
 #include <optional>
@@ -277,6 +279,137 @@ void ChoiceWithOther::showOther(bool other) {
     m_stack->setCurrentIndex(other ? 1 : 0);
 }
 
+namespace {
+
+bool isSpace(QChar c) {
+    return c == u' ' || c == QChar(0x00a0) || c == QChar(0x202f);
+}
+
+int decimalsOf(NumberKind kind) {
+    switch (kind) {
+    case NumberKind::Money:
+        return 2;
+    case NumberKind::Whole:
+        return 0;
+    case NumberKind::Decimal:
+        return 3;
+    case NumberKind::Rate:
+        return 2;
+    }
+    return 0;
+}
+
+QString allowedText(NumberKind kind) {
+    switch (kind) {
+    case NumberKind::Money:
+        return QStringLiteral("Un montant s’écrit avec des chiffres, des espaces et une virgule.");
+    case NumberKind::Whole:
+        return QStringLiteral("Un nombre entier s’écrit avec des chiffres seulement.");
+    case NumberKind::Decimal:
+    case NumberKind::Rate:
+        return QStringLiteral("Un nombre s’écrit avec des chiffres, des espaces et une virgule.");
+    }
+    return {};
+}
+
+// Refuses what a number field cannot take, and says why under the field.
+class NumberValidator final : public QValidator {
+public:
+    NumberValidator(NumberKind kind, QLineEdit *field)
+        : QValidator(field)
+        , m_kind(kind)
+        , m_field(field) {}
+
+    State validate(QString &input, int &) const override {
+        const QString refusal = numberRefusal(input, m_kind);
+        if (!refusal.isEmpty()) {
+            if (m_field && m_field->hasFocus()) {
+                m_field->setToolTip(refusal);
+                QToolTip::showText(m_field->mapToGlobal(QPoint(0, m_field->height())), refusal, m_field);
+            }
+            return Invalid;
+        }
+        if (m_field && !m_field->toolTip().isEmpty())
+            m_field->setToolTip(QString());
+        return typedNumber(input) || input.trimmed().isEmpty() ? Acceptable : Intermediate;
+    }
+
+private:
+    NumberKind m_kind;
+    QPointer<QLineEdit> m_field;
+};
+
+} // namespace
+
+int numberDigits(NumberKind kind) {
+    switch (kind) {
+    case NumberKind::Money:
+        // An amount is kept as a double: with its cents, 13 digits before the comma stay exact.
+        return 13;
+    case NumberKind::Rate:
+        return 3;
+    case NumberKind::Whole:
+    case NumberKind::Decimal:
+        break;
+    }
+    return 9;
+}
+
+QString numberRefusal(const QString &text, NumberKind kind) {
+    int separators = 0;
+    int digitsBefore = 0;
+    int digitsAfter = 0;
+    bool leading = true;
+    for (const QChar c : text) {
+        if (c.isDigit() && c.unicode() < 128) {
+            if (separators > 0) {
+                ++digitsAfter;
+            } else if (!(leading && c == u'0')) {
+                leading = false;
+                ++digitsBefore;
+            }
+        } else if (isSpace(c)) {
+            continue;
+        } else if ((c == u',' || c == u'.') && kind != NumberKind::Whole && separators == 0) {
+            ++separators;
+        } else if (c == u',' || c == u'.') {
+            return kind == NumberKind::Whole ? allowedText(kind)
+                                             : QStringLiteral("Une seule virgule par nombre.");
+        } else {
+            return allowedText(kind);
+        }
+    }
+    if (digitsAfter > decimalsOf(kind))
+        return decimalsOf(kind) == 2 ? QStringLiteral("Deux décimales au plus.")
+                                     : QStringLiteral("Trois décimales au plus.");
+    if (digitsBefore > numberDigits(kind))
+        return (kind == NumberKind::Money
+                    ? QStringLiteral("Montant trop élevé : %1 chiffres au plus avant la virgule.")
+                    : QStringLiteral("Nombre trop grand : %1 chiffres au plus."))
+            .arg(numberDigits(kind));
+    return {};
+}
+
+std::optional<double> typedNumber(const QString &text) {
+    QString plain;
+    for (const QChar c : text) {
+        if (!isSpace(c))
+            plain += c == u',' ? u'.' : c;
+    }
+    if (plain.isEmpty() || plain == QLatin1String("."))
+        return std::nullopt;
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+void makeNumberField(QLineEdit *field, NumberKind kind) {
+    field->setValidator(new NumberValidator(kind, field));
+    field->setInputMethodHints(kind == NumberKind::Whole ? Qt::ImhDigitsOnly : Qt::ImhFormattedNumbersOnly);
+    if (field->placeholderText().isEmpty())
+        field->setPlaceholderText(QStringLiteral("0"));
+}
+
 QWidget *labelledField(const QString &label, QWidget *field, QWidget *parent) {
     auto *box = new QWidget(parent);
     auto *layout = new QVBoxLayout(box);
@@ -284,6 +417,7 @@ QWidget *labelledField(const QString &label, QWidget *field, QWidget *parent) {
     layout->setSpacing(5);
     auto *caption = new QLabel(label);
     caption->setObjectName(QStringLiteral("fieldLabel"));
+    caption->setTextFormat(Qt::PlainText);
     caption->setBuddy(field);
     layout->addWidget(caption);
     layout->addWidget(field);
@@ -307,6 +441,7 @@ void setMissing(QWidget *field, bool missing) {
 QLabel *sectionTitle(const QString &text) {
     auto *label = new QLabel(text);
     label->setObjectName(QStringLiteral("formSection"));
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QStackedWidget;
@@ -98,6 +99,24 @@ private:
     QLineEdit *m_edit;
     QToolButton *m_back;
 };
+
+// What a number field takes: an amount of money (digits, spaces, one comma or point and two
+// decimals), a whole number (digits), or a decimal number (a quantity in a unit that divides:
+// digits, spaces, one comma or point and three decimals), or a rate in percent (three digits and
+// two decimals).
+enum class NumberKind { Money, Whole, Decimal, Rate };
+
+// Turns a one-line field into a number field of that kind. What the field cannot take is refused
+// as it is typed or pasted, and a French tooltip under the field says why (letters, a minus sign,
+// a second comma, too many decimals, an amount too large to be held exactly).
+void makeNumberField(QLineEdit *field, NumberKind kind);
+// Why `text` cannot be typed in a number field of that kind; empty when it can.
+QString numberRefusal(const QString &text, NumberKind kind);
+// The number typed in a number field (spaces left out, a comma read as a point); nothing when
+// the text is empty or not a number.
+std::optional<double> typedNumber(const QString &text);
+// The largest number of digits before the comma that a field of that kind holds.
+int numberDigits(NumberKind kind);
 
 // A field's label above its input.
 QWidget *labelledField(const QString &label, QWidget *field, QWidget *parent = nullptr);

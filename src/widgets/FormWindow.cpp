@@ -1,18 +1,31 @@
 #include "FormWindow.h"
 
+#include "InputRules.h"
 #include "OverlayDialogs.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace orvalia::widgets {
+
+QString unsavedFormQuestion() {
+    return QStringLiteral("Des informations saisies dans ce formulaire ne sont pas enregistrées. "
+                          "Voulez-vous fermer le formulaire sans les enregistrer ?");
+}
 
 FormWindow::FormWindow(QWidget *host, const QString &title, int maximumWidth)
     : QWidget(host)
@@ -23,6 +36,7 @@ FormWindow::FormWindow(QWidget *host, const QString &title, int maximumWidth)
     , m_contentLayout(new QVBoxLayout) {
     setObjectName(QStringLiteral("formWindow"));
     setAccessibleName(title);
+    InputRules::install();
     hide();
     // Names first: the style sheet is matched when a widget is first laid out.
     m_box->setObjectName(QStringLiteral("formBox"));
@@ -53,17 +67,13 @@ FormWindow::FormWindow(QWidget *host, const QString &title, int maximumWidth)
     titleBar->setObjectName(QStringLiteral("formTitleBar"));
     titleBar->setAttribute(Qt::WA_StyledBackground);
     m_title->setObjectName(QStringLiteral("formTitle"));
+    m_title->setTextFormat(Qt::PlainText); // titles may quote a name typed by the user
     auto *close = new QPushButton(QStringLiteral("×"), titleBar);
     close->setObjectName(QStringLiteral("formClose"));
     close->setToolTip(QStringLiteral("Fermer"));
     close->setAccessibleName(QStringLiteral("Fermer"));
     close->setCursor(Qt::PointingHandCursor);
-    connect(close, &QPushButton::clicked, this, [this] {
-        if (m_closeAction)
-            m_closeAction();
-        else
-            dismiss();
-    });
+    connect(close, &QPushButton::clicked, this, &FormWindow::runCloseAction);
     auto *titleLayout = new QHBoxLayout(titleBar);
     titleLayout->setContentsMargins(24, 16, 14, 14);
     titleLayout->addWidget(m_title, 1);
@@ -103,6 +113,7 @@ void FormWindow::setContent(QWidget *content) {
 FormWindow::~FormWindow() {
     // Deleting the form's fields moves the focus: by then this is no longer a form window.
     disconnect(m_focusWatch);
+    InputRules::layerClosed(this);
 }
 
 void FormWindow::setTitle(const QString &title) {
@@ -112,7 +123,9 @@ void FormWindow::setTitle(const QString &title) {
 
 void FormWindow::open() {
     m_previousFocus = QApplication::focusWidget();
+    m_before.reset();
     layoutBox();
+    InputRules::layerOpened(this);
     show();
     raise();
     // Dialogs already open stay above the form.
@@ -122,10 +135,7 @@ void FormWindow::open() {
     }
     // The first field of the form takes the keyboard.
     if (m_content) {
-        QWidget *first = m_content;
-        while (first && first->focusPolicy() == Qt::NoFocus)
-            first = first->nextInFocusChain() != m_content ? first->nextInFocusChain() : nullptr;
-        if (first && m_content->isAncestorOf(first))
+        if (QWidget *first = InputRules::firstFocusable(m_content))
             first->setFocus(Qt::OtherFocusReason);
         else
             m_content->setFocus(Qt::OtherFocusReason);
@@ -141,9 +151,68 @@ void FormWindow::dismiss() {
     if (!isVisible())
         return;
     hide();
+    InputRules::layerClosed(this);
     if (m_previousFocus && m_previousFocus->isVisible() && m_previousFocus->isEnabled())
         m_previousFocus->setFocus(Qt::OtherFocusReason);
     Q_EMIT dismissed();
+}
+
+void FormWindow::runCloseAction() {
+    if (m_closeAction)
+        m_closeAction();
+    else
+        dismiss();
+}
+
+void FormWindow::noteUserInput() {
+    if (!m_before && isVisible())
+        m_before = shownValues();
+}
+
+QStringList FormWindow::shownValues() const {
+    // What the user can change in a form, field by field, and what it shows in answer (totals,
+    // lines added to a list).
+    QStringList values;
+    if (!m_content)
+        return values;
+    for (const QWidget *widget : m_content->findChildren<QWidget *>()) {
+        if (const auto *line = qobject_cast<const QLineEdit *>(widget))
+            values << line->text();
+        else if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+            values << plain->toPlainText();
+        else if (const auto *rich = qobject_cast<const QTextEdit *>(widget))
+            values << rich->toPlainText();
+        else if (const auto *combo = qobject_cast<const QComboBox *>(widget))
+            values << QString::number(combo->currentIndex()) + combo->currentText();
+        else if (const auto *button = qobject_cast<const QAbstractButton *>(widget);
+                 button && button->isCheckable())
+            values << QString::number(button->isChecked());
+        else if (const auto *label = qobject_cast<const QLabel *>(widget))
+            values << label->text();
+        else if (const auto *list = qobject_cast<const QAbstractItemView *>(widget))
+            values << QString::number(list->model() ? list->model()->rowCount() : 0);
+    }
+    return values;
+}
+
+bool FormWindow::hasTypedInput() const {
+    return m_before && *m_before != shownValues();
+}
+
+void FormWindow::requestClose() {
+    if (!isVisible())
+        return;
+    if (hasTypedInput()) {
+        const QPointer<FormWindow> self(this);
+        const QString confirm = QStringLiteral("Fermer sans enregistrer");
+        const QString cancel = QStringLiteral("Continuer la saisie");
+        const bool close =
+            m_question ? m_question(unsavedFormQuestion(), confirm, cancel)
+                       : OverlayDialogs(parentWidget()).askConfirm(unsavedFormQuestion(), confirm, cancel);
+        if (!self || !close)
+            return;
+    }
+    runCloseAction();
 }
 
 void FormWindow::layoutBox() {
@@ -165,12 +234,20 @@ void FormWindow::paintEvent(QPaintEvent *) {
 }
 
 void FormWindow::keyPressEvent(QKeyEvent *event) {
-    // Escape does not close a form; no key reaches the view underneath.
+    // No key reaches the view underneath.
     event->accept();
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        requestClose();
 }
 
 void FormWindow::mousePressEvent(QMouseEvent *event) {
     event->accept();
+}
+
+bool FormWindow::focusNextPrevChild(bool next) {
+    // Tab goes round the form's own fields and buttons, never to the window behind.
+    InputRules::focusNextInside(this, next);
+    return true;
 }
 
 } // namespace orvalia::widgets

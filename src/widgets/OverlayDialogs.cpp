@@ -1,6 +1,7 @@
 #include "OverlayDialogs.h"
 
 #include "Button.h"
+#include "InputRules.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -85,6 +86,7 @@ QString DialogOverlay::message() const {
 void DialogOverlay::open() {
     m_previousFocus = QApplication::focusWidget();
     fitToHost();
+    InputRules::layerOpened(this);
     show();
     raise();
     QWidget *first = m_input ? static_cast<QWidget *>(m_input)
@@ -171,6 +173,7 @@ void DialogOverlay::finish(bool accepted) {
     const QString text = m_input ? m_input->text() : QString();
     parentWidget()->removeEventFilter(this);
     hide();
+    InputRules::layerClosed(this);
     if (m_previousFocus && m_previousFocus->isVisible() && m_previousFocus->isEnabled())
         m_previousFocus->setFocus(Qt::OtherFocusReason);
     Q_EMIT finished(accepted, text);

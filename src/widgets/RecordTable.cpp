@@ -103,6 +103,7 @@ RowActionsDelegate *RecordTable::setRowActions(int column, QList<RowActionsDeleg
     m_actionsColumn = column;
     static_cast<ShownRecords *>(m_shown)->setActions(
         column, [this](const QModelIndex &index) { return actionsOf(index); });
+    describeRowActions();
     fitColumns();
     connect(m_actions, &RowActionsDelegate::triggered, this, [this](const QModelIndex &index, int action) {
         Q_EMIT actionTriggered(index.data(RecordIdRole).toString(), action);
@@ -116,7 +117,15 @@ void RecordTable::setActionsDelegate(int column, ChosenRowActionsDelegate *deleg
     m_actionsColumn = column;
     static_cast<ShownRecords *>(m_shown)->setActions(
         column, [this](const QModelIndex &index) { return actionsOf(index); });
+    describeRowActions();
     fitColumns();
+}
+
+void RecordTable::describeRowActions() {
+    // Said by screen readers when the table takes the keyboard: how to reach each row's buttons.
+    m_view->setAccessibleDescription(
+        QStringLiteral("Flèches haut et bas : choisir une ligne. Entrée : première action de la ligne. "
+                       "Suppr : supprimer. Maj+F10 ou touche Menu : toutes les actions de la ligne."));
 }
 
 RowActionsDelegate *RecordTable::actionsOf(const QModelIndex &index) const {
@@ -184,15 +193,27 @@ void RecordTable::showActionsMenu() {
     const QPersistentModelIndex cell(current.siblingAtColumn(m_actionsColumn));
     const QPointer<RowActionsDelegate> target(rowActions);
     QMenu menu(this);
+    // Named for screen readers after the row it acts on; the first entry is chosen at once so that
+    // a screen reader reads it, and the arrows go on from there.
+    const QString rowName =
+        current.siblingAtColumn(m_stretchColumn >= 0 ? m_stretchColumn : 0).data().toString();
+    menu.setTitle(QStringLiteral("Actions de la ligne"));
+    menu.setAccessibleName(rowName.isEmpty() ? QStringLiteral("Actions de la ligne")
+                                             : QStringLiteral("Actions de la ligne « %1 »").arg(rowName));
     const QList<RowActionsDelegate::Action> &actions = rowActions->actions();
     for (int i = 0; i < actions.size(); ++i) {
-        QAction *entry = menu.addAction(actions.at(i).label);
+        // "&" in a label is shown as itself, not as a shortcut mark.
+        QAction *entry = menu.addAction(QString(actions.at(i).label).replace(u'&', QStringLiteral("&&")));
         if (actions.at(i).hasIcon)
             entry->setIcon(appIcon(actions.at(i).icon));
         connect(entry, &QAction::triggered, this, [cell, target, i] {
             if (cell.isValid() && target)
                 target->trigger(cell, i);
         });
+    }
+    if (!menu.actions().isEmpty()) {
+        QMetaObject::invokeMethod(
+            &menu, [&menu] { menu.setActiveAction(menu.actions().constFirst()); }, Qt::QueuedConnection);
     }
     const QRect shown = m_view->visualRect(current);
     menu.exec(m_view->viewport()->mapToGlobal(shown.isValid() ? shown.center() : QPoint()));

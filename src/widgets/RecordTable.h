@@ -61,6 +61,7 @@ private Q_SLOTS:
 private:
     void updatePlaceholder();
     void fitColumns();
+    void describeRowActions();
     bool runKeyboardAction(int key);
     // The buttons of a row, or null when the table has none.
     RowActionsDelegate *actionsOf(const QModelIndex &index) const;

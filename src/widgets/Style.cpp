@@ -1,11 +1,14 @@
 #include "Style.h"
 
 #include "AccessibleLayers.h"
+#include "InputRules.h"
 #include "WheelGuard.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHash>
 #include <QLocale>
+#include <QPointer>
 #include <QRegularExpression>
 
 // Resources of a static library are registered by name, from outside any namespace.
@@ -479,12 +482,52 @@ QString applicationStyleSheet() {
     return sheet;
 }
 
+namespace {
+
+// Gives the style sheet to each window of the application as it is first laid out: a window
+// without a parent that is not one of Qt's own dialogs (file chooser, colour chooser, message box).
+// Popups, menus and tooltips take it from the widget they belong to. Qt's dialogs are opened
+// without a parent, so that they keep the desktop's look.
+class StyledWindows final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        // A window is polished as it is first shown, after its native window is made; a widget
+        // without a parent that is only measured is not a window yet. A window polished before it
+        // was first shown is styled when it shows.
+        const bool polished = event->type() == QEvent::Polish;
+        if ((polished || event->type() == QEvent::Show) && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget->isWindow() && !widget->parentWidget() && !qobject_cast<QDialog *>(widget) &&
+                (!polished || widget->testAttribute(Qt::WA_WState_Created)) && widget->styleSheet().isEmpty())
+                applyStyleSheet(widget);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void applyStyleSheet(QWidget *window) {
+    window->setStyleSheet(applicationStyleSheet());
+}
+
 void applyApplicationSetUp(QApplication &application) {
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    application.setStyleSheet(applicationStyleSheet());
+    // The style sheet goes to the application's own windows, never to the whole application,
+    // where Qt's dialogs would take it too.
+    application.setStyleSheet(QString());
     // Once per application, whatever the number of calls.
+    static QPointer<StyledWindows> styledWindows;
+    if (!styledWindows) {
+        styledWindows = new StyledWindows(&application);
+        application.installEventFilter(styledWindows);
+    }
     if (!application.findChild<WheelGuard *>())
         application.installEventFilter(new WheelGuard(&application));
+    InputRules::install();
     installAccessibleLayers();
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QApplication;
+class QWidget;
 
 namespace orvalia::widgets {
 
@@ -44,8 +45,12 @@ inline const QColor sidebarInk{0xe0, 0xe7, 0xff}; // icons and names on the deep
 // The one style sheet of the application: cards, buttons, forms, dialogs, sidebar.
 QString applicationStyleSheet();
 
-// What the application sets once at start: the French locale, the one style sheet, and the wheel
-// guard (a choice list changes only on a deliberate choice).
+// Styles one window of the application and everything in it.
+void applyStyleSheet(QWidget *window);
+
+// What the application sets once at start: the French locale, the one style sheet for each of
+// the application's own windows (never for Qt's dialogs), the wheel guard (a choice list changes
+// only on a deliberate choice) and the keyboard rules (modal layers, Enter on buttons).
 void applyApplicationSetUp(QApplication &application);
 
 // Makes the kit's resources (icons, the style sheet's images) reachable; called by the functions that

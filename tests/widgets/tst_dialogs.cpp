@@ -187,7 +187,8 @@ private Q_SLOTS:
         form.open();
         QVERIFY(form.isOpen());
         QTest::keyClick(content, Qt::Key_Escape);
-        QVERIFY(form.isOpen()); // Escape never closes a form
+        QCOMPARE(closeRequests, 1); // Escape runs the close action, as the close button does
+        QVERIFY(form.isOpen());
 
         m_dialogs->showAlert(QStringLiteral("Numéro déjà utilisé"));
         DialogOverlay *overlay = openOverlays(m_host.get()).first();
@@ -196,7 +197,7 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 
         QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("formClose")), Qt::LeftButton);
-        QCOMPARE(closeRequests, 1);
+        QCOMPARE(closeRequests, 2);
         form.setTitle(QStringLiteral("Modifier la chambre"));
         QCOMPARE(QAccessible::queryAccessibleInterface(&form)->text(QAccessible::Name),
                  QStringLiteral("Modifier la chambre"));

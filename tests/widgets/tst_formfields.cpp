@@ -1,6 +1,7 @@
 #include "widgets/FormFields.h"
 
 #include <QCalendarWidget>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,6 +16,8 @@ private Q_SLOTS:
     void emptiedWithDelete();
     void earliestLeavesAStoredDate();
     void calendarOpensOnTheShownMonth();
+    void numberFields_data();
+    void numberFields();
 };
 
 void TestFormFields::typedDates_data() {
@@ -105,6 +108,86 @@ void TestFormFields::calendarOpensOnTheShownMonth() {
     calendar->activated(QDate(1990, 3, 4));
     QCOMPARE(birth.dateText(), QStringLiteral("1990-03-04"));
     QTRY_VERIFY(!birth.calendarPopup());
+}
+
+void TestFormFields::numberFields_data() {
+    QTest::addColumn<NumberKind>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<double>("value");
+
+    const QString money = "Un montant s’écrit avec des chiffres, des espaces et une virgule.";
+    const QString whole = "Un nombre entier s’écrit avec des chiffres seulement.";
+    QTest::newRow("money with spaces and a comma")
+        << NumberKind::Money << "1 250 000,5" << false << "1 250 000,5"
+        << "" << 1250000.5;
+    QTest::newRow("money with a point") << NumberKind::Money << "77500.75" << false << "77500.75"
+                                        << "" << 77500.75;
+    QTest::newRow("money, letters and minus refused")
+        << NumberKind::Money << "-12a3" << false << "123" << money << 123.0;
+    QTest::newRow("money, a second comma refused") << NumberKind::Money << "12,5,0" << false << "12,50"
+                                                   << "Une seule virgule par nombre." << 12.5;
+    QTest::newRow("money, a third decimal refused") << NumberKind::Money << "9,999" << false << "9,99"
+                                                    << "Deux décimales au plus." << 9.99;
+    QTest::newRow("money, thirteen digits kept")
+        << NumberKind::Money << "9999999999999,99" << false << "9999999999999,99"
+        << "" << 9999999999999.99;
+    QTest::newRow("money, a fourteenth digit refused and said")
+        << NumberKind::Money << "99999999999999" << false << "9999999999999"
+        << "Montant trop élevé : 13 chiffres au plus avant la virgule." << 9999999999999.0;
+    QTest::newRow("money, a huge amount pasted is refused whole")
+        << NumberKind::Money << "999999999999999999" << true << ""
+        << "Montant trop élevé : 13 chiffres au plus avant la virgule." << -1.0;
+    QTest::newRow("money, zeros before count for nothing")
+        << NumberKind::Money << "00000000000000012" << true << "00000000000000012"
+        << "" << 12.0;
+    QTest::newRow("whole, a comma refused")
+        << NumberKind::Whole << "12,5" << false << "125" << whole << 125.0;
+    QTest::newRow("whole, a minus refused") << NumberKind::Whole << "-3" << false << "3" << whole << 3.0;
+    QTest::newRow("decimal, three decimals") << NumberKind::Decimal << "2,125" << false << "2,125"
+                                             << "" << 2.125;
+    QTest::newRow("decimal, a fourth refused") << NumberKind::Decimal << "0.1255" << false << "0.125"
+                                               << "Trois décimales au plus." << 0.125;
+    QTest::newRow("rate") << NumberKind::Rate << "20,5" << false << "20,5"
+                          << "" << 20.5;
+    QTest::newRow("rate, four digits refused") << NumberKind::Rate << "1000" << false << "100"
+                                               << "Nombre trop grand : 3 chiffres au plus." << 100.0;
+}
+
+void TestFormFields::numberFields() {
+    QFETCH(NumberKind, kind);
+    QFETCH(QString, typed);
+    QFETCH(bool, pasted);
+    QFETCH(QString, shown);
+    QFETCH(QString, said);
+    QFETCH(double, value);
+    QLineEdit field;
+    makeNumberField(&field, kind);
+    field.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&field));
+    field.activateWindow();
+    field.setFocus();
+    QTRY_VERIFY(field.hasFocus());
+    // What is refused is said under the field, until something that fits is typed.
+    QStringList seen;
+    const QStringList steps = pasted ? QStringList{typed} : typed.split(QString(), Qt::SkipEmptyParts);
+    for (const QString &step : steps) {
+        if (pasted)
+            field.insert(step);
+        else
+            QTest::keyClicks(&field, step);
+        if (!field.toolTip().isEmpty() && !seen.contains(field.toolTip()))
+            seen << field.toolTip();
+    }
+    QCOMPARE(field.text(), shown);
+    QCOMPARE(seen, said.isEmpty() ? QStringList() : QStringList{said});
+    QCOMPARE(numberRefusal(shown, kind), QString());
+    if (value < 0)
+        QVERIFY(!typedNumber(field.text()));
+    else
+        QCOMPARE(*typedNumber(field.text()), value);
 }
 
 QTEST_MAIN(TestFormFields)

@@ -1,10 +1,14 @@
 #include "widgets/RecordTable.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace orvalia::widgets;
 
@@ -15,6 +19,7 @@ private Q_SLOTS:
     void narrowWindowKeepsNamesAndAmounts_data();
     void narrowWindowKeepsNamesAndAmounts();
     void rowActionsFromTheKeyboard();
+    void rowActionsMenuForScreenReaders();
 };
 
 void TestRecordTable::narrowWindowKeepsNamesAndAmounts_data() {
@@ -82,6 +87,48 @@ void TestRecordTable::rowActionsFromTheKeyboard() {
     QTest::keyClick(table.view(), Qt::Key_Return);
     QTest::keyClick(table.view(), Qt::Key_Delete);
     QCOMPARE(runs, (QList<std::pair<QString, int>>{{"id-1", 0}, {"id-1", 1}}));
+}
+
+// Shift+F10 lists a row's actions in a menu named after the row; its first entry has the keyboard
+// at once, so that a screen reader reads it, and each entry is read by its name.
+void TestRecordTable::rowActionsMenuForScreenReaders() {
+    QStandardItemModel model(1, 2);
+    model.setData(model.index(0, 0), QStringLiteral("Riz Luxe"));
+    RecordTable table(QStringLiteral("Aucun"));
+    table.setModel(&model, 40, 0, {0, 260});
+    table.setRowActions(1, {{QStringLiteral("Inventaire")},
+                            {QStringLiteral("Appro.")},
+                            {QStringLiteral("Suppr."), true, Icon::Trash, true}});
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QVERIFY(!table.view()->accessibleDescription().isEmpty());
+    table.view()->setFocus();
+    table.view()->setCurrentIndex(model.index(0, 0));
+
+    QStringList names;
+    QString menuName;
+    QString role;
+    QString focused;
+    QTimer::singleShot(0, &table, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->activeAction());
+        QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(menu);
+        role = shown->role() == QAccessible::PopupMenu ? "popup menu" : "other";
+        menuName = shown->text(QAccessible::Name);
+        for (int i = 0; i < shown->childCount(); ++i) {
+            names << shown->child(i)->text(QAccessible::Name);
+            if (shown->child(i)->state().focused)
+                focused = names.constLast();
+        }
+        menu->close();
+    });
+    QTest::keyClick(table.view(), Qt::Key_F10, Qt::ShiftModifier);
+
+    QCOMPARE(role, "popup menu");
+    QCOMPARE(menuName, "Actions de la ligne « Riz Luxe »");
+    QCOMPARE(names, (QStringList{"Inventaire", "Appro.", "Suppr."}));
+    QCOMPARE(focused, "Inventaire");
 }
 
 QTEST_MAIN(TestRecordTable)
