@@ -290,9 +290,9 @@ void SettingsView::downloadBackup() {
     bool written = false;
     {
         ProgressLayer progress(progressHost(), QStringLiteral("Sauvegarde en cours… Veuillez patienter."));
-        // The file is about the size of the stored records; the bar stops short of its end until
-        // the last record is written.
-        const qint64 expected = std::max<qint64>(1, m_services.collections.storedSize() * 11 / 10);
+        // The file is about the size of the pages the records take (ten years: a backup of 236 MB
+        // for 239 MB of pages); the bar stops short of its end until the last record is written.
+        const qint64 expected = std::max<qint64>(1, m_services.collections.storedSize());
         // Written piece by piece: years of records are never held twice in memory. The guests'
         // identities and the salaries are for this user alone.
         written = file.open(QIODevice::WriteOnly) &&

@@ -353,6 +353,22 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString &path, QString *err
     if (info.isDir())
         return refuse(OpenFailure::IsFolder, QString());
 
+    // One program per store: the lock is taken on the file itself, whatever path reaches it. It is
+    // taken before the file is read at all: closing any descriptor of the file would give back the
+    // locks SQLite holds on it in this process.
+    HeldLock lock;
+    if (!inMemory) {
+        lock.fd = ::open(QFile::encodeName(lockPath(path)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock.fd < 0 || ::flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
+            const int cause = errno;
+            if (cause == EWOULDBLOCK)
+                return refuse(OpenFailure::Busy, QString());
+            const OpenFailure kind = failureOfErrno(cause);
+            return refuse(kind == OpenFailure::Other && hasLittleRoom(folder) ? OpenFailure::DiskFull : kind,
+                          QString::fromLocal8Bit(std::strerror(cause)));
+        }
+    }
+
     // A file that does not begin as an SQLite database is not ours; SQLite would take a file
     // shorter than one page for an empty database and write over it.
     const bool exists = info.exists();
@@ -366,25 +382,15 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString &path, QString *err
     if (!isWritable(folder) || (exists && !isWritable(path)))
         return refuse(OpenFailure::FolderNotWritable, QString());
 
-    // One program per store: the lock is taken on the file itself, whatever path reaches it.
-    HeldLock lock;
     if (!inMemory) {
-        lock.fd = ::open(QFile::encodeName(lockPath(path)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (lock.fd < 0 || ::flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
-            const int cause = errno;
-            if (cause == EWOULDBLOCK)
-                return refuse(OpenFailure::Busy, QString());
-            const OpenFailure kind = failureOfErrno(cause);
-            return refuse(kind == OpenFailure::Other && hasLittleRoom(folder) ? OpenFailure::DiskFull : kind,
-                          QString::fromLocal8Bit(std::strerror(cause)));
-        }
         // The guests' identities, the salaries and the accounts are for this user alone: the
         // folder and the files of the store are kept from the other users of the computer.
         if (!folderExisted || folder == QFileInfo(defaultPath()).absolutePath())
             keepPrivate(folder);
         if (exists) {
-            for (const char *suffix : {"", "-wal", "-shm", ".lock"})
+            for (const char *suffix : {"", "-wal", "-shm"})
                 keepPrivate(path + QLatin1StringView(suffix));
+            keepPrivate(lockPath(path));
         } else {
             // The log and its index take the rights of the database file.
             const int created =
@@ -669,7 +675,8 @@ bool RecordStore::transaction(const std::function<bool(StoreWriter &)> &work, QS
                               bool *diskFull) {
     const auto failed = [&](const QString &message) {
         if (diskFull)
-            *diskFull = (sqlite3_errcode(m_db) & 0xff) == SQLITE_FULL;
+            *diskFull = failureOf(m_db, sqlite3_errcode(m_db), QFileInfo(m_path).absolutePath()) ==
+                        OpenFailure::DiskFull;
         setError(error, message);
         execute("ROLLBACK", nullptr);
         return false;
