@@ -6,6 +6,7 @@
 #include <QLocalSocket>
 
 #include "domain/Log.h"
+#include "store/RecordStore.h"
 
 using namespace orvalia::domain;
 
@@ -23,7 +24,7 @@ SingleInstance::SingleInstance(const QString &storePath, QObject *parent)
     , m_name(serverName(storePath)) {}
 
 QString SingleInstance::serverName(const QString &storePath) {
-    const QString canonical = QFileInfo(storePath).absoluteFilePath();
+    const QString canonical = orvalia::store::RecordStore::lockPath(storePath);
     const QByteArray digest =
         QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex();
     return QStringLiteral("orvalia-") + QString::fromLatin1(digest.left(24));

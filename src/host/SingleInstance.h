@@ -7,8 +7,11 @@ class QLocalServer;
 
 namespace orvalia::host {
 
-// Keeps one running program per record store: the first start listens on a local socket named
-// after the store's path; a later start asks it to come to the front and ends.
+// Brings the program already running on a record store to the front: the first start listens on a
+// local socket named after the store's path (symbolic links resolved); a later start asks it to
+// come to the front and ends. The socket lives in the temporary folder of each session, so it does
+// not guard the store: the lock the store takes on its own file does (RecordStore::open refuses a
+// store held by another program).
 class SingleInstance : public QObject {
     Q_OBJECT
 

@@ -7,6 +7,7 @@
 #include "store/Accounts.h"
 #include "store/RecordStore.h"
 #include "widgets/Icons.h"
+#include "widgets/OverlayDialogs.h"
 #include "widgets/ProgressLayer.h"
 #include "widgets/Style.h"
 
@@ -66,7 +67,8 @@ int main(int argc, char *argv[]) {
         QApplication::installTranslator(&qtTexts);
     orvalia::widgets::applyApplicationSetUp(application);
 
-    // One program per store: a second start brings the running window to the front.
+    // One program per store: a second start brings the running window to the front. The store's
+    // own lock refuses it when it cannot reach the first (another session's temporary folder).
     const QString storePath = orvalia::store::RecordStore::defaultPath();
     orvalia::host::SingleInstance instance(storePath);
     switch (instance.claim()) {
@@ -106,6 +108,9 @@ int main(int argc, char *argv[]) {
         orvalia::store::FirstRunConfig::load(orvalia::store::FirstRunConfig::defaultPath());
     orvalia::host::MainWindow window(*context, *store, clock, ids, firstRun);
     window.show();
+    // A conversion is told once, when it is done.
+    if (store->conversion())
+        window.dialogs().showAlert(orvalia::store::RecordStore::conversionMessage(*store->conversion()));
     QObject::connect(&instance, &orvalia::host::SingleInstance::raiseRequested, &window, [&window] {
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
         window.show();

@@ -18,7 +18,9 @@
 #include "widgets/ProgressLayer.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QJsonDocument>
 #include <QLabel>
@@ -28,6 +30,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace orvalia::widgets;
@@ -282,13 +285,29 @@ void SettingsView::downloadBackup() {
     if (!path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
         path += QStringLiteral(".json");
     QSaveFile file(path);
-    ProgressLayer progress(progressHost(), QStringLiteral("Sauvegarde en cours… Veuillez patienter."));
-    // Written piece by piece: years of records are never held twice in memory.
-    if (file.open(QIODevice::WriteOnly) &&
-        m_services.collections.backupTo(
-            file, [&progress](qint64 done, qint64 total) { progress.advance(done, total); }) &&
-        file.commit())
+    bool written = false;
+    {
+        ProgressLayer progress(progressHost(), QStringLiteral("Sauvegarde en cours… Veuillez patienter."));
+        // The file is about the size of the pages the records take (ten years: a backup of 236 MB
+        // for 239 MB of pages); the bar stops short of its end until the last record is written.
+        const qint64 expected = std::max<qint64>(1, m_services.collections.storedSize());
+        // Written piece by piece: years of records are never held twice in memory. The guests'
+        // identities and the salaries are for this user alone.
+        written = file.open(QIODevice::WriteOnly) &&
+                  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                  m_services.collections.backupTo(file,
+                                                  [&progress, expected](qint64 done, qint64) {
+                                                      progress.advance(std::min(done, expected * 99 / 100),
+                                                                       expected);
+                                                  }) &&
+                  file.commit();
+    }
+    if (written) {
+        m_services.dialogs.showAlert(
+            QStringLiteral("Sauvegarde enregistrée : %1 (%2)")
+                .arg(QDir::toNativeSeparators(path), sizeText(QFileInfo(path).size())));
         return;
+    }
     qCWarning(logShell).noquote() << "Backup write error:" << file.errorString();
     m_services.dialogs.showAlert(QStringLiteral("Impossible d’écrire la sauvegarde à cet endroit. Vérifiez "
                                                 "les droits du dossier choisi puis réessayez."));

@@ -10,6 +10,7 @@
 #include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QLocale>
 
 using namespace orvalia::domain;
 
@@ -113,6 +114,8 @@ bool restoreBackup(RecordStore &store, const QByteArray &fileContent, const Back
                 const std::optional<QByteArray> name = readJsonString(text, at);
                 if (!name)
                     return refuse(QStringLiteral("a member name is not a JSON string"));
+                if (!QByteArrayView(*name).isValidUtf8())
+                    return refuse(QStringLiteral("a member name is not valid UTF-8"));
                 if (!skipJsonSpace(text, at) || text[at] != ':')
                     return refuse(QStringLiteral("a member has no value"));
                 ++at;
@@ -176,6 +179,17 @@ bool restoreBackup(RecordStore &store, const QByteArray &fileContent, const Back
     if (!restored && !refused)
         qCWarning(logStore).noquote() << "Restore failed:" << writeError;
     return restored;
+}
+
+QString sizeText(qint64 bytes) {
+    const QLocale french(QLocale::French);
+    if (bytes < 1000)
+        return QStringLiteral("%1 octets").arg(bytes);
+    if (bytes < 1000 * 1000)
+        return QStringLiteral("%1 ko").arg((bytes + 999) / 1000);
+    if (bytes < 10 * 1000 * 1000)
+        return QStringLiteral("%1 Mo").arg(french.toString(double(bytes) / 1e6, 'f', 1));
+    return QStringLiteral("%1 Mo").arg(french.toString((bytes + 500'000) / 1'000'000));
 }
 
 bool isResetPhrase(const QString &typed) {

@@ -27,10 +27,14 @@ QByteArray buildBackup(const RecordStore &store);
 bool buildBackup(const RecordStore &store, QIODevice &device, const BackupProgress &progress = {});
 
 // Writes every member of a backup file into the store, all of them or none; account keys are
-// skipped. Refuses (false, nothing written) a file that is not a JSON object of texts, or whose
-// collection members are not JSON of their collection's shape (an array, an object for the
-// settings). The file is read piece by piece: a collection is never held whole in memory.
+// skipped. Refuses (false, nothing written) a file that is not a JSON object of texts, whose member
+// names are not valid UTF-8, or whose collection members are not JSON of their collection's shape
+// (an array, an object for the settings). The file is read piece by piece: a collection is never held whole
+// in memory.
 bool restoreBackup(RecordStore &store, const QByteArray &fileContent, const BackupProgress &progress = {});
+
+// A size in French units of a thousand: "850 octets", "12 ko", "2,4 Mo", "236 Mo".
+QString sizeText(qint64 bytes);
 
 inline const QString resetPhrase = QStringLiteral("LRKSLMKXP AAFEFUU");
 // The phrase typed to allow the complete reset, matched after trimming and upper-casing.

@@ -604,6 +604,10 @@ QByteArray Collections::backup() const {
     return buffer.data();
 }
 
+qint64 Collections::storedSize() const {
+    return m_store.dataSize();
+}
+
 bool Collections::backupTo(QIODevice &device, const BackupProgress &progress) const {
     return buildBackup(m_store, device, progress);
 }
@@ -675,52 +679,87 @@ bool Collections::persist(const QList<CollectionId> &touched, QString *error) {
     if (pending.isEmpty() && m_pendingAside.isEmpty())
         return true;
 
+    // A record's row is removed when no record of the list has its position any more.
+    const auto isRemoval = [](const Slot &s, qint64 position) {
+        return !std::binary_search(s.positions.begin(), s.positions.end(), position);
+    };
+    // The removals are written first, so that the room they free is there for what follows; with
+    // `removalsOnly`, they are all that is written.
+    const auto write = [&](StoreWriter &writer, bool removalsOnly) {
+        for (CollectionId id : std::as_const(pending)) {
+            const Slot &s = m_slots[static_cast<std::size_t>(id)];
+            if (id == CollectionId::Settings || s.pendingWhole)
+                continue;
+            for (const qint64 position : s.pendingPositions) {
+                if (isRemoval(s, position) && !writer.removeItem(collectionKey(id), position))
+                    return false;
+            }
+        }
+        if (removalsOnly)
+            return true;
+        for (const auto &[key, text] : std::as_const(m_pendingAside)) {
+            if (!writer.setAside(key, text))
+                return false;
+        }
+        for (const auto &[key, position] : std::as_const(m_pendingDamagedItems)) {
+            if (!writer.removeItem(key, position))
+                return false;
+        }
+        for (CollectionId id : std::as_const(pending)) {
+            const QString key = collectionKey(id);
+            if (id == CollectionId::Settings) {
+                if (!writer.putText(key, toJsonText(m_settings)))
+                    return false;
+                continue;
+            }
+            const Slot &s = m_slots[static_cast<std::size_t>(id)];
+            if (s.pendingWhole) {
+                if (!writer.makeList(key, true))
+                    return false;
+                for (std::size_t i = 0; i < s.positions.size(); ++i) {
+                    if (!writer.putItem(key, s.positions[i], recordText(s, i)))
+                        return false;
+                }
+                continue;
+            }
+            if (!writer.makeList(key, false))
+                return false;
+            for (const qint64 position : s.pendingPositions) {
+                const auto at = std::lower_bound(s.positions.begin(), s.positions.end(), position);
+                if (at != s.positions.end() && *at == position &&
+                    !writer.putItem(key, position,
+                                    recordText(s, static_cast<std::size_t>(at - s.positions.begin()))))
+                    return false;
+            }
+        }
+        return true;
+    };
+
     QString failure;
     bool diskFull = false;
-    const bool written = m_store.transaction(
-        [&](StoreWriter &writer) {
-            for (const auto &[key, text] : std::as_const(m_pendingAside)) {
-                if (!writer.setAside(key, text))
-                    return false;
-            }
-            for (const auto &[key, position] : std::as_const(m_pendingDamagedItems)) {
-                if (!writer.removeItem(key, position))
-                    return false;
-            }
+    bool written =
+        m_store.transaction([&](StoreWriter &writer) { return write(writer, false); }, &failure, &diskFull);
+    if (!written && diskFull) {
+        // The disk is full: the removals alone may still go, and the room they make on the disk
+        // may be enough for the rest.
+        const bool hasRemovals = std::any_of(pending.cbegin(), pending.cend(), [&](CollectionId id) {
+            const Slot &s = m_slots[static_cast<std::size_t>(id)];
+            return id != CollectionId::Settings && !s.pendingWhole &&
+                   std::any_of(s.pendingPositions.cbegin(), s.pendingPositions.cend(),
+                               [&](qint64 position) { return isRemoval(s, position); });
+        });
+        if (hasRemovals &&
+            m_store.transaction([&](StoreWriter &writer) { return write(writer, true); }, nullptr)) {
             for (CollectionId id : std::as_const(pending)) {
-                const QString key = collectionKey(id);
-                if (id == CollectionId::Settings) {
-                    if (!writer.putText(key, toJsonText(m_settings)))
-                        return false;
+                Slot &s = slot(id);
+                if (id == CollectionId::Settings || s.pendingWhole)
                     continue;
-                }
-                const Slot &s = m_slots[static_cast<std::size_t>(id)];
-                if (s.pendingWhole) {
-                    if (!writer.makeList(key, true))
-                        return false;
-                    for (std::size_t i = 0; i < s.positions.size(); ++i) {
-                        if (!writer.putItem(key, s.positions[i], recordText(s, i)))
-                            return false;
-                    }
-                    continue;
-                }
-                if (!writer.makeList(key, false))
-                    return false;
-                for (const qint64 position : s.pendingPositions) {
-                    const auto at = std::lower_bound(s.positions.begin(), s.positions.end(), position);
-                    const bool present = at != s.positions.end() && *at == position;
-                    const bool done =
-                        present ? writer.putItem(
-                                      key, position,
-                                      recordText(s, static_cast<std::size_t>(at - s.positions.begin())))
-                                : writer.removeItem(key, position);
-                    if (!done)
-                        return false;
-                }
+                s.pendingPositions.removeIf([&](qint64 position) { return isRemoval(s, position); });
             }
-            return true;
-        },
-        &failure, &diskFull);
+            written = m_store.transaction([&](StoreWriter &writer) { return write(writer, false); }, &failure,
+                                          &diskFull);
+        }
+    }
 
     if (written) {
         m_pendingAside.clear();

@@ -79,6 +79,8 @@ public:
     QByteArray backup() const;
     // The same, written piece by piece to a device; false when the device refuses a write.
     bool backupTo(QIODevice &device, const BackupProgress &progress = {}) const;
+    // About the size of the stored records in bytes, for the progress of a backup.
+    qint64 storedSize() const;
     // Replaces the business keys with a backup's members, all of them or none; false (nothing
     // written) for a file that is not a backup. The collections are read again at the restart.
     bool restore(const QByteArray &fileContent);

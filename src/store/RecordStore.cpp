@@ -1,20 +1,29 @@
 #include "RecordStore.h"
 
+#include "Backup.h"
 #include "JsonScan.h"
 #include "domain/AppIdentity.h"
 #include "domain/Change.h"
+#include "domain/Log.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QLocale>
 #include <QSet>
 #include <QStandardPaths>
+#include <QStorageInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace orvalia::domain;
@@ -31,6 +40,11 @@ static_assert(applicationId == 1330796108);
 constexpr int currentLayout = 2;
 // Positions of the records of a list, spaced so that records can go between two others.
 constexpr qint64 positionStep = qint64(1) << 20;
+// The write-ahead log is cut back to this size once its changes are in the database.
+constexpr qint64 walSizeLimit = qint64(32) << 20;
+// The room a store needs to open and take a few changes: the log at rest and its index. A failing
+// read or write with less free room than this is put down to a full disk.
+constexpr qint64 spaceReserve = walSizeLimit + (qint64(1) << 20);
 
 QString lastError(sqlite3 *db) {
     return QString::fromUtf8(sqlite3_errmsg(db));
@@ -181,8 +195,40 @@ private:
     Statement m_putText, m_makeList, m_clearItems, m_putItem, m_removeItem, m_removeKey, m_setAside;
 };
 
-RecordStore::OpenFailure failureOf(int code) {
-    switch (code & 0xff) {
+RecordStore::OpenFailure failureOfErrno(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return RecordStore::OpenFailure::DiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return RecordStore::OpenFailure::FolderNotWritable;
+    default:
+        return RecordStore::OpenFailure::Other;
+    }
+}
+
+bool hasLittleRoom(const QString &folder) {
+    const QStorageInfo storage(folder);
+    return storage.isValid() && storage.bytesAvailable() < spaceReserve;
+}
+
+// What a failed step of SQLite means for the user. A failing read or write of the file system
+// (SQLite's "I/O error", as when the index of the log cannot grow) is told by the error of the
+// system, or by the room left in the folder: a full disk is never taken for a damaged store.
+RecordStore::OpenFailure failureOf(sqlite3 *db, int code, const QString &folder) {
+    const int primary = code & 0xff;
+    if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) {
+        const RecordStore::OpenFailure bySystem = failureOfErrno(sqlite3_system_errno(db));
+        if (bySystem != RecordStore::OpenFailure::Other)
+            return bySystem;
+        if (hasLittleRoom(folder))
+            return RecordStore::OpenFailure::DiskFull;
+        return primary == SQLITE_CANTOPEN ? RecordStore::OpenFailure::FolderNotWritable
+                                          : RecordStore::OpenFailure::Other;
+    }
+    switch (primary) {
     case SQLITE_NOTADB:
         return RecordStore::OpenFailure::NotOurs;
     case SQLITE_CORRUPT:
@@ -193,7 +239,6 @@ RecordStore::OpenFailure failureOf(int code) {
     case SQLITE_LOCKED:
         return RecordStore::OpenFailure::Busy;
     case SQLITE_READONLY:
-    case SQLITE_CANTOPEN:
     case SQLITE_PERM:
         return RecordStore::OpenFailure::FolderNotWritable;
     default:
@@ -201,9 +246,28 @@ RecordStore::OpenFailure failureOf(int code) {
     }
 }
 
+// Takes away the rights of the group and of the others on a file or folder of the store; the
+// owner's own rights stay as they are.
+void keepPrivate(const QString &path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    if (::stat(name.constData(), &status) == 0 && (status.st_mode & 077) != 0)
+        ::chmod(name.constData(), status.st_mode & 0700);
+}
+
+// The lock file's descriptor, closed (and the lock given back) unless it is handed over.
+struct HeldLock {
+    int fd = -1;
+    ~HeldLock() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 } // namespace
 
-QString RecordStore::failureMessage(OpenFailure failure, const QString &path, const QString &detail) {
+QString RecordStore::failureMessage(OpenFailure failure, const QString &path, const QString &detail,
+                                    qint64 spaceNeeded) {
     switch (failure) {
     case OpenFailure::NotOurs:
         return QStringLiteral(
@@ -216,13 +280,27 @@ QString RecordStore::failureMessage(OpenFailure failure, const QString &path, co
     case OpenFailure::FolderNotWritable:
         return QStringLiteral("impossible d’écrire dans %1 : le dossier ou le fichier est en lecture seule.")
             .arg(path);
-    case OpenFailure::DiskFull:
-        return QStringLiteral("le disque est plein : impossible d’écrire dans %1. Libérez de la place puis "
-                              "relancez le logiciel.")
-            .arg(path);
+    case OpenFailure::DiskFull: {
+        const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+        QString message = QStringLiteral("le disque est plein : impossible d’écrire dans le dossier %1 "
+                                         "(base de données %2).")
+                              .arg(folder, path);
+        if (spaceNeeded > 0)
+            message += QStringLiteral(" Il faut au moins %1 d’espace libre sur ce disque.")
+                           .arg(sizeText(spaceNeeded));
+        return message + QStringLiteral(" Libérez de la place puis relancez le logiciel.");
+    }
     case OpenFailure::Busy:
         return QStringLiteral("la base de données %1 est utilisée par un autre programme. Fermez-le puis "
                               "relancez le logiciel.")
+            .arg(path);
+    case OpenFailure::IsFolder:
+        return QStringLiteral(
+                   "%1 est un dossier, pas une base de données d’Orvalia ; il n’a pas été modifié.")
+            .arg(path);
+    case OpenFailure::NewerVersion:
+        return QStringLiteral("la base de données %1 a été écrite par une version plus récente d’Orvalia ; "
+                              "elle n’a pas été modifiée. Ouvrez-la avec cette version ou une plus récente.")
             .arg(path);
     case OpenFailure::None:
     case OpenFailure::Other:
@@ -231,20 +309,65 @@ QString RecordStore::failureMessage(OpenFailure failure, const QString &path, co
     return QStringLiteral("impossible d’ouvrir la base de données %1 : %2").arg(path, detail);
 }
 
+QString RecordStore::conversionMessage(const ConversionSummary &summary) {
+    const QLocale french(QLocale::French);
+    return QStringLiteral("Mise à jour des données terminée : %1 enregistrements de %2 listes (%3) ont été "
+                          "convertis.")
+        .arg(french.toString(summary.records), french.toString(summary.lists), sizeText(summary.bytes));
+}
+
+QString RecordStore::lockPath(const QString &path) {
+    // The nearest folder that exists is resolved, so that the name stays the same once the rest
+    // of the path is made.
+    QString rest = QFileInfo(path).fileName();
+    QString folder = QFileInfo(path).absolutePath();
+    if (const QString canonical = QFileInfo(path).canonicalFilePath(); !canonical.isEmpty())
+        return canonical + QStringLiteral(".lock");
+    while (!QFileInfo::exists(folder) && !QDir(folder).isRoot()) {
+        rest = QFileInfo(folder).fileName() + QLatin1Char('/') + rest;
+        folder = QFileInfo(folder).absolutePath();
+    }
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return (canonical.isEmpty() ? folder : canonical) + QLatin1Char('/') + rest + QStringLiteral(".lock");
+}
+
 std::unique_ptr<RecordStore> RecordStore::open(const QString &path, QString *error, Options options,
                                                OpenFailure *failure) {
     OpenFailure ignored = OpenFailure::None;
     OpenFailure &why = failure ? *failure : ignored;
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    // The room a full disk asks to free: more for a conversion, which writes every record again.
+    qint64 spaceNeeded = spaceReserve;
     const auto refuse = [&](OpenFailure kind, const QString &detail) -> std::unique_ptr<RecordStore> {
         why = kind;
-        setError(error, failureMessage(kind, path, detail));
+        setError(error, failureMessage(kind, path, detail, spaceNeeded));
         return nullptr;
     };
 
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
-        return refuse(OpenFailure::FolderNotWritable,
-                      QStringLiteral("cannot create the data folder %1").arg(info.absolutePath()));
+    const bool inMemory = path == QLatin1StringView(":memory:");
+    const bool folderExisted = QFileInfo::exists(folder);
+    if (!QDir().mkpath(folder))
+        return refuse(hasLittleRoom(folder) ? OpenFailure::DiskFull : OpenFailure::FolderNotWritable,
+                      QStringLiteral("cannot create the data folder %1").arg(folder));
+    if (info.isDir())
+        return refuse(OpenFailure::IsFolder, QString());
+
+    // One program per store: the lock is taken on the file itself, whatever path reaches it. It is
+    // taken before the file is read at all: closing any descriptor of the file would give back the
+    // locks SQLite holds on it in this process.
+    HeldLock lock;
+    if (!inMemory) {
+        lock.fd = ::open(QFile::encodeName(lockPath(path)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock.fd < 0 || ::flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
+            const int cause = errno;
+            if (cause == EWOULDBLOCK)
+                return refuse(OpenFailure::Busy, QString());
+            const OpenFailure kind = failureOfErrno(cause);
+            return refuse(kind == OpenFailure::Other && hasLittleRoom(folder) ? OpenFailure::DiskFull : kind,
+                          QString::fromLocal8Bit(std::strerror(cause)));
+        }
+    }
 
     // A file that does not begin as an SQLite database is not ours; SQLite would take a file
     // shorter than one page for an empty database and write over it.
@@ -256,26 +379,49 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString &path, QString *err
         if (file.read(sqliteMagic.size()) != sqliteMagic)
             return refuse(OpenFailure::NotOurs, QString());
     }
-    if (!isWritable(info.absolutePath()) || (exists && !isWritable(path)))
+    if (!isWritable(folder) || (exists && !isWritable(path)))
         return refuse(OpenFailure::FolderNotWritable, QString());
 
+    if (!inMemory) {
+        // The guests' identities, the salaries and the accounts are for this user alone: the
+        // folder and the files of the store are kept from the other users of the computer.
+        if (!folderExisted || folder == QFileInfo(defaultPath()).absolutePath())
+            keepPrivate(folder);
+        if (exists) {
+            for (const char *suffix : {"", "-wal", "-shm"})
+                keepPrivate(path + QLatin1StringView(suffix));
+            keepPrivate(lockPath(path));
+        } else {
+            // The log and its index take the rights of the database file.
+            const int created =
+                ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (created >= 0)
+                ::close(created);
+        }
+    }
+
     sqlite3 *db = nullptr;
-    const int opened =
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                                       options.vfs.isEmpty() ? nullptr : options.vfs.constData());
     if (opened != SQLITE_OK) {
         const QString detail = db ? lastError(db) : QStringLiteral("out of memory");
+        const OpenFailure kind = db ? failureOf(db, opened, folder) : OpenFailure::Other;
         sqlite3_close(db);
-        return refuse(failureOf(opened), detail);
+        return refuse(kind, detail);
     }
     sqlite3_extended_result_codes(db, 0);
     std::unique_ptr<RecordStore> store(
         new RecordStore(db, path, options.listKeys.isEmpty() ? defaultListKeys() : options.listKeys));
+    store->m_lockFd = std::exchange(lock.fd, -1);
     sqlite3_busy_timeout(db, 2000);
     if (options.maxPageCount > 0) {
         const QByteArray pragma = "PRAGMA max_page_count=" + QByteArray::number(options.maxPageCount);
         store->execute(pragma.constData(), nullptr);
     }
+    const auto refuseCode = [&](int code, const QString &detail) {
+        return refuse(failureOf(db, code, folder), detail);
+    };
 
     // Reading the header and the schema tells our database from any other, before anything is
     // written.
@@ -303,16 +449,21 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString &path, QString *err
         code = stepped == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
     }
     if (code != SQLITE_OK)
-        return refuse(failureOf(code) == OpenFailure::Other ? OpenFailure::Damaged : failureOf(code),
-                      lastError(db));
+        return refuseCode(code, lastError(db));
 
     const bool firstLayoutTables = tables == QSet<QString>{QStringLiteral("records")};
+    const QSet<QString> currentTables{QStringLiteral("records"), QStringLiteral("items"),
+                                      QStringLiteral("set_aside")};
     enum class Action { Use, Create, Migrate } action = Action::Use;
     if (foundId == applicationId) {
+        if (layout == currentLayout && !tables.contains(currentTables))
+            return refuse(OpenFailure::Damaged, QStringLiteral("a table is missing"));
         if (layout == currentLayout)
             action = Action::Use;
         else if (layout == 0 && firstLayoutTables)
             action = Action::Migrate;
+        else if (layout > currentLayout)
+            return refuse(OpenFailure::NewerVersion, QString());
         else
             return refuse(OpenFailure::NotOurs, QString());
     } else if (foundId == 0 && tables.isEmpty()) {
@@ -322,14 +473,15 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString &path, QString *err
     } else {
         return refuse(OpenFailure::NotOurs, QString());
     }
+    // The conversion writes every record through the log, then compacts the file.
+    if (action == Action::Migrate)
+        spaceNeeded += 3 * QFileInfo(path).size();
 
     if (action != Action::Create) {
         Statement check(db, "PRAGMA quick_check");
         const int stepped = check.isValid() ? check.step() : sqlite3_errcode(db);
         if (stepped != SQLITE_ROW)
-            return refuse(failureOf(stepped) == OpenFailure::Other ? OpenFailure::Damaged
-                                                                   : failureOf(stepped),
-                          lastError(db));
+            return refuseCode(stepped, lastError(db));
         if (check.columnText(0) != QLatin1String("ok"))
             return refuse(OpenFailure::Damaged, check.columnText(0));
     }
@@ -337,10 +489,10 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString &path, QString *err
     // Taking the write lock, and giving it back at once, tells whether another program holds the
     // file; nothing is written.
     QString setupError;
-    if (!store->execute("BEGIN IMMEDIATE", &setupError))
-        return refuse(failureOf(sqlite3_errcode(db)) == OpenFailure::Other ? OpenFailure::Busy
-                                                                           : failureOf(sqlite3_errcode(db)),
-                      setupError);
+    if (!store->execute("BEGIN IMMEDIATE", &setupError)) {
+        const OpenFailure kind = failureOf(db, sqlite3_errcode(db), folder);
+        return refuse(kind == OpenFailure::Other ? OpenFailure::Busy : kind, setupError);
+    }
     store->execute("ROLLBACK", nullptr);
 
     if (action != Action::Use) {
@@ -349,15 +501,17 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString &path, QString *err
             return mode.isValid() && mode.step() == SQLITE_ROW && mode.columnText(0) == QLatin1String("wal");
         }();
         if (!isWal && !store->execute("PRAGMA journal_mode=WAL", &setupError))
-            return refuse(failureOf(sqlite3_errcode(db)), setupError);
+            return refuseCode(sqlite3_errcode(db), setupError);
     }
-    if (!store->execute("PRAGMA synchronous=FULL", &setupError))
-        return refuse(failureOf(sqlite3_errcode(db)), setupError);
+    const QByteArray settings =
+        "PRAGMA synchronous=FULL;PRAGMA journal_size_limit=" + QByteArray::number(walSizeLimit);
+    if (!store->execute(settings.constData(), &setupError))
+        return refuseCode(sqlite3_errcode(db), setupError);
 
     if (action == Action::Create && !store->create(&setupError))
-        return refuse(failureOf(store->m_failureCode), setupError);
+        return refuseCode(store->m_failureCode, setupError);
     if (action == Action::Migrate && !store->migrateFirstLayout(&setupError, options.progress))
-        return refuse(failureOf(store->m_failureCode), setupError);
+        return refuseCode(store->m_failureCode, setupError);
     return store;
 }
 
@@ -387,6 +541,14 @@ std::unique_ptr<RecordStore> RecordStore::openReader() const {
 
 RecordStore::~RecordStore() {
     sqlite3_close(m_db);
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
+
+qint64 RecordStore::dataSize() const {
+    Statement statement(m_db, "SELECT (page_count - freelist_count) * page_size"
+                              " FROM pragma_page_count, pragma_freelist_count, pragma_page_size");
+    return statement.isValid() && statement.step() == SQLITE_ROW ? statement.columnInt(0) : 0;
 }
 
 bool RecordStore::execute(const char *sql, QString *error) {
@@ -399,6 +561,14 @@ bool RecordStore::execute(const char *sql, QString *error) {
     return false;
 }
 
+void RecordStore::rollBack() {
+    // A full disk has already rolled the transaction back: the failure that did it is the one told.
+    const int failure = m_failureCode;
+    if (!sqlite3_get_autocommit(m_db))
+        execute("ROLLBACK", nullptr);
+    m_failureCode = failure;
+}
+
 bool RecordStore::create(QString *error) {
     m_failureCode = SQLITE_OK;
     if (!execute("BEGIN IMMEDIATE", error))
@@ -407,7 +577,7 @@ bool RecordStore::create(QString *error) {
                              ";PRAGMA user_version=" + QByteArray::number(currentLayout) + ";";
     if (execute(createTables, error) && execute(marks.constData(), error) && execute("COMMIT", error))
         return true;
-    execute("ROLLBACK", nullptr);
+    rollBack();
     return false;
 }
 
@@ -419,7 +589,7 @@ bool RecordStore::migrateFirstLayout(QString *error, const std::function<void(qi
         if (m_failureCode == SQLITE_OK)
             m_failureCode = sqlite3_errcode(m_db);
         setError(error, message);
-        execute("ROLLBACK", nullptr);
+        rollBack();
         return false;
     };
     // The old table goes aside under another name while the new ones are made.
@@ -431,12 +601,18 @@ bool RecordStore::migrateFirstLayout(QString *error, const std::function<void(qi
         return fail(error ? *error : QString());
     qint64 total = 0;
     qint64 done = 0;
-    if (progress) {
+    ConversionSummary summary;
+    {
         Statement size(m_db, "SELECT coalesce(sum(length(CAST(value AS BLOB))), 0) FROM first_layout");
         if (size.isValid() && size.step() == SQLITE_ROW)
             total = size.columnInt(0);
-        progress(0, total + total / 10);
     }
+    summary.bytes = total;
+    // Converting is the most of the work; writing it to the disk, then compacting the file, the rest.
+    const qint64 written = total + total / 10;
+    const qint64 whole = written + total / 4;
+    if (progress)
+        progress(0, whole);
     {
         SqliteWriter writer(m_db);
         if (!writer.isValid())
@@ -456,35 +632,51 @@ bool RecordStore::migrateFirstLayout(QString *error, const std::function<void(qi
                 continue;
             if (!writer.makeList(key, true))
                 return fail(lastError(m_db));
+            ++summary.lists;
             qint64 position = 0;
             for (const QByteArray &element : std::as_const(elements)) {
                 position += positionStep;
                 if (!writer.putItem(key, position, element))
                     return fail(lastError(m_db));
+                ++summary.records;
                 done += element.size() + 1;
                 if (progress)
-                    progress(std::min(done, total), total + total / 10);
+                    progress(std::min(done, total), whole);
             }
         }
     }
-    // Writing it all to the disk is the last tenth.
     if (progress)
-        progress(total, total + total / 10);
+        progress(total, whole);
     const QByteArray marks =
         "DROP TABLE first_layout;PRAGMA application_id=" + QByteArray::number(applicationId) +
         ";PRAGMA user_version=" + QByteArray::number(currentLayout) + ";";
     if (!execute(marks.constData(), error) || !execute("COMMIT", error))
         return fail(error ? *error : QString());
+    m_conversion = summary;
     if (progress)
-        progress(total + total / 10, total + total / 10);
+        progress(written, whole);
+    compact();
+    if (progress)
+        progress(whole, whole);
     return true;
+}
+
+void RecordStore::compact() {
+    // The old layout's pages are free once it is dropped, and the log holds every record: the
+    // records are written once more into a file of their own size, and the log is emptied. A
+    // failure here leaves a sound store that is only larger.
+    QString failure;
+    if (!execute("PRAGMA wal_checkpoint(TRUNCATE)", &failure) || !execute("VACUUM", &failure) ||
+        !execute("PRAGMA wal_checkpoint(TRUNCATE)", &failure))
+        qCWarning(logStore).noquote() << "Could not compact the converted store:" << failure;
 }
 
 bool RecordStore::transaction(const std::function<bool(StoreWriter &)> &work, QString *error,
                               bool *diskFull) {
     const auto failed = [&](const QString &message) {
         if (diskFull)
-            *diskFull = (sqlite3_errcode(m_db) & 0xff) == SQLITE_FULL;
+            *diskFull = failureOf(m_db, sqlite3_errcode(m_db), QFileInfo(m_path).absolutePath()) ==
+                        OpenFailure::DiskFull;
         setError(error, message);
         execute("ROLLBACK", nullptr);
         return false;

@@ -26,6 +26,15 @@ struct RecordStoreOptions {
     // Told how far the one-time conversion of a store of the first layout has come, in bytes of
     // the texts converted out of their total.
     std::function<void(qint64 done, qint64 total)> progress = {};
+    // The SQLite file system layer to use, by name; the system's by default (tests inject faults).
+    QByteArray vfs = {};
+};
+
+// What the one-time conversion of a store of the first layout did.
+struct ConversionSummary {
+    int lists = 0;      // list collections turned into records
+    qint64 records = 0; // records written
+    qint64 bytes = 0;   // size of the converted texts
 };
 
 // One record of a list: its place and its JSON text (UTF-8).
@@ -62,7 +71,17 @@ public:
     using Options = RecordStoreOptions;
 
     // Why a store could not be opened.
-    enum class OpenFailure { None, NotOurs, Damaged, FolderNotWritable, DiskFull, Busy, Other };
+    enum class OpenFailure {
+        None,
+        NotOurs,
+        Damaged,
+        FolderNotWritable,
+        DiskFull,
+        Busy,
+        IsFolder,     // the path names a folder
+        NewerVersion, // a store written by a newer version, in a layout this one does not know
+        Other,
+    };
 
     // Opens or creates the store. A file that is not a store of ours, or a damaged one, is
     // refused and never modified; opening an existing store writes nothing, except the one-time
@@ -71,8 +90,15 @@ public:
                                              OpenFailure *failure = nullptr);
     // The database file in the per-user data folder of the application.
     static QString defaultPath();
-    // The French sentence told at start for a failure, naming the file.
-    static QString failureMessage(OpenFailure failure, const QString &path, const QString &detail);
+    // The French sentence told at start for a failure, naming the file (the folder and the space
+    // to free, `spaceNeeded` bytes, for a full disk).
+    static QString failureMessage(OpenFailure failure, const QString &path, const QString &detail,
+                                  qint64 spaceNeeded = 0);
+    // The sentence told once after a conversion of a store of the first layout.
+    static QString conversionMessage(const ConversionSummary &summary);
+    // The lock file that keeps one program per store: beside the database, named after its path
+    // with symbolic links resolved, so that every way of reaching one file names one lock.
+    static QString lockPath(const QString &path);
 
     ~RecordStore();
     RecordStore(const RecordStore &) = delete;
@@ -108,6 +134,10 @@ public:
     QList<std::pair<QString, QString>> setAsideEntries() const;
 
     QString path() const { return m_path; }
+    // What the conversion did when this opening converted a store of the first layout.
+    const std::optional<ConversionSummary> &conversion() const { return m_conversion; }
+    // The bytes the store's records take in the file (its pages in use), about the size of their texts.
+    qint64 dataSize() const;
 
     // A second connection to the same file that only reads, for work on another thread (the
     // connection belongs to the thread that uses it). Nothing when it cannot be opened, as for a
@@ -118,12 +148,18 @@ private:
     RecordStore(sqlite3 *db, QString path, QStringList listKeys);
     bool execute(const char *sql, QString *error);
     bool create(QString *error);
+    // Ends the transaction in progress, if any, keeping the code of the failure that ended it.
+    void rollBack();
     bool migrateFirstLayout(QString *error, const std::function<void(qint64, qint64)> &progress);
+    // Gives the free pages back to the file system and empties the write-ahead log.
+    void compact();
 
     sqlite3 *m_db; // owned
     QString m_path;
     QStringList m_listKeys;
     int m_failureCode = 0; // SQLite's code for the last failed step of a creation or conversion
+    int m_lockFd = -1;     // the lock file held while the store is open; -1 for a reader
+    std::optional<ConversionSummary> m_conversion;
 };
 
 } // namespace orvalia::store

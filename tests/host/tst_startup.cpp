@@ -16,7 +16,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace orvalia::domain;
 using namespace orvalia::store;
@@ -219,6 +222,42 @@ private Q_SLOTS:
 
         const Run second = runOrvalia(offscreenWithData(dir.path()));
         QCOMPARE(second.exitCode, 0);
+        QCOMPARE(first.state(), QProcess::Running);
+        first.terminate();
+        if (!first.waitForFinished(10'000))
+            first.kill();
+        first.waitForFinished();
+    }
+
+    void aSecondStartFromAnotherSessionIsRefused() {
+        // Another session has its own temporary folder, where the first program's socket cannot
+        // be found: the store's own lock refuses the second.
+        QTemporaryDir dir;
+        QTemporaryDir firstTemporary;
+        QTemporaryDir secondTemporary;
+        const QString path = storePathIn(dir.path());
+        QProcessEnvironment environment = offscreenWithData(dir.path());
+        environment.insert(QStringLiteral("TMPDIR"), firstTemporary.path());
+        QProcess first;
+        first.setProcessEnvironment(environment);
+        first.start(QStringLiteral(ORVALIA_BINARY), {});
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const int fd = ::open(QFile::encodeName(RecordStore::lockPath(path)).constData(), O_RDWR);
+                const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+                if (fd >= 0)
+                    ::close(fd);
+                return held;
+            }(),
+            30'000);
+
+        environment.insert(QStringLiteral("TMPDIR"), secondTemporary.path());
+        const Run second = runOrvalia(environment);
+        QCOMPARE(second.exitCode, 101);
+        QVERIFY2(second.standardError.contains(QStringLiteral("utilisée par un autre programme")),
+                 qPrintable(second.standardError));
+        QVERIFY2(second.standardError.contains(path), qPrintable(second.standardError));
         QCOMPARE(first.state(), QProcess::Running);
         first.terminate();
         if (!first.waitForFinished(10'000))

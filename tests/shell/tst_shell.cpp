@@ -340,6 +340,11 @@ private Q_SLOTS:
         m_shell->findChild<SettingsView *>()->downloadBackup();
         QCOMPARE(m_files.lastSuggestedName, QStringLiteral("backup_hotel_2026-12-14.json"));
         QFile backup(m_files.savePath + QStringLiteral(".json"));
+        // Said where it went and how large it is; readable by this user alone.
+        QCOMPARE(m_dialogs.alerts.last(), QStringLiteral("Sauvegarde enregistrée : %1 (%2)")
+                                              .arg(backup.fileName(), sizeText(backup.size())));
+        QCOMPARE(backup.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QVERIFY(backup.open(QIODevice::ReadOnly));
         const QJsonObject content = QJsonDocument::fromJson(backup.readAll()).object();
         QVERIFY(content.contains("hotel_rooms"));

@@ -140,12 +140,31 @@ private Q_SLOTS:
         QTest::newRow("text after the records") << QByteArray("{\"hotel_guests\": \"[{}] x\"}");
         QTest::newRow("broken record in the middle")
             << QByteArray("{\"hotel_guests\": \"[{\\\"id\\\":1},{\\\"id\\\":},{}]\"}");
+        // Read as UTF-8, the name would become a key of its own ("hotel_\uFFFD").
+        QTest::newRow("member name that is not UTF-8")
+            << QByteArray("{\"hotel_guests\": \"[]\", \"hotel_\xff\xfe\": \"[]\"}");
+        QTest::newRow("member name cut inside a character")
+            << QByteArray("{\"hotel_guests\": \"[]\", \"hotel_caf\xc3\": \"x\"}");
     }
     void restoreRefusesBadFilesAndWritesNothing() {
         QFETCH(QByteArray, file);
         QVERIFY(!restoreBackup(*m_store, file));
         QCOMPARE(m_store->read("hotel_guests"), std::nullopt);
         QCOMPARE(m_store->read("hotel_rooms"), QStringLiteral("[{\"id\":\"1\"},{\"id\":\"2\"}]"));
+    }
+
+    void sizesAreSaidInFrenchUnits_data() {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("bytes") << qint64(850) << "850 octets";
+        QTest::newRow("kilobytes, rounded up") << qint64(12'001) << "13 ko";
+        QTest::newRow("a few megabytes, with a decimal comma") << qint64(2'400'000) << "2,4 Mo";
+        QTest::newRow("a ten-year backup") << qint64(235'800'000) << "236 Mo";
+    }
+    void sizesAreSaidInFrenchUnits() {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, said);
+        QCOMPARE(sizeText(bytes), said);
     }
 
     void resetPhrase_data() {

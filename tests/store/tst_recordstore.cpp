@@ -2,7 +2,9 @@
 #include "store/Collections.h"
 #include "store/RecordStore.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 
 #include <QJsonDocument>
@@ -13,6 +15,9 @@
 #include <algorithm>
 
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvalia::domain;
 using namespace orvalia::store;
@@ -81,6 +86,53 @@ void writeFirstLayout(const QString &file, bool marked) {
                  "INSERT INTO records VALUES ('restau_orders', '[]');");
     if (marked)
         runSql(file, "PRAGMA application_id=1330796108;");
+}
+
+int modeOf(const QString &file) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? int(status.st_mode & 0777) : -1;
+}
+
+// A small file system of its own (a tmpfs), to fill up. Mounting needs the administrator's
+// rights: where they are missing, nothing is mounted and the test that needs it is skipped.
+class SmallDisk {
+public:
+    SmallDisk(const QString &folder, const char *size)
+        : m_folder(folder) {
+        QDir().mkpath(folder);
+        const QByteArray options = QByteArray("size=") + size + ",mode=0700";
+        m_mounted =
+            ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallDisk() {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    }
+    bool isMounted() const { return m_mounted; }
+    // Fills the disk, then gives back `leave` bytes.
+    void fill(qint64 leave) {
+        QFile filler(fillerPath());
+        filler.open(QIODevice::WriteOnly);
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        if (leave > 0)
+            filler.resize(std::max<qint64>(0, filler.size() - leave));
+    }
+    void empty() { QFile::remove(fillerPath()); }
+
+private:
+    QString fillerPath() const { return m_folder + QStringLiteral("/filler"); }
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+QJsonArray manyGuests(int count, int nameLength) {
+    QJsonArray guests;
+    for (int i = 0; i < count; ++i)
+        guests.append(record(QStringLiteral("g%1").arg(i), QString(nameLength, QLatin1Char('n'))));
+    return guests;
 }
 
 } // namespace
@@ -684,6 +736,221 @@ private Q_SLOTS:
         QCOMPARE(*collections.derived<qsizetype>(CollectionId::Rooms, count), 3);
         QCOMPARE(*first, 4); // holders of the old value keep it
         QCOMPARE(builds, 2);
+    }
+
+    void openFailuresSayWhatTheStoreIs_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("path of a folder") << "folder" << int(RecordStore::OpenFailure::IsFolder)
+                                          << "est un dossier, pas une base de données d’Orvalia";
+        QTest::newRow("store of a newer layout")
+            << "newer" << int(RecordStore::OpenFailure::NewerVersion)
+            << "a été écrite par une version plus récente d’Orvalia ; elle n’a pas été modifiée.";
+        QTest::newRow("current layout without its records table")
+            << "no items" << int(RecordStore::OpenFailure::Damaged) << "est endommagée";
+    }
+    void openFailuresSayWhatTheStoreIs() {
+        QFETCH(QString, kind);
+        QFETCH(int, failure);
+        QFETCH(QString, said);
+        const QString name = QStringLiteral("told-%1.sqlite3").arg(kind);
+        const QString file = path(name);
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(file));
+        } else {
+            {
+                auto store = openStore(name);
+                Collections collections(*store, firstStart);
+                collections.openAll();
+            }
+            runSql(file, kind == QLatin1String("newer") ? "PRAGMA user_version=3" : "DROP TABLE items");
+        }
+        const QByteArray before = QFileInfo(file).isFile() ? fileBytes(file) : QByteArray();
+        QString error;
+        RecordStore::OpenFailure why = RecordStore::OpenFailure::None;
+        QVERIFY(!RecordStore::open(file, &error, {}, &why));
+        QCOMPARE(int(why), failure);
+        QVERIFY2(error.contains(file) && error.contains(said), qPrintable(error));
+        QVERIFY2(!error.contains(QStringLiteral("lecture seule")), qPrintable(error));
+        if (QFileInfo(file).isFile())
+            QCOMPARE(fileBytes(file), before);
+    }
+
+    void aFullDiskIsToldAsAFullDisk_data() {
+        QTest::addColumn<bool>("firstLayout");
+        // The index of the log cannot grow by its first byte.
+        QTest::newRow("store at its opening") << false;
+        // The log cannot take the converted records.
+        QTest::newRow("first layout at its conversion") << true;
+    }
+    void aFullDiskIsToldAsAFullDisk() {
+        QFETCH(bool, firstLayout);
+        const QString folder = path(QStringLiteral("small-disk-%1").arg(firstLayout));
+        SmallDisk disk(folder, "4m");
+        if (!disk.isMounted())
+            QSKIP("mounting a small file system is not permitted here");
+        const QString file = folder + QStringLiteral("/records.sqlite3");
+        const QJsonArray guests = manyGuests(200, 1000);
+        if (firstLayout) {
+            writeFirstLayout(file, true);
+            const QByteArray text = QJsonDocument(guests).toJson(QJsonDocument::Compact);
+            sqlite3 *db = nullptr;
+            sqlite3_open(QFile::encodeName(file).constData(), &db);
+            sqlite3_stmt *statement = nullptr;
+            sqlite3_prepare_v2(db, "UPDATE records SET value = ?1 WHERE key = 'hotel_guests'", -1, &statement,
+                               nullptr);
+            sqlite3_bind_text(statement, 1, text.constData(), int(text.size()), SQLITE_STATIC);
+            QCOMPARE(sqlite3_step(statement), SQLITE_DONE);
+            sqlite3_finalize(statement);
+            sqlite3_close(db);
+        } else {
+            auto store = RecordStore::open(file, nullptr);
+            QVERIFY(store);
+            Collections collections(*store, firstStart);
+            collections.openAll();
+            QVERIFY(collections.replaceAll(CollectionId::Guests, guests));
+        }
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
+        disk.fill(firstLayout ? 64 * 1024 : 0);
+        const QByteArray before = fileBytes(file);
+
+        QString error;
+        RecordStore::OpenFailure why = RecordStore::OpenFailure::None;
+        QVERIFY(!RecordStore::open(file, &error, {}, &why));
+        QVERIFY2(why == RecordStore::OpenFailure::DiskFull, qPrintable(error));
+        QVERIFY2(error.startsWith(
+                     QStringLiteral("le disque est plein : impossible d’écrire dans le dossier ") + folder),
+                 qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("Il faut au moins ")), qPrintable(error));
+        QVERIFY2(!error.contains(QStringLiteral("restaur")) && !error.contains(QStringLiteral("endommag")),
+                 qPrintable(error));
+        QCOMPARE(fileBytes(file), before);
+
+        // Once room is made, the same store opens with every record.
+        disk.empty();
+        auto store = RecordStore::open(file, &error);
+        QVERIFY2(store, qPrintable(error));
+        QCOMPARE(store->itemCount(QStringLiteral("hotel_guests")), guests.size());
+    }
+
+    void aDeletionMakesRoomForWhatWaitsToBeWritten() {
+        auto store = openStore(QStringLiteral("room.sqlite3"), {.maxPageCount = 80});
+        Collections collections(*store, firstStart);
+        collections.openAll();
+        const QString large(200'000, QLatin1Char('x'));
+        const QString employees = collectionKey(CollectionId::Employees);
+        QVERIFY(collections.apply(Change().insert(CollectionId::Employees, record("e1", large))));
+
+        // The guest waits in memory: the disk has no room for it while the employee is there.
+        QVERIFY(!collections.apply(Change().insert(CollectionId::Guests, record("g1", large))));
+        QCOMPARE(collections.unwrittenCollections(), QStringList{"hotel_guests"});
+
+        // Removing the employee, a collection written after the guests, makes the room.
+        QVERIFY(collections.apply(Change().remove(CollectionId::Employees, "e1")));
+        QVERIFY(!collections.hasUnwrittenChanges());
+        QCOMPARE(store->itemCount(employees), 0);
+        QCOMPARE(parsed(store->read("hotel_guests")).toArray().size(), 1);
+
+        // A record that never fits stays waiting, but the removals written with it still go.
+        QVERIFY(!collections.apply(Change().insert(CollectionId::Guests, record("g2", large + large))));
+        QVERIFY(!collections.apply(Change().remove(CollectionId::Guests, "g1")));
+        QCOMPARE(store->itemCount(QStringLiteral("hotel_guests")), 0);
+        QCOMPARE(collections.unwrittenCollections(), QStringList{"hotel_guests"});
+        QCOMPARE(collections.list(CollectionId::Guests).size(), 1);
+    }
+
+    void oneProgramHoldsAStoreWhateverThePathOrTheTemporaryFolder() {
+        const QString folder = path(QStringLiteral("held"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/records.sqlite3");
+        const QString linkedFolder = path(QStringLiteral("held-link"));
+        const QString linkedFile = path(QStringLiteral("held-alias.sqlite3"));
+        QVERIFY(QFile::link(folder, linkedFolder));
+        auto first = RecordStore::open(file, nullptr);
+        QVERIFY(first);
+        QVERIFY(QFile::link(file, linkedFile));
+
+        const QByteArray temporary = qgetenv("TMPDIR");
+        QTemporaryDir otherTemporary;
+        for (const QString &other :
+             QStringList{linkedFolder + QStringLiteral("/records.sqlite3"), linkedFile, file}) {
+            qputenv("TMPDIR", QFile::encodeName(otherTemporary.path()));
+            QString error;
+            RecordStore::OpenFailure why = RecordStore::OpenFailure::None;
+            QVERIFY2(!RecordStore::open(other, &error, {}, &why), qPrintable(other));
+            QCOMPARE(why, RecordStore::OpenFailure::Busy);
+            QVERIFY2(error.contains(QStringLiteral("utilisée par un autre programme")), qPrintable(error));
+            QCOMPARE(RecordStore::lockPath(other), file + QStringLiteral(".lock"));
+        }
+        qputenv("TMPDIR", temporary);
+        if (temporary.isNull())
+            qunsetenv("TMPDIR");
+
+        // The lock goes with the program that held it.
+        first.reset();
+        QVERIFY(RecordStore::open(linkedFile, nullptr));
+    }
+
+    void theStoreIsKeptFromTheOtherUsersOfTheComputer() {
+        const QString folder = path(QStringLiteral("private/data"));
+        const QString file = folder + QStringLiteral("/records.sqlite3");
+        const QStringList files = {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm"),
+                                   file + QStringLiteral(".lock")};
+        {
+            auto store = RecordStore::open(file, nullptr);
+            QVERIFY(store);
+            Collections collections(*store, firstStart);
+            collections.openAll();
+            QCOMPARE(modeOf(folder), 0700);
+            for (const QString &each : files)
+                QCOMPARE(modeOf(each), 0600);
+            // A store left readable by an older version is tightened at its next start.
+            for (const QString &each : files)
+                QVERIFY(::chmod(QFile::encodeName(each).constData(), 0644) == 0);
+        }
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0644) == 0);
+        auto store = RecordStore::open(file, nullptr);
+        QVERIFY(store);
+        QVERIFY(store->read("hotel_rooms"));
+        for (const QString &each : files) {
+            if (QFileInfo::exists(each))
+                QCOMPARE(modeOf(each), 0600);
+        }
+    }
+
+    void aConvertedStoreTakesLittleMoreThanItsDataAndIsToldOnce() {
+        const QString file = path(QStringLiteral("converted-then-compacted.sqlite3"));
+        writeFirstLayout(file, false);
+        const QByteArray text = QJsonDocument(manyGuests(3000, 600)).toJson(QJsonDocument::Compact);
+        {
+            sqlite3 *db = nullptr;
+            sqlite3_open(QFile::encodeName(file).constData(), &db);
+            sqlite3_stmt *statement = nullptr;
+            sqlite3_prepare_v2(db, "UPDATE records SET value = ?1 WHERE key = 'hotel_guests'", -1, &statement,
+                               nullptr);
+            sqlite3_bind_text(statement, 1, text.constData(), int(text.size()), SQLITE_STATIC);
+            QCOMPARE(sqlite3_step(statement), SQLITE_DONE);
+            sqlite3_finalize(statement);
+            sqlite3_close(db);
+        }
+        auto store = openStore(QStringLiteral("converted-then-compacted.sqlite3"));
+        QVERIFY(store);
+        const qint64 onDisk = QFileInfo(file).size() + QFileInfo(file + QStringLiteral("-wal")).size();
+        QVERIFY2(onDisk <= text.size() * 13 / 10,
+                 qPrintable(QStringLiteral("%1 bytes on the disk for %2").arg(onDisk).arg(text.size())));
+        QCOMPARE(QFileInfo(file + QStringLiteral("-wal")).size(), 0);
+        QVERIFY(store->conversion());
+        QCOMPARE(store->conversion()->lists, 3); // rooms, guests and orders; the bookings' text is broken
+        QCOMPARE(store->conversion()->records, 3001);
+        QVERIFY(store->conversion()->bytes > text.size());
+        QCOMPARE(RecordStore::conversionMessage({.lists = 3, .records = 253'542, .bytes = 235'800'000}),
+                 QStringLiteral("Mise à jour des données terminée : 253\u202f542 enregistrements de 3 listes "
+                                "(236 Mo) ont été convertis."));
+
+        // Told once: the next start has nothing to convert.
+        store.reset();
+        QVERIFY(!openStore(QStringLiteral("converted-then-compacted.sqlite3"))->conversion());
     }
 
     void aFailedWriteKeepsTheChangeAndIsReportedOncePerKey() {
