@@ -80,7 +80,9 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     strip->setAttribute(Qt::WA_StyledBackground);
     auto *stripLayout = new QHBoxLayout(strip);
     stripLayout->setContentsMargins(4, 4, 4, 4);
-    stripLayout->setSpacing(4);
+    stripLayout->setSpacing(2);
+    // Four tabs and the add button fit beside the sidebar on the smallest window.
+    strip->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 11px; }"));
     auto *tabs = new QButtonGroup(this);
     for (QPushButton *tab : {m_planningTab, m_todayTab, m_roomsTab, m_bookingsTab}) {
         tab->setCheckable(true);

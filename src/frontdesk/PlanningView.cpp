@@ -61,6 +61,19 @@ QLocale french() {
     return QLocale(QLocale::French, QLocale::France);
 }
 
+// "du 15 au 28 décembre 2026", "du 24 novembre au 7 décembre 2026", "du 15 déc. 2026 au
+// 14 janv. 2027": the month and the year only where they change, short enough for one line.
+QString periodText(const QDate &first, const QDate &last) {
+    if (first.year() != last.year()) {
+        return QStringLiteral("du %1 au %2")
+            .arg(french().toString(first, QStringLiteral("d MMM yyyy")),
+                 french().toString(last, QStringLiteral("d MMM yyyy")));
+    }
+    const QString from = first.month() != last.month() ? QStringLiteral("d MMMM") : QStringLiteral("d");
+    return QStringLiteral("du %1 au %2")
+        .arg(french().toString(first, from), french().toString(last, QStringLiteral("d MMMM yyyy")));
+}
+
 } // namespace
 
 PlanningChart::PlanningChart(QWidget *parent)
@@ -68,8 +81,13 @@ PlanningChart::PlanningChart(QWidget *parent)
     setObjectName(QStringLiteral("planningChart"));
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(true);
+    // A plain corner where the two scroll bars meet.
+    auto *corner = new QWidget;
+    corner->setAutoFillBackground(true);
+    corner->setStyleSheet(QStringLiteral("background: white;"));
+    setCornerWidget(corner);
     setAccessibleName(QStringLiteral("Planning des chambres"));
     setAccessibleDescription(QStringLiteral("Flèches : changer de chambre ou de jour. Entrée : ouvrir la "
                                             "réservation ou en créer une. Suppr : annuler la réservation."));
@@ -87,19 +105,25 @@ void PlanningChart::setGrid(PlanningGrid grid, const QDate &today, const QString
 }
 
 int PlanningChart::columnWidth() const {
+    // The nights share the width beside the rooms; below the narrowest readable column the chart
+    // scrolls sideways instead.
     const int days = std::max(1, m_grid.days);
-    return std::max(24, (viewport()->width() - roomColumnWidth) / days);
+    return std::max(minimumColumnWidth, (viewport()->width() - roomColumnWidth) / days);
+}
+
+int PlanningChart::columnX(int column) const {
+    return roomColumnWidth + column * columnWidth() - horizontalScrollBar()->value();
 }
 
 QRect PlanningChart::cellRect(int row, int column) const {
-    return {roomColumnWidth + column * columnWidth(),
-            headerHeight + row * rowHeight - verticalScrollBar()->value(), columnWidth(), rowHeight};
+    return {columnX(column), headerHeight + row * rowHeight - verticalScrollBar()->value(), columnWidth(),
+            rowHeight};
 }
 
 bool PlanningChart::cellAt(const QPoint &point, int &row, int &column) const {
     if (point.x() < roomColumnWidth || point.y() < headerHeight)
         return false;
-    column = (point.x() - roomColumnWidth) / columnWidth();
+    column = (point.x() - columnX(0)) / columnWidth();
     row = (point.y() - headerHeight + verticalScrollBar()->value()) / rowHeight;
     return row >= 0 && row < m_grid.rows.size() && column >= 0 && column < m_grid.days;
 }
@@ -109,6 +133,10 @@ void PlanningChart::updateScrollBar() {
     verticalScrollBar()->setRange(0, std::max(0, content - (viewport()->height() - headerHeight)));
     verticalScrollBar()->setPageStep(std::max(rowHeight, viewport()->height() - headerHeight));
     verticalScrollBar()->setSingleStep(rowHeight);
+    const int nights = viewport()->width() - roomColumnWidth;
+    horizontalScrollBar()->setRange(0, std::max(0, columnWidth() * m_grid.days - nights));
+    horizontalScrollBar()->setPageStep(std::max(columnWidth(), nights));
+    horizontalScrollBar()->setSingleStep(columnWidth());
 }
 
 void PlanningChart::resizeEvent(QResizeEvent *event) {
@@ -122,7 +150,7 @@ void PlanningChart::paintEvent(QPaintEvent *) {
     const int width = columnWidth();
     const int top = verticalScrollBar()->value();
     const int height = viewport()->height();
-    const int right = roomColumnWidth + width * m_grid.days;
+    const int right = std::min(viewport()->width(), columnX(m_grid.days));
     painter.fillRect(viewport()->rect(), palette::white);
     const QFont base = font();
     QFont small = base;
@@ -132,44 +160,35 @@ void PlanningChart::paintEvent(QPaintEvent *) {
         small.setPixelSize(std::max(9, base.pixelSize() * 85 / 100));
     QFont bold = base;
     bold.setBold(true);
+    const int firstRow = top / rowHeight;
+    const int lastRow = std::min(static_cast<int>(m_grid.rows.size()) - 1, (top + height) / rowHeight);
+    // The nights scroll sideways under the room column, which stays.
+    const QRect nightsArea(roomColumnWidth, 0, std::max(0, viewport()->width() - roomColumnWidth), height);
+    painter.setClipRect(nightsArea);
 
     // Weekends shaded, today's column marked.
     for (int column = 0; column < m_grid.days; ++column) {
         const QDate day = m_grid.first.addDays(column);
-        const QRect strip(roomColumnWidth + column * width, headerHeight, width, height - headerHeight);
+        const QRect strip(columnX(column), headerHeight, width, height - headerHeight);
         if (day == m_today)
             painter.fillRect(strip, palette::violetSoft);
         else if (day.dayOfWeek() >= 6)
             painter.fillRect(strip, palette::slate100);
     }
 
-    // Rows: the room, its status badge, the grid lines, maintenance hatched.
-    const int firstRow = top / rowHeight;
-    const int lastRow = std::min(static_cast<int>(m_grid.rows.size()) - 1, (top + height) / rowHeight);
+    // Rows: grid lines, maintenance hatched.
     for (int row = firstRow; row <= lastRow; ++row) {
-        const PlanningGrid::Row &room = m_grid.rows.at(row);
         const int y = headerHeight + row * rowHeight - top;
-        painter.setPen(palette::slate900);
-        painter.setFont(bold);
-        painter.drawText(QRect(10, y, 64, rowHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                         QStringLiteral("CH ") + room.number);
-        painter.setFont(small);
-        painter.setPen(palette::slate500);
-        painter.drawText(QRect(72, y, 58, rowHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                         painter.fontMetrics().elidedText(room.type, Qt::ElideRight, 58));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(roomColour(room.status));
-        painter.drawEllipse(QPoint(roomColumnWidth - 12, y + rowHeight / 2), 5, 5);
-        if (room.status == roomStatus::maintenance) {
+        if (m_grid.rows.at(row).status == roomStatus::maintenance) {
             painter.fillRect(QRect(roomColumnWidth, y, right - roomColumnWidth, rowHeight),
                              QBrush(palette::slate400, Qt::BDiagPattern));
         }
         painter.setPen(palette::slate200);
-        painter.drawLine(0, y + rowHeight - 1, right, y + rowHeight - 1);
+        painter.drawLine(roomColumnWidth, y + rowHeight - 1, right, y + rowHeight - 1);
     }
     painter.setPen(palette::slate200);
     for (int column = 0; column <= m_grid.days; ++column) {
-        const int x = roomColumnWidth + column * width;
+        const int x = columnX(column);
         painter.drawLine(x, headerHeight, x, height);
     }
 
@@ -203,7 +222,9 @@ void PlanningChart::paintEvent(QPaintEvent *) {
                                    .arg(bar.nights)
                                    .arg(bar.nights > 1 ? QStringLiteral("s") : QString());
         const QString full = bar.guestName + nights;
-        const QRect text = rect.adjusted(6, 0, -4, 0);
+        // The name stays readable while the bar's start is scrolled out of sight.
+        QRect text = rect.adjusted(6, 0, -4, 0);
+        text.setLeft(std::max(text.left(), roomColumnWidth + 6));
         const QString label =
             painter.fontMetrics().horizontalAdvance(full) <= text.width()
                 ? full
@@ -229,34 +250,65 @@ void PlanningChart::paintEvent(QPaintEvent *) {
         painter.drawRect(cellRect(m_row, m_column).adjusted(1, 1, -1, -1));
     }
 
-    // Header: day name, date and rooms free that night; drawn last so rows scroll under it.
-    painter.fillRect(QRect(0, 0, viewport()->width(), headerHeight), palette::slate50);
-    painter.setPen(palette::slate700);
-    painter.setFont(bold);
-    painter.drawText(QRect(10, 0, roomColumnWidth - 10, headerHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                     QStringLiteral("Chambres"));
+    // Header: day name, date and rooms free that night; drawn after the rows so they scroll under it.
+    painter.fillRect(QRect(roomColumnWidth, 0, nightsArea.width(), headerHeight), palette::slate50);
+    painter.setFont(small);
+    // The long texts when they fit the column, the numbers alone otherwise.
+    const bool dayNames = painter.fontMetrics().horizontalAdvance(QStringLiteral("mer. 30")) + 4 <= width;
+    const bool dayLetters = painter.fontMetrics().horizontalAdvance(QStringLiteral("me 30")) + 4 <= width;
+    const bool freeWords = painter.fontMetrics().horizontalAdvance(QStringLiteral("10 libres")) + 4 <= width;
     for (int column = 0; column < m_grid.days; ++column) {
         const QDate day = m_grid.first.addDays(column);
-        const QRect cell(roomColumnWidth + column * width, 0, width, headerHeight);
+        const QRect cell(columnX(column), 0, width, headerHeight);
         if (day == m_today)
             painter.fillRect(cell, palette::violet);
         else if (day.dayOfWeek() >= 6)
             painter.fillRect(cell, palette::slate100);
         painter.setPen(day == m_today ? palette::white : palette::slate700);
         painter.setFont(small);
-        const QString name =
-            french().toString(day, width >= 44 ? QStringLiteral("ddd d") : QStringLiteral("d"));
-        painter.drawText(cell.adjusted(0, 3, 0, -headerHeight / 2), Qt::AlignCenter, name);
         const int free = column < m_grid.freeRooms.size() ? m_grid.freeRooms.at(column) : 0;
+        // "mer. 16", "me 16" or "16".
+        const QString name = dayNames     ? french().toString(day, QStringLiteral("ddd d"))
+                             : dayLetters ? french().toString(day, QStringLiteral("ddd")).left(2) +
+                                                QStringLiteral(" ") + QString::number(day.day())
+                                          : QString::number(day.day());
+        painter.drawText(cell.adjusted(0, 3, 0, -headerHeight / 2), Qt::AlignCenter, name);
         painter.setPen(day == m_today ? palette::white : (free == 0 ? palette::red : palette::green));
         painter.drawText(
             cell.adjusted(0, headerHeight / 2, 0, -3), Qt::AlignCenter,
-            width >= 44
-                ? QStringLiteral("%1 libre%2").arg(free).arg(free > 1 ? QStringLiteral("s") : QString())
-                : QString::number(free));
+            freeWords ? QStringLiteral("%1 libre%2").arg(free).arg(free > 1 ? QStringLiteral("s") : QString())
+                      : QString::number(free));
     }
+    painter.setClipping(false);
+
+    // The room column: number, type and status badge.
+    painter.setClipRect(QRect(0, headerHeight, roomColumnWidth, height - headerHeight));
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const PlanningGrid::Row &room = m_grid.rows.at(row);
+        const int y = headerHeight + row * rowHeight - top;
+        painter.setPen(palette::slate900);
+        painter.setFont(bold);
+        painter.drawText(QRect(10, y, 64, rowHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                         QStringLiteral("CH ") + room.number);
+        painter.setFont(small);
+        painter.setPen(palette::slate500);
+        painter.drawText(QRect(72, y, 58, rowHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                         painter.fontMetrics().elidedText(room.type, Qt::ElideRight, 58));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(roomColour(room.status));
+        painter.drawEllipse(QPoint(roomColumnWidth - 12, y + rowHeight / 2), 5, 5);
+        painter.setPen(palette::slate200);
+        painter.drawLine(0, y + rowHeight - 1, roomColumnWidth, y + rowHeight - 1);
+    }
+    painter.setClipping(false);
+    painter.fillRect(QRect(0, 0, roomColumnWidth, headerHeight), palette::slate50);
+    painter.setPen(palette::slate700);
+    painter.setFont(bold);
+    painter.drawText(QRect(10, 0, roomColumnWidth - 10, headerHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                     QStringLiteral("Chambres"));
     painter.setPen(palette::slate200);
     painter.drawLine(0, headerHeight - 1, right, headerHeight - 1);
+    painter.drawLine(roomColumnWidth, 0, roomColumnWidth, height);
 }
 
 void PlanningChart::setCursorCell(int row, int column) {
@@ -277,6 +329,13 @@ void PlanningChart::ensureCursorVisible() {
         bar->setValue(y);
     else if (y + rowHeight > bar->value() + visible)
         bar->setValue(y + rowHeight - visible);
+    const int x = m_column * columnWidth();
+    const int wide = viewport()->width() - roomColumnWidth;
+    QScrollBar *across = horizontalScrollBar();
+    if (x < across->value())
+        across->setValue(x);
+    else if (x + columnWidth() > across->value() + wide)
+        across->setValue(x + columnWidth() - wide);
 }
 
 void PlanningChart::announceCursor() {
@@ -447,48 +506,70 @@ PlanningView::PlanningView(AppServices &services, QWidget *parent)
     , m_showClosed(new QCheckBox(QStringLiteral("Afficher les séjours clos")))
     , m_range(new QLabel) {
     setObjectName(QStringLiteral("planningView"));
+    // The chart's own buttons: small, outlined, the month view marked while it is on.
+    setStyleSheet(QStringLiteral("QPushButton#planningButton { border: 1px solid #cbd5e1; border-radius: 8px;"
+                                 " padding: 5px 12px; background: %1; color: %2; font-weight: 700; }"
+                                 "QPushButton#planningButton:hover { background: %3; }"
+                                 "QPushButton#planningButton:checked { background: %4; border-color: %4;"
+                                 " color: %1; }"
+                                 "QPushButton#planningButton:focus { border: 2px solid %5; }"
+                                 "#planningRange { color: %2; font-weight: 700; }")
+                      .arg(palette::white.name(), palette::slate700.name(), palette::slate50.name(),
+                           palette::violet.name(), palette::slate900.name()));
     m_previous->setAccessibleName(QStringLiteral("Semaine précédente"));
     m_previous->setToolTip(QStringLiteral("Semaine précédente"));
     m_next->setAccessibleName(QStringLiteral("Semaine suivante"));
     m_next->setToolTip(QStringLiteral("Semaine suivante"));
+    m_todayButton->setToolTip(QStringLiteral("Revenir à aujourd’hui"));
     m_month->setCheckable(true);
+    m_month->setAccessibleName(QStringLiteral("Afficher un mois"));
     m_month->setToolTip(QStringLiteral("Afficher 31 jours"));
     m_date->setCalendarPopup(true);
-    m_date->setMinimumWidth(140);
-    m_todayButton->setMinimumWidth(110);
     m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_date->setMinimumWidth(132);
+    m_date->setAccessibleName(QStringLiteral("Aller au"));
     auto *dateLabel = new QLabel(QStringLiteral("Aller au"));
     dateLabel->setBuddy(m_date);
-    m_range->setObjectName(QStringLiteral("resultCount"));
+    m_range->setObjectName(QStringLiteral("planningRange"));
+    m_range->setAccessibleDescription(QStringLiteral("Période affichée"));
+    // On a narrow window the period goes on two lines rather than widening the view.
+    m_range->setWordWrap(true);
 
+    // Navigation first, the choice of stays at the end of the row.
     auto *bar = new QHBoxLayout;
-    bar->setSpacing(8);
+    bar->setSpacing(6);
     for (QPushButton *button : {m_todayButton, m_previous, m_next, m_month}) {
         button->setCursor(Qt::PointingHandCursor);
         button->setObjectName(QStringLiteral("planningButton"));
         bar->addWidget(button);
     }
-    bar->addSpacing(8);
+    bar->addSpacing(12);
     bar->addWidget(dateLabel);
     bar->addWidget(m_date);
-    bar->addSpacing(8);
-    bar->addWidget(m_range, 1);
+    bar->addStretch();
     bar->addWidget(m_showClosed);
 
+    // The period shown, then what the colours mean.
     auto *legend = new QHBoxLayout;
-    legend->setSpacing(16);
-    for (const QString &status : {bookingStatus::confirmed, bookingStatus::inProgress, bookingStatus::paid,
-                                  bookingStatus::leftUnpaid}) {
-        auto *entry = new QLabel(QStringLiteral("<span style=\"color:%1; font-size:15px;\">■</span> %2")
-                                     .arg(barColour(status).name(), status));
+    legend->setSpacing(14);
+    legend->addWidget(m_range, 1);
+    const auto addEntry = [legend](const QString &mark, const QColor &colour, const QString &text) {
+        auto *entry = new QLabel(QStringLiteral("<span style=\"color:%1; font-size:15px;\">%2</span> %3")
+                                     .arg(colour.name(), mark, text));
         entry->setObjectName(QStringLiteral("legendItem"));
         legend->addWidget(entry);
-    }
-    auto *hatched = new QLabel(QStringLiteral("<span style=\"color:%1;\">▨</span> %2")
-                                   .arg(palette::slate500.name(), roomStatus::maintenance));
-    hatched->setObjectName(QStringLiteral("legendItem"));
-    legend->addWidget(hatched);
-    legend->addStretch();
+        return entry;
+    };
+    // "Départ non réglé": a guest gone without settling, the stay still on the bill.
+    for (const QString &status : {bookingStatus::confirmed, bookingStatus::inProgress, bookingStatus::paid,
+                                  bookingStatus::leftUnpaid})
+        addEntry(QStringLiteral("■"), barColour(status), status);
+    QLabel *closed =
+        addEntry(QStringLiteral("■"), barColour(bookingStatus::finished), QStringLiteral("Clos"));
+    closed->setToolTip(QStringLiteral("%1 ou %2").arg(bookingStatus::finished, bookingStatus::cancelled));
+    closed->setVisible(false);
+    addEntry(QStringLiteral("▨"), palette::slate500, roomStatus::maintenance);
+    connect(m_showClosed, &QCheckBox::toggled, closed, &QLabel::setVisible);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -537,9 +618,7 @@ void PlanningView::showDays(const QDate &first, int days) {
         const QSignalBlocker blocker(m_date);
         m_date->setDate(first);
     }
-    m_range->setText(QStringLiteral("du %1 au %2")
-                         .arg(french().toString(first, QStringLiteral("d MMMM")),
-                              french().toString(first.addDays(days - 1), QStringLiteral("d MMMM yyyy"))));
+    m_range->setText(periodText(first, first.addDays(days - 1)));
     reload();
 }
 

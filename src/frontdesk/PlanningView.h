@@ -38,7 +38,11 @@ public:
     static constexpr int headerHeight = 46;
     static constexpr int rowHeight = 34;
     static constexpr int roomColumnWidth = 150;
+    // The narrowest a night's column gets before the chart scrolls sideways.
+    static constexpr int minimumColumnWidth = 24;
     int columnWidth() const;
+    // Where a night's column starts in the viewport, the chart scrolled sideways.
+    int columnX(int column) const;
     // The cell at a point of the viewport; false outside the nights.
     bool cellAt(const QPoint &point, int &row, int &column) const;
     QRect cellRect(int row, int column) const;
@@ -102,6 +106,9 @@ public:
     QPushButton *monthButton() const { return m_month; }
     QCheckBox *showClosed() const { return m_showClosed; }
     QDateEdit *dateField() const { return m_date; }
+    QPushButton *previousButton() const { return m_previous; }
+    QPushButton *nextButton() const { return m_next; }
+    QLabel *rangeLabel() const { return m_range; }
 
     // Asks for the move (a paid stay first warns as an edit does), then applies it or tells why not.
     void moveAsked(const QString &bookingId, const QString &roomId, const QDate &arrival,

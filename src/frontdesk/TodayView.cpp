@@ -61,13 +61,11 @@ TodayView::TodayView(AppServices &services, QWidget *parent)
     m_cleaning = makeList(QStringLiteral("Ménage"), m_cleaningCount, cleaningCard);
 
     auto *content = new QWidget;
-    auto *grid = new QGridLayout(content);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(14);
-    grid->addWidget(arrivalsCard, 0, 0);
-    grid->addWidget(departuresCard, 0, 1);
-    grid->addWidget(inHouseCard, 1, 0);
-    grid->addWidget(cleaningCard, 1, 1);
+    m_grid = new QGridLayout(content);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setSpacing(14);
+    m_cards = {arrivalsCard, departuresCard, inHouseCard, cleaningCard};
+    placeCards(1);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -87,6 +85,25 @@ TodayView::TodayView(AppServices &services, QWidget *parent)
         }
     });
     reload();
+}
+
+void TodayView::placeCards(int columns) {
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    // Arrivals, departures, guests in house, rooms to clean: read in that order either way.
+    for (QWidget *card : std::as_const(m_cards))
+        m_grid->removeWidget(card);
+    for (int index = 0; index < m_cards.size(); ++index)
+        m_grid->addWidget(m_cards.at(index), index / columns, index % columns);
+    for (int column = 0; column < 2; ++column)
+        m_grid->setColumnStretch(column, column < columns ? 1 : 0);
+}
+
+void TodayView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    // Side by side only where each list shows its actions without scrolling sideways.
+    placeCards(width() >= 2 * cardWidth + m_grid->spacing() ? 2 : 1);
 }
 
 QTableWidget *TodayView::makeList(const QString &title, QLabel *&count, QWidget *&card) {

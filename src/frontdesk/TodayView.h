@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+class QGridLayout;
 class QLabel;
 class QTableWidget;
 
@@ -41,7 +42,13 @@ public:
     void roomReadyAsked(const QString &roomId);
     void reload();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // The width a list needs to show its rows and their actions whole.
+    static constexpr int cardWidth = 620;
+    void placeCards(int columns);
     QTableWidget *makeList(const QString &title, QLabel *&count, QWidget *&card);
     void fillStays(QTableWidget *table, QLabel *count, const QList<QJsonObject> &stays, int kind);
     // Ends the departure under way once the bill is settled or left unpaid.
@@ -57,6 +64,9 @@ private:
     QLabel *m_inHouseCount;
     QLabel *m_departuresCount;
     QLabel *m_cleaningCount;
+    QGridLayout *m_grid;
+    QList<QWidget *> m_cards;
+    int m_columns = 0;
     QPointer<BillingView> m_bill;
     QPointer<QPushButton> m_departUnpaid;
     QString m_departing; // the booking whose bill is shown

@@ -4,9 +4,16 @@
 #include "frontdesk/PlanningView.h"
 #include "frontdesk/TodayView.h"
 #include "support/AppFixture.h"
+#include "widgets/Button.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -62,6 +69,45 @@ void mouse(QWidget *target, QEvent::Type type, const QPoint &at) {
     QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
+}
+
+// The view as the main window holds it: beside the open sidebar (282 px), under the 68 px header,
+// in a scrolling area with the page's margins.
+struct WindowFrame {
+    QWidget window;
+    QScrollArea *area = new QScrollArea;
+
+    WindowFrame(QWidget *view, const QSize &size) {
+        auto *row = new QHBoxLayout(&window);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto *sidebar = new QWidget;
+        sidebar->setFixedWidth(282);
+        row->addWidget(sidebar);
+        auto *right = new QVBoxLayout;
+        right->setSpacing(0);
+        auto *header = new QWidget;
+        header->setFixedHeight(68);
+        right->addWidget(header);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        auto *page = new QWidget;
+        auto *pageLayout = new QVBoxLayout(page);
+        pageLayout->setContentsMargins(28, 24, 28, 28);
+        pageLayout->addWidget(view, 1);
+        area->setWidget(page);
+        right->addWidget(area, 1);
+        row->addLayout(right, 1);
+        window.resize(size);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+};
+
+// Whether a widget shows all of itself inside `root` (nothing cut by the edges of a parent).
+bool shownWhole(QWidget *widget, QWidget *root) {
+    const QRect inRoot(widget->mapTo(root, QPoint(0, 0)), widget->size());
+    return root->rect().contains(inRoot) && widget->width() >= widget->minimumSizeHint().width();
 }
 
 } // namespace
@@ -176,6 +222,101 @@ private Q_SLOTS:
             view->showTodayTab();
             QVERIFY(view->grab().save(QString::fromLocal8Bit(picture).replace(".png", "-today.png")));
         }
+    }
+
+    void fitsTheWindow_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("month");
+        QTest::newRow("smallest window, two weeks") << QSize(1080, 700) << false;
+        QTest::newRow("smallest window, a month") << QSize(1080, 700) << true;
+        QTest::newRow("usual window, two weeks") << QSize(1280, 820) << false;
+        QTest::newRow("usual window, a month") << QSize(1280, 820) << true;
+    }
+
+    // Nothing of the chart's tab is cut and no view scrolls sideways; two weeks always fit whole.
+    void fitsTheWindow() {
+        QFETCH(QSize, size);
+        QFETCH(bool, month);
+        AppFixture fixture(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
+        QJsonArray rooms;
+        for (int number = 101; number <= 112; ++number)
+            rooms.append(room(QString("r%1").arg(number), QString::number(number),
+                              number == 107 ? "Ménage" : "Disponible"));
+        fixture.set(CollectionId::Rooms, rooms);
+        fixture.set(CollectionId::Guests, {QJsonObject{{"id", "g1"}, {"name", "RAKOTOMALALA Jean-Pierre"}},
+                                           QJsonObject{{"id", "g2"}, {"name", "Martin Claire"}}});
+        fixture.set(CollectionId::Bookings,
+                    {booking("b1", "r101", "2026-12-14", "2026-12-19", "En cours"),
+                     booking("b2", "r102", "2026-12-16", "2026-12-18", "Confirmé"),
+                     booking("b3", "r104", "2026-12-20", "2026-12-27", "Payé"),
+                     booking("b4", "r105", "2026-12-12", "2026-12-16", "Départ non réglé"),
+                     booking("b5", "r106", "2026-12-13", "2026-12-16", "En cours")});
+        auto *view = new AccommodationView(*fixture.services);
+        WindowFrame frame(view, size);
+        PlanningView *planning = view->planning();
+        if (month)
+            planning->monthButton()->click();
+        QCoreApplication::processEvents();
+        // Pictures of both tabs, when asked for.
+        const QByteArray picture = qgetenv("ORVALIA_PLANNING_PNG");
+        const QString stem =
+            QString::fromLocal8Bit(picture).remove(".png") +
+            QString("-%1x%2%3").arg(size.width()).arg(size.height()).arg(month ? "-month" : "");
+        if (!picture.isEmpty())
+            QVERIFY(frame.window.grab().save(stem + ".png"));
+
+        QVERIFY(!frame.area->horizontalScrollBar()->isVisible());
+        const QList<QWidget *> controls = {
+            planning->todayButton(),    planning->monthButton(),
+            planning->dateField(),      planning->showClosed(),
+            planning->previousButton(), planning->nextButton(),
+            planning->rangeLabel(),     static_cast<QWidget *>(view->addButton())};
+        for (QWidget *control : controls)
+            QVERIFY2(shownWhole(control, &frame.window), qPrintable(control->accessibleName()));
+        PlanningChart *chart = planning->chart();
+        const bool chartFits = chart->columnWidth() * planning->dayCount() + PlanningChart::roomColumnWidth <=
+                               chart->viewport()->width();
+        QCOMPARE(chart->horizontalScrollBar()->isVisible(), !chartFits);
+        if (!month)
+            QVERIFY(chartFits);
+        QVERIFY(chart->columnWidth() >= PlanningChart::minimumColumnWidth);
+        // The cursor on the last night brings it into sight; a point there is that night again.
+        chart->setCursorCell(3, planning->dayCount() - 1);
+        const QRect last = chart->cellRect(3, planning->dayCount() - 1);
+        QVERIFY(chart->viewport()->rect().contains(last));
+        int row = -1;
+        int column = -1;
+        QVERIFY(chart->cellAt(last.center(), row, column));
+        QCOMPARE(QPoint(column, row), QPoint(planning->dayCount() - 1, 3));
+        chart->setCursorCell(3, 0);
+        QCOMPARE(chart->cellRect(3, 0).left(), PlanningChart::roomColumnWidth);
+
+        // Every control is named for a screen reader; the date field is tied to its label.
+        for (QWidget *control : controls) {
+            QVERIFY2(!control->accessibleName().isEmpty() || !qobject_cast<QAbstractButton *>(control) ||
+                         !qobject_cast<QAbstractButton *>(control)->text().isEmpty(),
+                     control->metaObject()->className());
+        }
+        QCOMPARE(planning->rangeLabel()->text(),
+                 month ? "du 15 déc. 2026 au 14 janv. 2027" : "du 15 au 28 décembre 2026");
+        QCOMPARE(planning->previousButton()->accessibleName(), "Semaine précédente");
+        QCOMPARE(planning->nextButton()->toolTip(), "Semaine suivante");
+        bool tied = false;
+        for (QLabel *label : planning->findChildren<QLabel *>())
+            tied = tied || label->buddy() == planning->dateField();
+        QVERIFY(tied);
+
+        view->showTodayTab();
+        QCoreApplication::processEvents();
+        QVERIFY(!frame.area->horizontalScrollBar()->isVisible());
+        TodayView *today = view->today();
+        for (QTableWidget *list :
+             {today->arrivals(), today->departures(), today->inHouse(), today->cleaning()}) {
+            QVERIFY2(list->rowCount() > 0, qPrintable(list->accessibleName()));
+            QVERIFY2(!list->horizontalScrollBar()->isVisible(), qPrintable(list->accessibleName()));
+        }
+        if (!picture.isEmpty())
+            QVERIFY(frame.window.grab().save(stem + "-today.png"));
     }
 
     // "Annuler la réservation" from the bookings table asks, then keeps the booking as "Annulé".
