@@ -1,6 +1,7 @@
 #include "Style.h"
 
 #include "AccessibleLayers.h"
+#include "Button.h"
 #include "InputRules.h"
 #include "WheelGuard.h"
 
@@ -76,7 +77,7 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 }
 
 /* Buttons */
-orvalia--Button {
+@Button {
     border-radius: 10px;
     font-weight: 700;
     letter-spacing: 0.5px;
@@ -84,23 +85,23 @@ orvalia--Button {
     font-size: 12px;
     border: 1px solid transparent;
 }
-orvalia--Button[size="sm"] { padding: 4px 10px; font-size: 11px; border-radius: 8px; }
-orvalia--Button[size="lg"] { padding: 12px 22px; font-size: 14px; border-radius: 12px; }
-orvalia--Button[kind="primary"] {
+@Button[size="sm"] { padding: 4px 10px; font-size: 11px; border-radius: 8px; }
+@Button[size="lg"] { padding: 12px 22px; font-size: 14px; border-radius: 12px; }
+@Button[kind="primary"] {
     color: @white;
     background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 @violet, stop:1 @violetBright);
 }
-orvalia--Button[kind="primary"]:hover { background: @violetDark; }
-orvalia--Button[kind="secondary"] { color: @violet; background: @white; border-color: @violet; }
-orvalia--Button[kind="secondary"]:hover { background: @violetTint; }
-orvalia--Button[kind="danger"] { color: @white; background: @red; }
-orvalia--Button[kind="danger"]:hover { background: #b91c1c; }
-orvalia--Button[kind="outline"] { color: @slate700; background: transparent; border-color: #cbd5e1; }
-orvalia--Button[kind="outline"]:hover { background: @slate50; border-color: @slate400; }
-orvalia--Button[kind="amber"] { color: #451a03; background: #fbbf24; }
-orvalia--Button[kind="amber"]:hover { background: #f59e0b; }
-orvalia--Button:focus { border: 2px solid @slate900; }
-orvalia--Button:disabled { color: @slate400; background: @slate200; border-color: @slate200; }
+@Button[kind="primary"]:hover { background: @violetDark; }
+@Button[kind="secondary"] { color: @violet; background: @white; border-color: @violet; }
+@Button[kind="secondary"]:hover { background: @violetTint; }
+@Button[kind="danger"] { color: @white; background: @red; }
+@Button[kind="danger"]:hover { background: #b91c1c; }
+@Button[kind="outline"] { color: @slate700; background: transparent; border-color: #cbd5e1; }
+@Button[kind="outline"]:hover { background: @slate50; border-color: @slate400; }
+@Button[kind="amber"] { color: #451a03; background: #fbbf24; }
+@Button[kind="amber"]:hover { background: #f59e0b; }
+@Button:focus { border: 2px solid @slate900; }
+@Button:disabled { color: @slate400; background: @slate200; border-color: @slate200; }
 
 /* Form fields */
 QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit {
@@ -470,11 +471,18 @@ QString applicationStyleSheet() {
         static const QRegularExpression token(QStringLiteral("@([A-Za-z0-9]+)"));
         qsizetype done = 0;
         for (const QRegularExpressionMatch &match : token.globalMatch(text)) {
+            filled += QStringView(text).mid(done, match.capturedStart() - done);
+            done = match.capturedEnd();
+            // The kit's button is selected by its class name as Qt spells it in a style sheet, read
+            // from the class itself so that it follows the class wherever it lives.
+            if (match.capturedView(1) == u"Button") {
+                filled += QString::fromLatin1(Button::staticMetaObject.className())
+                              .replace(QStringLiteral("::"), QStringLiteral("--"));
+                continue;
+            }
             const QColor *colour = colours.value(match.capturedView(1));
             Q_ASSERT_X(colour, "applicationStyleSheet", "unknown colour name");
-            filled += QStringView(text).mid(done, match.capturedStart() - done);
             filled += colour ? colour->name() : match.captured();
-            done = match.capturedEnd();
         }
         filled += QStringView(text).mid(done);
         return filled;
