@@ -149,8 +149,12 @@ private Q_SLOTS:
         QCOMPARE(panel.cardActions().size(), 0);
         QCOMPARE(panel.historyTitle()->text(), QString("Historique restauration (1)"));
 
-        // Days later, the history prints the same invoice: same number, same date, same lines.
+        // Days later, with another tax rate in the settings, the history prints the same invoice:
+        // same number, same date, same figures, same lines.
         fixture.clock.set(QDateTime(QDate(2024, 6, 20), QTime(18, 30)));
+        QJsonObject settings = fixture.collections->settings();
+        settings.insert("taxRate", 10);
+        fixture.collections->apply(Change().setSettings(settings));
         click(panel.historyToggle());
         QTableView *table = panel.history()->view();
         QCOMPARE(table->model()->headerData(OrderHistoryModel::AmountColumn, Qt::Horizontal).toString(),

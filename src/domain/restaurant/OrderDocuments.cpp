@@ -35,7 +35,11 @@ QDateTime invoiceDate(const QJsonObject &order) {
 CashInFigures cashInFigures(const Records &records, const QJsonObject &order) {
     CashInFigures figures;
     figures.subtotal = amountOrZero(order.value(QLatin1StringView("totalPrice")));
-    figures.rate = settingsTaxRate(records.settings());
+    // A paid order keeps the rate it was cashed in at, so that its invoice printed again after the
+    // settings changed shows the figures first collected.
+    const QJsonValue kept = order.value(QLatin1StringView("taxRate"));
+    const bool paid = textField(order, QLatin1StringView("status")) == orderStatus::paid;
+    figures.rate = paid && kept.isDouble() ? kept.toDouble() : settingsTaxRate(records.settings());
     figures.tax = roundMoney(figures.subtotal * figures.rate / 100.0);
     figures.total = roundMoney(figures.subtotal + figures.tax);
     return figures;

@@ -11,8 +11,8 @@ namespace orvalia::domain {
 
 class Records;
 
-// What the cash-in dialog shows and the cash-in writes: the order's amount before tax, the rate of
-// the settings, the tax rounded to the cent and the total to collect.
+// What the cash-in dialog shows and the cash-in writes: the order's amount before tax, the rate (the
+// one kept on a paid order, else the settings'), the tax rounded to the cent and the total to collect.
 struct CashInFigures {
     double subtotal = 0;
     double rate = 0;

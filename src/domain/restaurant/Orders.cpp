@@ -8,6 +8,7 @@
 #include "domain/frontdesk/Booking.h"
 #include "domain/ledger/Transaction.h"
 #include "domain/restaurant/Menu.h"
+#include "domain/restaurant/OrderDocuments.h"
 #include "domain/restaurant/Stock.h"
 
 #include <QDateTime>
@@ -537,16 +538,14 @@ CashIn cashInOrder(const Records &records, const QString &orderId, const CashInF
         return {Decision::refused(orderMessages::nameRequired), {}};
 
     QJsonObject order = records.list(CollectionId::Orders).at(position).toObject();
-    const double rate = settingsTaxRate(records.settings());
-    const double subtotal = amountOrZero(order.value(QLatin1StringView("totalPrice")));
-    const double tax = roundMoney(subtotal * rate / 100.0);
-    const double total = roundMoney(subtotal + tax);
+    const auto [subtotal, rate, tax, total] = cashInFigures(records, order);
     // One moment for the cash-in: the order's `paidAt` and its revenue entry.
     const QDateTime moment = clock.now();
     const QString now = isoMoment(moment);
 
     order.insert(QStringLiteral("status"), orderStatus::paid);
     order.insert(QStringLiteral("paidAt"), now);
+    order.insert(QStringLiteral("taxRate"), rate);
     insertIfNotEmpty(order, QStringLiteral("customerName"), typed.name);
     insertIfNotEmpty(order, QStringLiteral("customerPhone"), typed.phone);
     insertIfNotEmpty(order, QStringLiteral("customerAddress"), typed.address);
