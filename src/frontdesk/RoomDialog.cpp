@@ -34,7 +34,7 @@ RoomDialog::RoomDialog(const QString &currencySymbol, QWidget *parent)
     setObjectName(QStringLiteral("roomDialog"));
 
     // "90 000" and "0,5" are accepted as typed; the save rules read them.
-    m_price->setPlaceholderText(QStringLiteral("0"));
+    makeNumberField(m_price, NumberKind::Money);
     m_floor->setPlaceholderText(QStringLiteral("Ex: 1er étage"));
     m_bedDetails->setPlaceholderText(QStringLiteral("1 double + 1 simple"));
     for (QSpinBox *count : {m_beds, m_capacity}) {

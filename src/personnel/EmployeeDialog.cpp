@@ -9,7 +9,6 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -17,13 +16,6 @@ using namespace orvalia::widgets;
 using namespace orvalia::domain;
 
 namespace orvalia::personnel {
-
-void makeAmountField(QLineEdit *edit) {
-    static const QRegularExpression amount(QStringLiteral("[0-9\\s\\x{00a0}\\x{202f}]*([.,][0-9]{0,2})?"));
-    edit->setValidator(new QRegularExpressionValidator(amount, edit));
-    edit->setPlaceholderText(QStringLiteral("0"));
-    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-}
 
 EmployeeDialog::EmployeeDialog(const QString &currencySymbol, QWidget *parent)
     : Editor(parent)
@@ -55,7 +47,7 @@ EmployeeDialog::EmployeeDialog(const QString &currencySymbol, QWidget *parent)
     for (const QString &type : employeeIdTypes())
         m_idType->addItem(type, type);
     m_contract->addItems(contractTypes());
-    makeAmountField(m_salary);
+    makeNumberField(m_salary, NumberKind::Money);
     m_dependents->setRange(0, 99);
     m_dependents->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_notes->setTabChangesFocus(true);

@@ -61,7 +61,4 @@ private:
     widgets::Button *m_save;
 };
 
-// An amount field: digits, blanks, a decimal comma or point; never a sign.
-void makeAmountField(QLineEdit *edit);
-
 } // namespace orvalia::personnel

@@ -102,7 +102,7 @@ void PayLineList::appendRow(const PayLineInput &line) {
     label->setPlaceholderText(m_labelHint);
     label->setAccessibleName(QStringLiteral("Libellé"));
     auto *amount = new QLineEdit(line.amount);
-    makeAmountField(amount);
+    makeNumberField(amount, NumberKind::Money);
     amount->setAccessibleName(QStringLiteral("Montant"));
     amount->setMaximumWidth(140);
     auto *remove = new QToolButton;
@@ -207,7 +207,7 @@ PayrollPanel::PayrollPanel(QWidget *parent)
     m_period->setDisplayFormat(QStringLiteral("MM/yyyy"));
     m_period->setCalendarPopup(true);
     m_period->setMinimumDate(QDate(1900, 1, 1));
-    makeAmountField(m_salary);
+    makeNumberField(m_salary, NumberKind::Money);
     m_dependents->setRange(0, 99);
     m_dependents->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_gross->setObjectName(QStringLiteral("estimateAmount"));

@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QIntValidator>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -31,8 +30,7 @@ MenuItemDialog::MenuItemDialog(const QString &currencySymbol, QWidget *parent)
                         Button::Size::Large)) {
     setObjectName(QStringLiteral("menuItemDialog"));
     m_category->addItems(menuCategories());
-    m_price->setPlaceholderText(QStringLiteral("0"));
-    m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    makeNumberField(m_price, NumberKind::Money);
     m_details->setPlaceholderText(
         QStringLiteral("Accompagnement, composition, allergènes, portion, remarque..."));
     m_details->setTabChangesFocus(true);
@@ -112,8 +110,9 @@ TableDialog::TableDialog(bool editing, QWidget *parent)
                         Button::Kind::Primary, Button::Size::Large)) {
     setObjectName(QStringLiteral("tableDialog"));
     m_name->setPlaceholderText(QStringLiteral("Ex: Table 01, Terrasse A, VIP 2"));
-    m_capacity->setValidator(new QIntValidator(1, 9999, m_capacity));
-    m_capacity->setInputMethodHints(Qt::ImhDigitsOnly);
+    makeNumberField(m_capacity, NumberKind::Whole);
+    // Left empty, the table has no set capacity: no "0" shown.
+    m_capacity->setPlaceholderText(QString());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

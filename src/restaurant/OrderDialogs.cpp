@@ -4,6 +4,7 @@
 #include "domain/Formatting.h"
 #include "domain/Records.h"
 #include "domain/Settings.h"
+#include "domain/frontdesk/Guest.h"
 #include "domain/frontdesk/RecordIndexes.h"
 #include "domain/restaurant/Menu.h"
 #include "domain/restaurant/OrderDocuments.h"
@@ -15,6 +16,7 @@
 #include "widgets/FormFields.h"
 #include "widgets/Icons.h"
 #include "widgets/RecordChoiceModel.h"
+#include "widgets/SearchableChoice.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -84,7 +86,7 @@ OrderEditor::OrderEditor(AppServices &services, QWidget *parent)
     , m_roomTarget(new QRadioButton(QStringLiteral("Chambre de l'hôtel")))
     , m_tableFields(new QWidget)
     , m_tableChoice(new QComboBox)
-    , m_guestChoice(new QComboBox)
+    , m_guestChoice(nullptr)
     , m_billingBoxes(new QWidget)
     , m_payNow(new QCheckBox(QStringLiteral("Payer à l'immédiat")))
     , m_addToBill(new QCheckBox(QStringLiteral("Ajouter dans la facture du client")))
@@ -122,11 +124,12 @@ OrderEditor::OrderEditor(AppServices &services, QWidget *parent)
                                    : table.name,
                                table.id);
     }
-    setChoiceModel(m_guestChoice,
-                   new RecordChoiceModel(
-                       records, CollectionId::Guests, QStringLiteral("Client de restauration non référencé"),
-                       [](const QJsonObject &guest) { return textField(guest, QLatin1StringView("name")); },
-                       this));
+    // Typed into, it offers the guests holding every word typed (name, phone or identity number,
+    // accents ignored); guests of the same name are told apart by their phone and identity number.
+    auto *guestModel = new RecordChoiceModel(records, CollectionId::Guests,
+                                             QStringLiteral("Client de restauration non référencé"),
+                                             guestChoiceLabel, this, guestChoiceSearchText);
+    m_guestChoice = new SearchableChoice(guestModel);
     auto *boxes = new QHBoxLayout(m_billingBoxes);
     boxes->setContentsMargins(0, 0, 0, 0);
     boxes->addWidget(m_payNow);
@@ -478,6 +481,7 @@ void OrderEditor::rebuildCart() {
         minus->setObjectName(QStringLiteral("stepButton"));
         minus->setAccessibleName(QStringLiteral("Diminuer la quantité de ") + line.name);
         auto *quantity = new QLineEdit(QString::number(line.quantity));
+        makeNumberField(quantity, NumberKind::Whole);
         quantity->setObjectName(QStringLiteral("quantityField"));
         quantity->setAccessibleName(QStringLiteral("Quantité de ") + line.name);
         quantity->setFixedWidth(64);

@@ -14,10 +14,10 @@ namespace orvalia::restaurant {
 
 namespace {
 
+// A quantity in the product's unit, which may divide (kg, litre): up to three decimals.
 QLineEdit *quantityEdit() {
     auto *edit = new QLineEdit;
-    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    edit->setPlaceholderText(QStringLiteral("0"));
+    makeNumberField(edit, NumberKind::Decimal);
     return edit;
 }
 

@@ -43,10 +43,12 @@ QLabel *noteLabel(const QString &text) {
     return label;
 }
 
-QLineEdit *numberEdit(const QString &placeholder = {}) {
+// Quantities are counted in units that may divide (kg, litre), prices in money.
+QLineEdit *numberEdit(NumberKind kind, const QString &placeholder = {}) {
     auto *edit = new QLineEdit;
+    makeNumberField(edit, kind);
+    // A required field left empty shows no "0" that could pass for a value.
     edit->setPlaceholderText(placeholder);
-    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     return edit;
 }
 
@@ -71,20 +73,21 @@ SupplyEditor::SupplyEditor(const QString &currency, QWidget *parent)
                                      QStringLiteral("Précisez l'unité de vente / consommation..."), nullptr,
                                      otherUnitChoice()))
     , m_unitsCaption(new QLabel)
-    , m_unitsPerPurchase(numberEdit(QStringLiteral("Ex: pack de 6 = 6 ; bidon 20 L = 20 ; achat au kg = 1")))
+    , m_unitsPerPurchase(numberEdit(NumberKind::Decimal,
+                                    QStringLiteral("Ex: pack de 6 = 6 ; bidon 20 L = 20 ; achat au kg = 1")))
     , m_kitchenHint(new QLabel)
     , m_quantityCaption(new QLabel)
-    , m_quantity(numberEdit(QStringLiteral("Ex: 10 packs")))
+    , m_quantity(numberEdit(NumberKind::Decimal, QStringLiteral("Ex: 10 packs")))
     , m_priceCaption(new QLabel)
-    , m_packagingPrice(numberEdit(QStringLiteral("Ex: prix du pack complet")))
+    , m_packagingPrice(numberEdit(NumberKind::Money, QStringLiteral("Ex: prix du pack complet")))
     , m_unitCostBox(nullptr)
     , m_unitCostCaption(new QLabel)
     , m_unitCost(new QLabel)
     , m_thresholdCaption(new QLabel)
-    , m_threshold(numberEdit())
+    , m_threshold(numberEdit(NumberKind::Decimal))
     , m_restaurant(new QCheckBox(QStringLiteral("Afficher / envoyer ce stock dans la restauration")))
     , m_sellCaption(new QLabel)
-    , m_sellPrice(numberEdit())
+    , m_sellPrice(numberEdit(NumberKind::Money))
     , m_summary(new QLabel)
     , m_save(new Button(QStringLiteral("Enregistrer l'approvisionnement"), Button::Kind::Primary,
                         Button::Size::Large)) {

@@ -8,6 +8,7 @@
 #include "widgets/CardGrid.h"
 #include "widgets/FormWindow.h"
 #include "widgets/RecordTable.h"
+#include "widgets/SearchableChoice.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -225,6 +226,49 @@ private Q_SLOTS:
         QVERIFY(editor->payNow()->isChecked());
         QVERIFY(!editor->addToBill()->isChecked());
         QCOMPARE(editor->form().billing, QString("immediate"));
+    }
+
+    // Guests of one name are told apart by their phone and identity number, and found by any part
+    // of them, accents and case ignored; the cart's quantity takes digits only.
+    void guestSearchedAndQuantityTyped() {
+        AppFixture fixture;
+        furnish(fixture);
+        fixture.set(
+            CollectionId::Guests,
+            {QJsonObject{{"id", "g1"}, {"name", "Rasoa"}, {"phone", "034 11"}},
+             QJsonObject{{"id", "g2"}, {"name", "RASOA Hélène"}, {"phone", "032 22"}, {"idCard", "101234"}}});
+        OrdersTab panel(*fixture.services, fixture.host.get());
+        panel.show();
+        panel.newOrder();
+        OrderEditor *editor = panel.orderEditor();
+        auto *choice = qobject_cast<SearchableChoice *>(editor->guestChoice());
+        QVERIFY(choice);
+        QCOMPARE(choice->itemText(0), QString("Client de restauration non référencé"));
+        QCOMPARE(choice->itemText(2), QString("RASOA Hélène — 032 22 — 101234"));
+        const auto found = [choice] {
+            QStringList ids;
+            for (int row = 0; row < choice->searchModel()->rowCount(); ++row)
+                ids << choice->searchModel()->index(row, 0).data(Qt::UserRole).toString();
+            return ids;
+        };
+        struct Case {
+            QString typed;
+            QStringList ids;
+        };
+        for (const Case &c : {Case{"rasoa", {"g1", "g2"}}, Case{"helene", {"g2"}}, Case{"03411", {"g1"}},
+                              Case{"1234", {"g2"}}, Case{"rasoa 032", {"g2"}}, Case{"zzz", {}}}) {
+            choice->search(c.typed);
+            QCOMPARE(found(), c.ids);
+        }
+        choice->setCurrentIndex(2);
+        QCOMPARE(editor->form().guestId, QString("g2"));
+
+        click(editor->menuEntries().first());
+        QLineEdit *quantity = editor->quantityField(0);
+        QVERIFY(quantity);
+        quantity->clear();
+        QTest::keyClicks(quantity, "-2,5x4");
+        QCOMPARE(quantity->text(), QString("254"));
     }
 
     // Orders restored from an old backup: a deleted room, table, guest or dish, an item without

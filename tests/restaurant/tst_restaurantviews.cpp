@@ -271,6 +271,10 @@ private Q_SLOTS:
         type(dialog->countEdit(), "quarante");
         dialog->saveButton()->click();
         QCOMPARE(app.dialogs.alerts.last(), QString("Quantité réelle invalide."));
+        // Typed key by key, the field keeps what a quantity in a dividing unit allows.
+        dialog->countEdit()->clear();
+        QTest::keyClicks(dialog->countEdit(), "-1,2345kg");
+        QCOMPARE(dialog->countEdit()->text(), QString("1,234"));
         type(dialog->countEdit(), "40");
         dialog->saveButton()->click();
         QCOMPARE(quantityOf(app, "i1"), 40.0);
