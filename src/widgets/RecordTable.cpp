@@ -258,7 +258,9 @@ void RecordTable::fitColumns() {
     for (int column = 0; column < m_widths.size(); ++column) {
         if (column == m_stretchColumn)
             continue;
-        if (header->isSectionHidden(column) != hidden(column))
+        // Only the columns hidden below a width are shown or hidden here; the caller may hide
+        // others itself.
+        if (m_hiddenBelow.contains(column) && header->isSectionHidden(column) != hidden(column))
             header->setSectionHidden(column, hidden(column));
         if (hidden(column))
             continue;
