@@ -128,12 +128,19 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     roomsLayout->addWidget(scroll, 1);
 
     // Booking list.
-    m_bookings->setModel(m_model, 52, BookingTableModel::ClientColumn, {0, 90, 200, 130, 150, 120});
-    // The client column also holds the edit and delete buttons.
-    m_bookings->setMinimumStretchWidth(230);
+    // The dates go on two lines ("01/05/2024 —" over "04/05/2024") rather than taking the width
+    // of one.
+    m_bookings->setModel(m_model, 52, BookingTableModel::ClientColumn, {0, 84, 112, 124, 150, 112});
+    // The client column also holds the edit, delete and cancel buttons, and its name goes on two
+    // lines when long.
+    m_bookings->setMinimumStretchWidth(270);
     m_bookings->keepColumnWidth(BookingTableModel::TotalColumn);
+    m_bookings->keepColumnWidth(BookingTableModel::DatesColumn);
     // The status badge is never cut ("Con…") in a narrow window.
     m_bookings->keepColumnWidth(BookingTableModel::StatusColumn);
+    // In a narrow window the payment mode goes (the booking form shows it) so that the client's
+    // name and the dates are read in full.
+    m_bookings->hideColumnBelow(BookingTableModel::PaymentColumn, 860);
     m_bookings->setRowActions(BookingTableModel::ClientColumn,
                               {{QStringLiteral("Modifier la réservation"), true, Icon::Pencil, false},
                                {QStringLiteral("Supprimer la réservation"), true, Icon::Trash, true},

@@ -68,10 +68,13 @@ GuestsView::GuestsView(AppServices &services, QWidget *parent)
     top->addWidget(newGuest);
 
     m_filter->setSourceModel(m_model);
-    m_register->setModel(m_filter, 58, GuestTableModel::NameColumn, {0, 220, 150, 100, 190});
+    // Icon buttons named "Modifier" and "Suppr." (their tooltips), so that the names keep their
+    // room in a narrow window.
+    m_register->setModel(m_filter, 58, GuestTableModel::NameColumn, {0, 220, 150, 100, 96});
+    m_register->setMinimumStretchWidth(250);
     m_register->setRowActions(GuestTableModel::ActionsColumn,
-                              {{QStringLiteral("Modifier"), false, Icon::Pencil, false},
-                               {QStringLiteral("Suppr."), false, Icon::Trash, true}});
+                              {{QStringLiteral("Modifier"), true, Icon::Pencil, false},
+                               {QStringLiteral("Suppr."), true, Icon::Trash, true}});
 
     auto *searchCard = new Card;
     searchCard->body()->addLayout(top);

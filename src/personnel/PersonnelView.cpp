@@ -85,10 +85,16 @@ PersonnelView::PersonnelView(AppServices &services, QWidget *parent)
 
     // The register.
     m_newEmployee->setIcon(appIcon(Icon::Plus, palette::white));
-    m_register->setModel(m_employees, 58, EmployeeTableModel::NameColumn, {110, 0, 180, 190, 140, 170});
+    // Icon buttons named "Modifier" and "Supprimer" (their tooltips), so that the names and the
+    // functions keep their room in a narrow window (a long one on two lines above the line under it).
+    m_register->setModel(m_employees, 58, EmployeeTableModel::NameColumn, {100, 0, 160, 190, 130, 96});
     m_register->keepColumnWidth(EmployeeTableModel::SalaryColumn);
+    m_register->keepColumnWidth(EmployeeTableModel::JobColumn);
+    m_register->setMinimumStretchWidth(220);
+    // In a narrow window the contact goes (the staff form shows it).
+    m_register->hideColumnBelow(EmployeeTableModel::ContactColumn, 900);
     m_register->setRowActions(EmployeeTableModel::ActionsColumn,
-                              {{QStringLiteral("Modifier"), false, Icon::Pencil, false},
+                              {{QStringLiteral("Modifier"), true, Icon::Pencil, false},
                                {QStringLiteral("Supprimer"), true, Icon::Trash, true}});
     auto *registerCard = new Card(QStringLiteral("Registre du personnel"));
     auto *registerTop = new QHBoxLayout;

@@ -229,25 +229,40 @@ void RecordTable::keepColumnWidth(int column) {
     fitColumns();
 }
 
+void RecordTable::hideColumnBelow(int column, int width) {
+    m_hiddenBelow.insert(column, width);
+    fitColumns();
+}
+
 void RecordTable::fitColumns() {
     if (!m_view->model())
         return;
     QHeaderView *header = m_view->horizontalHeader();
+    const int available = m_view->viewport()->width();
+    const auto hidden = [&](int column) {
+        const auto found = m_hiddenBelow.constFind(column);
+        return found != m_hiddenBelow.cend() && available < *found;
+    };
     int wanted = 0;
     int yielding = 0;
     for (int column = 0; column < m_widths.size(); ++column) {
-        if (column == m_stretchColumn)
+        if (column == m_stretchColumn || hidden(column))
             continue;
         wanted += m_widths.at(column);
         if (column != m_actionsColumn && !m_keptColumns.contains(column))
             yielding += m_widths.at(column);
     }
-    const int available = m_view->viewport()->width();
     const int shortfall = wanted + m_minimumStretchWidth - available;
     const double kept =
         shortfall > 0 && yielding > 0 ? std::max(0.0, 1.0 - double(shortfall) / yielding) : 1.0;
     for (int column = 0; column < m_widths.size(); ++column) {
         if (column == m_stretchColumn)
+            continue;
+        // Only the columns hidden below a width are shown or hidden here; the caller may hide
+        // others itself.
+        if (m_hiddenBelow.contains(column) && header->isSectionHidden(column) != hidden(column))
+            header->setSectionHidden(column, hidden(column));
+        if (hidden(column))
             continue;
         int width = m_widths.at(column);
         if (column != m_actionsColumn && !m_keptColumns.contains(column) && kept < 1.0) {

@@ -2,6 +2,7 @@
 
 #include "TableDelegates.h"
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -48,6 +49,9 @@ public:
     void setMinimumStretchWidth(int width);
     // A column that keeps its width in a narrow window (amounts are never cut).
     void keepColumnWidth(int column);
+    // A column of lesser use that goes when the table is narrower than `width`, so that the
+    // names, dates and statuses keep their room.
+    void hideColumnBelow(int column, int width);
 
 Q_SIGNALS:
     void actionTriggered(const QString &recordId, int action);
@@ -76,6 +80,7 @@ private:
     int m_stretchColumn = -1;
     int m_minimumStretchWidth = 220;
     QList<int> m_keptColumns;
+    QHash<int, int> m_hiddenBelow;
     QList<int> m_widths;
 };
 

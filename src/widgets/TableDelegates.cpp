@@ -130,38 +130,38 @@ void RichTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     if (!avatar.isEmpty())
         main.setBold(true);
     const QFontMetrics mainMetrics(main);
-    QFont small = scaled(font, 0.88);
-    QString first = text;
-    QString next = second;
-    QColor nextInk = palette::slate500;
-    // A long single line (two dates, a payment mode) goes on two lines when the row has room for
-    // them, rather than losing its end.
-    if (second.isEmpty() && mainMetrics.horizontalAdvance(text) > area.width() &&
-        2 * mainMetrics.height() + 2 <= option.rect.height() - 8) {
-        const QStringList lines = inTwoLines(text, mainMetrics, area.width());
-        if (lines.size() == 2) {
-            first = lines.at(0);
-            next = lines.at(1);
-            small = main;
-            nextInk = palette::slate900;
-        }
-    }
+    const QFont small = scaled(font, 0.88);
     const QFontMetrics smallMetrics(small);
-    const int total = mainMetrics.height() + (next.isEmpty() ? 0 : smallMetrics.height() + 2);
+    struct Line {
+        QString text;
+        const QFont *font;
+        const QFontMetrics *metrics;
+        QColor ink;
+    };
+    QList<Line> lines{{text, &main, &mainMetrics, palette::slate900}};
+    // A long main line (two dates, a payment mode, a long name) goes on two lines when the row
+    // has room for them and the line under it, rather than losing its end.
+    const int room = option.rect.height() - 8;
+    const int under = second.isEmpty() ? 0 : smallMetrics.height() + 2;
+    if (mainMetrics.horizontalAdvance(text) > area.width() && 2 * mainMetrics.height() + 2 + under <= room) {
+        const QStringList parts = inTwoLines(text, mainMetrics, area.width());
+        if (parts.size() == 2)
+            lines = {{parts.at(0), &main, &mainMetrics, palette::slate900},
+                     {parts.at(1), &main, &mainMetrics, palette::slate900}};
+    }
+    if (!second.isEmpty())
+        lines.append({second, &small, &smallMetrics, palette::slate500});
+    int total = -2;
+    for (const Line &line : lines)
+        total += line.metrics->height() + 2;
     int top = area.center().y() - total / 2;
-
-    painter->setFont(main);
-    painter->setPen(palette::slate900);
-    painter->drawText(QRect(area.left(), top, area.width(), mainMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      mainMetrics.elidedText(first, Qt::ElideRight, area.width()));
-    if (!next.isEmpty()) {
-        top += mainMetrics.height() + 2;
-        painter->setFont(small);
-        painter->setPen(nextInk);
-        painter->drawText(QRect(area.left(), top, area.width(), smallMetrics.height()),
+    for (const Line &line : lines) {
+        painter->setFont(*line.font);
+        painter->setPen(line.ink);
+        painter->drawText(QRect(area.left(), top, area.width(), line.metrics->height()),
                           Qt::AlignLeft | Qt::AlignVCenter,
-                          smallMetrics.elidedText(next, Qt::ElideRight, area.width()));
+                          line.metrics->elidedText(line.text, Qt::ElideRight, area.width()));
+        top += line.metrics->height() + 2;
     }
     painter->restore();
 }
@@ -177,11 +177,12 @@ bool RichTextDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
         font.setBold(!index.data(AvatarRole).toString().isEmpty() ||
                      !index.data(BadgeToneRole).toString().isEmpty());
         const QFontMetrics metrics(font);
-        const int twoLines = metrics.height() * 2 + 2;
+        const int twoLines = metrics.height() * 2 + 2 + (second.isEmpty() ? 0 : metrics.height());
+        const QStringList parts = inTwoLines(text, metrics, area.width());
         const bool cut = metrics.horizontalAdvance(second) > area.width() ||
                          (metrics.horizontalAdvance(text) > area.width() &&
-                          (!second.isEmpty() || twoLines > option.rect.height() - 8 ||
-                           inTwoLines(text, metrics, area.width()).size() < 2));
+                          (twoLines > option.rect.height() - 8 || parts.size() < 2 ||
+                           metrics.horizontalAdvance(parts.at(1)) > area.width()));
         if (cut) {
             QToolTip::showText(event->globalPos(), second.isEmpty() ? text : text + u'\n' + second, view);
             return true;
@@ -230,8 +231,20 @@ void RowActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                              firstButton - option.rect.left() - 2 * padding, option.rect.height());
         const bool unknown = index.data(BadgeToneRole).toString() == QLatin1StringView("grey");
         painter->setPen(unknown ? palette::slate400 : palette::slate900);
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                          metrics.elidedText(text, Qt::ElideRight, textRect.width()));
+        // A long name goes on two lines, when the row has room for them, rather than losing
+        // its end beside the buttons.
+        const QStringList lines = metrics.horizontalAdvance(text) > textRect.width() &&
+                                          2 * metrics.height() + 2 <= option.rect.height() - 8
+                                      ? inTwoLines(text, metrics, textRect.width())
+                                      : QStringList{text};
+        const int lineHeight = metrics.height() + 2;
+        int top = textRect.center().y() - (static_cast<int>(lines.size()) * lineHeight - 2) / 2;
+        for (const QString &line : lines) {
+            painter->drawText(QRect(textRect.left(), top, textRect.width(), metrics.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter,
+                              metrics.elidedText(line, Qt::ElideRight, textRect.width()));
+            top += lineHeight;
+        }
     }
 
     painter->setFont(m_font);

@@ -557,6 +557,52 @@ private Q_SLOTS:
             QVERIFY2(table->columnWidth(column) >= metrics.horizontalAdvance(text) + 16,
                      qPrintable(text + ": " + QString::number(table->columnWidth(column))));
         }
+        // The client's name (bold, beside its buttons) and the dates, on two lines at most.
+        const QModelIndex client = table->model()->index(0, BookingTableModel::ClientColumn);
+        const QRect cell = table->visualRect(client);
+        QFont bold = table->font();
+        bold.setBold(true);
+        QVERIFY2(readsInFull(client.data().toString(), QFontMetrics(bold),
+                             view->bookingActions()->buttonRect(cell, 0).left() - cell.left() - 20, true),
+                 qPrintable(QString::number(cell.width())));
+        const QString dates = table->model()->index(0, BookingTableModel::DatesColumn).data().toString();
+        QVERIFY2(readsInFull(dates, metrics, table->columnWidth(BookingTableModel::DatesColumn) - 20, true),
+                 qPrintable(dates));
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        // The payment mode goes in the narrow window only.
+        QVERIFY(table->isColumnHidden(BookingTableModel::PaymentColumn));
+        area.resize(1100, 700);
+        view->resize(1100, 700);
+        QCoreApplication::processEvents();
+        QVERIFY(!table->isColumnHidden(BookingTableModel::PaymentColumn));
+    }
+
+    // In the smallest window the guests' names are read in full and nothing scrolls sideways.
+    void guestsFitTheSmallestWindow() {
+        AppFixture fixture;
+        QJsonObject longName = guest("g1", "RAKOTOARISOA Jean-Baptiste", "034 11 222 33", "MALAGASY");
+        longName.insert("email", "jean-baptiste.rakotoarisoa@exemple.mg");
+        fixture.set(CollectionId::Guests, {longName});
+        QWidget area;
+        area.resize(smallestViewArea);
+        auto *view = new GuestsView(*fixture.services, &area);
+        view->resize(smallestViewArea);
+        area.show();
+        QCoreApplication::processEvents();
+        saveShot(view, "guests");
+        QVERIFY2(view->minimumSizeHint().width() <= smallestViewArea.width(),
+                 qPrintable(QString::number(view->minimumSizeHint().width())));
+        QTableView *table = view->findChild<QTableView *>();
+        QVERIFY(table);
+        QFont bold = table->font();
+        bold.setBold(true);
+        // The name is drawn bold after its avatar (34 px and a gap of 12) and a padding of 10, on two
+        // lines at most above the identity document.
+        const QString name = table->model()->index(0, GuestTableModel::NameColumn).data().toString();
+        QVERIFY2(
+            readsInFull(name, QFontMetrics(bold), table->columnWidth(GuestTableModel::NameColumn) - 66, true),
+            qPrintable(name));
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
     }
 
     void storedGuestKeepsAnEmptyDocumentType() {

@@ -17,6 +17,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -349,7 +350,8 @@ private Q_SLOTS:
                                                           {"employeeNumber", "EMP-0001"},
                                                           {"lastName", "RAKOTOARISOA"},
                                                           {"firstName", "Jean-Baptiste"},
-                                                          {"jobTitle", "Chef de cuisine"},
+                                                          {"jobTitle", "Réceptionniste de nuit"},
+                                                          {"department", "Hébergement"},
                                                           {"phone", "034 12 345 67"},
                                                           {"baseSalary", 1250000}}});
         QWidget area;
@@ -362,6 +364,20 @@ private Q_SLOTS:
             view->grab().save(folder + "/personnel.png");
         QVERIFY2(view->minimumSizeHint().width() <= 742,
                  qPrintable(QString::number(view->minimumSizeHint().width())));
+        // The name (bold after its avatar, on two lines at most above the nationality) and the
+        // function (on two lines at most above its department) are read in full; nothing scrolls sideways.
+        QTableView *table = view->employeeTable()->view();
+        QFont bold = table->font();
+        bold.setBold(true);
+        const QString name = table->model()->index(0, EmployeeTableModel::NameColumn).data().toString();
+        QVERIFY2(readsInFull(name, QFontMetrics(bold),
+                             table->columnWidth(EmployeeTableModel::NameColumn) - 66, true),
+                 qPrintable(name));
+        const QString job = table->model()->index(0, EmployeeTableModel::JobColumn).data().toString();
+        QVERIFY2(readsInFull(job, QFontMetrics(table->font()),
+                             table->columnWidth(EmployeeTableModel::JobColumn) - 20, true),
+                 qPrintable(job));
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
         view->showPayrollTab();
         QCoreApplication::processEvents();
         if (const QString folder = qEnvironmentVariable("ORVALIA_SHOTS_DIR"); !folder.isEmpty())

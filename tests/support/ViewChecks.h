@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QStringList>
 #include <QTableView>
@@ -35,6 +36,19 @@ inline QStringList comboTexts(const QComboBox *combo) {
     for (int i = 0; i < combo->count(); ++i)
         texts << combo->itemText(i);
     return texts;
+}
+
+// Whether a cell's text is read in full in the `room` its column leaves it: on one line, or on
+// two, broken at a space, when its delegate may wrap it.
+inline bool readsInFull(const QString &text, const QFontMetrics &metrics, int room, bool mayWrap) {
+    if (metrics.horizontalAdvance(text) <= room)
+        return true;
+    for (qsizetype at = text.indexOf(u' '); mayWrap && at > 0; at = text.indexOf(u' ', at + 1)) {
+        if (metrics.horizontalAdvance(text.left(at)) <= room &&
+            metrics.horizontalAdvance(text.mid(at + 1)) <= room)
+            return true;
+    }
+    return false;
 }
 
 // Chooses an entry by its text, as the user would (the activated signal included).
