@@ -69,6 +69,7 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     , m_grid(new RoomGrid)
     , m_legend(new QLabel)
     , m_bookings(new RecordTable(QStringLiteral("Aucune donnée planifiée.")))
+    , m_bookingActions(new BookingActionsDelegate(this))
     , m_model(new BookingTableModel(this))
     , m_planning(new PlanningView(services))
     , m_today(new TodayView(services)) {
@@ -141,10 +142,7 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     // In a narrow window the payment mode goes (the booking form shows it) so that the client's
     // name and the dates are read in full.
     m_bookings->hideColumnBelow(BookingTableModel::PaymentColumn, 860);
-    m_bookings->setRowActions(BookingTableModel::ClientColumn,
-                              {{QStringLiteral("Modifier la réservation"), true, Icon::Pencil, false},
-                               {QStringLiteral("Supprimer la réservation"), true, Icon::Trash, true},
-                               {stayMessages::cancelConfirm, true, Icon::Close, false}});
+    m_bookings->setActionsDelegate(BookingTableModel::ClientColumn, m_bookingActions);
     m_bookings->view()->setItemDelegateForColumn(BookingTableModel::TotalColumn,
                                                  new QStyledItemDelegate(m_bookings->view()));
     auto *footer = new QLabel(bookingMessages::footer);
@@ -188,14 +186,21 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     connect(m_grid, &RoomGrid::editRequested, this, &AccommodationView::openRoom);
     connect(m_grid, &RoomGrid::deleteRequested, this, &AccommodationView::deleteRoomAsked);
     connect(m_grid, &RoomGrid::statusChosen, this, &AccommodationView::setRoomStatusChosen);
-    connect(m_bookings, &RecordTable::actionTriggered, this, [this](const QString &id, int action) {
-        if (action == 0)
-            openBooking(id);
-        else if (action == 1)
-            deleteBookingAsked(id);
-        else
-            cancelBookingAsked(id);
-    });
+    connect(m_bookingActions, &BookingActionsDelegate::triggered, this,
+            [this](const QModelIndex &index, BookingActionsDelegate::Action action) {
+                const QString id = index.data(RecordIdRole).toString();
+                switch (action) {
+                case BookingActionsDelegate::Edit:
+                    openBooking(id);
+                    break;
+                case BookingActionsDelegate::Delete:
+                    deleteBookingAsked(id);
+                    break;
+                case BookingActionsDelegate::Cancel:
+                    cancelBookingAsked(id);
+                    break;
+                }
+            });
     connect(&services.collections, &Collections::changed, this, &AccommodationView::refresh);
 
     m_model->setRooms(services.collections.list(CollectionId::Rooms));

@@ -24,6 +24,7 @@ class RowActionsDelegate;
 
 namespace orvalia::frontdesk {
 
+class BookingActionsDelegate;
 class BookingDialog;
 class PlanningView;
 class TodayView;
@@ -62,7 +63,7 @@ public:
     TodayView *today() const { return m_today; }
     QTableView *bookingTable() const { return m_bookings->view(); }
     BookingTableModel *bookingModel() const { return m_model; }
-    widgets::RowActionsDelegate *bookingActions() const { return m_bookings->rowActions(); }
+    BookingActionsDelegate *bookingActions() const { return m_bookingActions; }
     widgets::Button *addButton() const { return m_add; }
     widgets::FormWindow *openForm() const { return m_editors.window(); }
     RoomDialog *roomDialog() const;
@@ -88,6 +89,7 @@ private:
     RoomGrid *m_grid;
     QLabel *m_legend;
     widgets::RecordTable *m_bookings;
+    BookingActionsDelegate *m_bookingActions; // owned by the view
     BookingTableModel *m_model;
     PlanningView *m_planning;
     TodayView *m_today;

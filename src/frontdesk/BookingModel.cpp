@@ -3,6 +3,7 @@
 #include "domain/Formatting.h"
 #include "domain/frontdesk/Booking.h"
 #include "domain/frontdesk/RecordIndexes.h"
+#include "domain/frontdesk/Stays.h"
 #include "widgets/TableDelegates.h"
 
 using namespace orvalia::widgets;
@@ -124,6 +125,28 @@ QVariant BookingTableModel::headerData(int section, Qt::Orientation orientation,
     default:
         return {};
     }
+}
+
+BookingActionsDelegate::BookingActionsDelegate(QObject *parent)
+    : ChosenRowActionsDelegate(parent)
+    , m_cancellable(
+          new RowActionsDelegate({{QStringLiteral("Modifier la réservation"), true, Icon::Pencil, false},
+                                  {QStringLiteral("Supprimer la réservation"), true, Icon::Trash, true},
+                                  {stayMessages::cancelConfirm, true, Icon::Close, false}},
+                                 this))
+    , m_other(new RowActionsDelegate({{QStringLiteral("Modifier la réservation"), true, Icon::Pencil, false},
+                                      {QStringLiteral("Supprimer la réservation"), true, Icon::Trash, true}},
+                                     this)) {
+    // Both rows put edit and delete first, so a button's place is its action.
+    for (RowActionsDelegate *actions : {m_cancellable, m_other})
+        connect(actions, &RowActionsDelegate::triggered, this, [this](const QModelIndex &index, int action) {
+            Q_EMIT triggered(index, static_cast<Action>(action));
+        });
+}
+
+RowActionsDelegate *BookingActionsDelegate::actionsFor(const QModelIndex &index) const {
+    const QString status = index.siblingAtColumn(BookingTableModel::StatusColumn).data().toString();
+    return status == bookingStatus::confirmed ? m_cancellable : m_other;
 }
 
 } // namespace orvalia::frontdesk

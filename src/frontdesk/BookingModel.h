@@ -2,6 +2,8 @@
 
 #include "domain/RecordList.h"
 
+#include "widgets/TableDelegates.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QJsonArray>
@@ -52,6 +54,26 @@ private:
     std::shared_ptr<const domain::GuestNames> m_guestNames;
     QHash<QString, QString> m_roomNumbers;
     QString m_currency;
+};
+
+// The buttons beside a booking's client: edit and delete on every row, and "Annuler la réservation"
+// only on a booking that can still be cancelled ("Confirmé").
+class BookingActionsDelegate : public widgets::ChosenRowActionsDelegate {
+    Q_OBJECT
+
+public:
+    enum Action { Edit, Delete, Cancel };
+
+    explicit BookingActionsDelegate(QObject *parent = nullptr);
+
+    widgets::RowActionsDelegate *actionsFor(const QModelIndex &index) const override;
+
+Q_SIGNALS:
+    void triggered(const QModelIndex &index, orvalia::frontdesk::BookingActionsDelegate::Action action);
+
+private:
+    widgets::RowActionsDelegate *m_cancellable;
+    widgets::RowActionsDelegate *m_other;
 };
 
 } // namespace orvalia::frontdesk

@@ -386,14 +386,18 @@ private Q_SLOTS:
 
         // A paid booking warns before its form opens; declining leaves it closed.
         fixture.dialogs.confirmAnswers = {false};
-        clickRowAction(view->bookingTable(), view->bookingActions(), 0, BookingTableModel::ClientColumn, 0);
+        clickRowAction(view->bookingTable(),
+                       view->bookingActions()->actionsFor(view->bookingTable()->model()->index(0, 0)), 0,
+                       BookingTableModel::ClientColumn, 0);
         QCOMPARE(fixture.dialogs.questions,
                  QStringList{
                      "Cette réservation a déjà été encaissée. Les écritures comptables et factures associées "
                      "resteront inchangées. Continuer la modification ? [Réservation déjà facturée]"});
         QVERIFY(!view->bookingDialog());
         fixture.dialogs.confirmAnswers = {true};
-        clickRowAction(view->bookingTable(), view->bookingActions(), 0, BookingTableModel::ClientColumn, 0);
+        clickRowAction(view->bookingTable(),
+                       view->bookingActions()->actionsFor(view->bookingTable()->model()->index(0, 0)), 0,
+                       BookingTableModel::ClientColumn, 0);
         BookingDialog *dialog = view->bookingDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->form().roomId, "1");
@@ -404,7 +408,9 @@ private Q_SLOTS:
 
         fixture.dialogs.questions.clear();
         fixture.dialogs.confirmAnswers = {true};
-        clickRowAction(view->bookingTable(), view->bookingActions(), 0, BookingTableModel::ClientColumn, 1);
+        clickRowAction(view->bookingTable(),
+                       view->bookingActions()->actionsFor(view->bookingTable()->model()->index(0, 0)), 0,
+                       BookingTableModel::ClientColumn, 1);
         QCOMPARE(
             fixture.dialogs.questions,
             QStringList{
@@ -563,7 +569,9 @@ private Q_SLOTS:
         QFont bold = table->font();
         bold.setBold(true);
         QVERIFY2(readsInFull(client.data().toString(), QFontMetrics(bold),
-                             view->bookingActions()->buttonRect(cell, 0).left() - cell.left() - 20, true),
+                             view->bookingActions()->actionsFor(client)->buttonRect(cell, 0).left() -
+                                 cell.left() - 20,
+                             true),
                  qPrintable(QString::number(cell.width())));
         const QString dates = table->model()->index(0, BookingTableModel::DatesColumn).data().toString();
         QVERIFY2(readsInFull(dates, metrics, table->columnWidth(BookingTableModel::DatesColumn) - 20, true),

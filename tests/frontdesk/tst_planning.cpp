@@ -1,9 +1,11 @@
 #include "frontdesk/AccommodationView.h"
 #include "frontdesk/BillingView.h"
 #include "frontdesk/BookingDialog.h"
+#include "frontdesk/BookingModel.h"
 #include "frontdesk/PlanningView.h"
 #include "frontdesk/TodayView.h"
 #include "support/AppFixture.h"
+#include "support/ViewChecks.h"
 #include "widgets/Button.h"
 
 #include <QCheckBox>
@@ -326,14 +328,28 @@ private Q_SLOTS:
         fixture.set(CollectionId::Guests, {QJsonObject{{"id", "g1"}, {"name", "RAKOTO Jean"}}});
         fixture.set(CollectionId::Bookings, {booking("b1", "r1", "2024-05-02", "2024-05-05", "Confirmé")});
         AccommodationView view(*fixture.services);
+        view.resize(1100, 700);
+        view.show();
+        view.showBookingsTab();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTableView *table = view.bookingTable();
+        const QModelIndex row = table->model()->index(0, BookingTableModel::ClientColumn);
+        QCOMPARE(view.bookingActions()->actionsFor(row)->actions().size(), 3);
         fixture.dialogs.confirmAnswers = {true};
-        view.cancelBookingAsked("b1");
+        clickRowAction(table, view.bookingActions()->actionsFor(row), 0, BookingTableModel::ClientColumn,
+                       BookingActionsDelegate::Cancel);
         QCOMPARE(fixture.dialogs.questions.last(),
                  "Annuler la réservation de RAKOTO Jean du 02/05/2024 au 05/05/2024 ? Elle restera dans le "
                  "registre des réservations. [Annuler la réservation]");
         QCOMPARE(fixture.list(CollectionId::Bookings).size(), 1);
         QCOMPARE(find(fixture.list(CollectionId::Bookings), "b1").value("status").toString(), "Annulé");
         QCOMPARE(find(fixture.list(CollectionId::Rooms), "r1").value("status").toString(), "Disponible");
+        // A cancelled booking offers no cancellation any more: edit and delete only.
+        const auto left = view.bookingActions()
+                              ->actionsFor(table->model()->index(0, BookingTableModel::ClientColumn))
+                              ->actions();
+        QCOMPARE(left.size(), 2);
+        QCOMPARE(left.last().label, QString("Supprimer la réservation"));
     }
 };
 
