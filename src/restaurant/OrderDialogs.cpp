@@ -228,8 +228,9 @@ OrderEditor::OrderEditor(AppServices &services, QWidget *parent)
     layout->addWidget(m_cartPanel, 2);
 
     // The window's height bounds the form's; a field taking the keyboard is scrolled into view.
-    if (services.overlayHost)
-        services.overlayHost->installEventFilter(this);
+    m_overlayHost = services.overlayHost;
+    if (m_overlayHost)
+        m_overlayHost->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now && m_offersPage->isAncestorOf(now))
             m_offersScroll->ensureWidgetVisible(now, 8, 8);
@@ -264,13 +265,13 @@ QSize OrderEditor::sizeHint() const {
     const int cart = m_cartPanel->sizeHint().height() - m_cartScroll->sizeHint().height() +
                      m_cartPage->sizeHint().height();
     int height = std::max(left, cart) + margins.top() + margins.bottom();
-    if (m_services.overlayHost)
-        height = std::min(height, std::max(360, m_services.overlayHost->height() - formWindowFrame));
+    if (m_overlayHost)
+        height = std::min(height, std::max(360, m_overlayHost->height() - formWindowFrame));
     return {hint.width(), height};
 }
 
 bool OrderEditor::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_services.overlayHost && event->type() == QEvent::Resize)
+    if (watched == m_overlayHost && event->type() == QEvent::Resize)
         updateGeometry();
     return Editor::eventFilter(watched, event);
 }

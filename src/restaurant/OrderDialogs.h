@@ -4,6 +4,7 @@
 #include "widgets/Editor.h"
 
 #include <QList>
+#include <QPointer>
 
 class QButtonGroup;
 class QCheckBox;
@@ -72,6 +73,7 @@ private:
     QString today() const;
 
     widgets::AppServices &m_services;
+    QPointer<QWidget> m_overlayHost; // the window whose height bounds the form
     domain::OrderForm::Target m_target = domain::OrderForm::Target::Table;
     QString m_billing = domain::billingMode::immediate;
     QList<domain::CartLine> m_cart;
