@@ -113,6 +113,14 @@ QJsonValue RecordList::at(qsizetype i) const {
     return parseRecord(m_texts->textAt(i)).value_or(QJsonValue());
 }
 
+RecordFields RecordList::fieldsAt(qsizetype i) const {
+    if (!m_keepsTexts)
+        return RecordFields(m_values.at(i).toObject());
+    if (i < 0 || i >= size())
+        return RecordFields(QJsonObject());
+    return RecordFields(m_texts->textAt(i));
+}
+
 QByteArray RecordList::text(qsizetype i) const {
     if (!m_keepsTexts)
         return textOf(m_values.at(i));
@@ -224,6 +232,13 @@ void RecordList::removeAt(qsizetype i) {
 }
 
 bool RecordList::appendText(QByteArrayView json) {
+    // The usual record, an object, is checked and its id read without parsing it.
+    if (m_keepsTexts && json.startsWith('{')) {
+        if (!isValidJsonText(json))
+            return false;
+        store(size(), json, recordKey(RecordFields(json).value(QLatin1StringView("id")).toString()), true);
+        return true;
+    }
     std::optional<QJsonValue> record = parseRecord(json);
     if (!record)
         return false;

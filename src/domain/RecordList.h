@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JsonText.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QJsonArray>
@@ -46,6 +48,9 @@ public:
     QJsonValue last() const { return at(size() - 1); }
     // The record's compact JSON text.
     QByteArray text(qsizetype i) const;
+    // The top-level fields of the record, read from its text without parsing the whole record:
+    // what scans over years of records use. Valid while the list lives unchanged.
+    RecordFields fieldsAt(qsizetype i) const;
     // The `recordKey` of the record's `id` (of the empty id for a record without one).
     quint64 idKey(qsizetype i) const;
     // The index of the first record with this `id`, or -1.

@@ -10,8 +10,9 @@
 
 namespace orvalia::domain {
 
-QString textField(const QJsonObject &record, QLatin1StringView key) {
-    const QJsonValue value = record.value(key);
+namespace {
+
+QString textOfField(const QJsonValue &value) {
     switch (value.type()) {
     case QJsonValue::String:
         return value.toString();
@@ -24,6 +25,16 @@ QString textField(const QJsonObject &record, QLatin1StringView key) {
     default:
         return {};
     }
+}
+
+} // namespace
+
+QString textField(const QJsonObject &record, QLatin1StringView key) {
+    return textOfField(record.value(key));
+}
+
+QString textField(const RecordFields &record, QLatin1StringView key) {
+    return textOfField(record.value(key));
 }
 
 int countField(const QJsonObject &record, QLatin1StringView key) {

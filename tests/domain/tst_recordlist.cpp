@@ -1,4 +1,5 @@
 #include "domain/RecordList.h"
+#include "domain/Records.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -76,6 +77,66 @@ private Q_SLOTS:
         QVERIFY(list != kept);
         QCOMPARE(RecordList::ofTexts(kept.toArray()), kept);
         QCOMPARE(RecordList(kept.toArray()), kept);
+    }
+
+    // Stored texts are checked and their fields read without Qt's parser: both must answer as the
+    // parser does, for what this program writes and for what a damaged or hand-edited store holds.
+    void textsReadAsTheParserReadsThem_data() {
+        QTest::addColumn<QByteArray>("text");
+        const QList<std::pair<const char *, QByteArray>> cases = {
+            {"compact record", "{\"id\":\"o1\",\"total\":12500,\"status\":\"Payé\",\"items\":[{\"q\":2}],\"n\":null}"},
+            {"spaces and new lines", " {\n \"id\" : \"a\" ,\t\"x\" : [ 1 , 2 ] }\r\n"},
+            {"escapes", "{\"id\":\"a\\\"b\",\"note\":\"l\\u00e9\\n\\/\",\"\\u0069d2\":\"k\"}"},
+            {"key written twice", "{\"id\":\"first\",\"id\":\"second\"}"},
+            {"numbers", "{\"a\":0,\"b\":-0.5,\"c\":1e3,\"d\":-12E-2,\"e\":9007199254740993,\"f\":1.5e308}"},
+            {"flags", "{\"a\":true,\"b\":false,\"c\":{}}"},
+            {"empty object", "{}"},
+            {"deep", QByteArray(1023, '[') + QByteArray(1023, ']')},
+            {"too deep", "{\"a\":" + QByteArray(1024, '[') + QByteArray(1024, ']') + "}"},
+            {"cut short", "{\"id\":\"o1\",\"total\":"},
+            {"unclosed string", "{\"id\":\"o1"},
+            {"trailing comma", "{\"id\":\"o1\",}"},
+            {"two values", "{\"id\":\"a\"}{\"id\":\"b\"}"},
+            {"leading zero", "{\"n\":012}"},
+            {"bare dot", "{\"n\":1.}"},
+            {"bad escape", "{\"s\":\"\\x41\"}"},
+            {"short unicode escape", "{\"s\":\"\\u12\"}"},
+            {"control character", "{\"s\":\"a\tb\"}"},
+            {"invalid UTF-8", "{\"s\":\"\xC3\x28\"}"},
+            {"overlong UTF-8", "{\"s\":\"\xC0\xAF\"}"},
+            {"surrogate in UTF-8", "{\"s\":\"\xED\xA0\x80\"}"},
+            {"four-byte UTF-8", "{\"s\":\"\xF0\x9F\x98\x80\"}"},
+            {"single quotes", "{'id':'a'}"},
+            {"word cut", "{\"a\":tru}"},
+            {"missing colon", "{\"a\" 1}"},
+            {"number then letter", "{\"a\":1x}"},
+            {"empty text", ""},
+        };
+        for (const auto &[name, text] : cases)
+            QTest::newRow(name) << text;
+    }
+    void textsReadAsTheParserReadsThem() {
+        QFETCH(QByteArray, text);
+        QJsonParseError error{};
+        const QJsonDocument parsed = QJsonDocument::fromJson(text, &error);
+        const bool parserAccepts = error.error == QJsonParseError::NoError;
+        QCOMPARE(isValidJsonText(text), parserAccepts);
+
+        RecordList list = RecordList::ofTexts();
+        QCOMPARE(list.appendText(text), parserAccepts && !text.trimmed().isEmpty());
+        if (!parserAccepts || !parsed.isObject())
+            return;
+        const QJsonObject object = parsed.object();
+        QCOMPARE(list.idKey(0), recordKey(object.value("id").toString()));
+        const RecordFields fields = list.fieldsAt(0);
+        for (const QString &key : object.keys()) {
+            const QByteArray latin1 = key.toLatin1();
+            QVERIFY2(fields.contains(QLatin1StringView(latin1)), latin1.constData());
+            QCOMPARE(fields.value(QLatin1StringView(latin1)), object.value(key));
+            QCOMPARE(textField(fields, QLatin1StringView(latin1)),
+                     textField(object, QLatin1StringView(latin1)));
+        }
+        QVERIFY(fields.value(QLatin1StringView("absent")).isUndefined());
     }
 
     void longTextsAndManyRecords() {

@@ -209,7 +209,7 @@ struct LedgerStoredEntries {
     std::vector<quint64> ids;
     std::vector<std::optional<LedgerIdKey>> referred;
 
-    static Ledger::Entry entryOf(const QJsonObject &record, qint32 index) {
+    static Ledger::Entry entryOf(const RecordFields &record, qint32 index) {
         const QString category = record.value(QLatin1StringView("category")).toString();
         return {instantOf(textField(record, QLatin1StringView("date"))),
                 readableAmount(record.value(QLatin1StringView("amount"))),
@@ -219,7 +219,7 @@ struct LedgerStoredEntries {
                 category == transactionCategory::restaurant,
                 category == transactionCategory::lodging};
     }
-    static std::optional<LedgerIdKey> referenceOf(const QJsonObject &record) {
+    static std::optional<LedgerIdKey> referenceOf(const RecordFields &record) {
         const QString reference = record.value(QLatin1StringView("referenceId")).toString();
         return reference.isEmpty() ? std::nullopt : std::optional(LedgerIdKey::of(reference));
     }
@@ -243,7 +243,7 @@ struct LedgerStoredEntries {
         const qsizetype count = transactions.size();
         read.reserve(static_cast<std::size_t>(count - from));
         for (qsizetype i = from; i < count; ++i) {
-            const QJsonObject record = transactions.at(i).toObject();
+            const RecordFields record = transactions.fieldsAt(i);
             const std::optional<LedgerIdKey> reference = referenceOf(record);
             if (reference)
                 added.push_back(*reference);
@@ -356,16 +356,16 @@ struct LedgerStoredEntries {
                 }
                 ids.insert(ids.begin() + index,
                            recordKey(textField(insert->record, QLatin1StringView("id"))));
-                referred.insert(referred.begin() + index, referenceOf(insert->record));
-                place(entryOf(insert->record, index));
+                referred.insert(referred.begin() + index, referenceOf(RecordFields(insert->record)));
+                place(entryOf(RecordFields(insert->record), index));
             } else if (const auto *replace = std::get_if<Change::Replace>(&operation)) {
                 const std::optional<qint32> index =
                     positionOf(replace->record.value(QLatin1StringView("id")).toString());
                 if (!index)
                     return false;
                 removeEntryAt(*index);
-                referred[static_cast<std::size_t>(*index)] = referenceOf(replace->record);
-                place(entryOf(replace->record, *index));
+                referred[static_cast<std::size_t>(*index)] = referenceOf(RecordFields(replace->record));
+                place(entryOf(RecordFields(replace->record), *index));
             } else if (const auto *remove = std::get_if<Change::Remove>(&operation)) {
                 const std::optional<qint32> index = positionOf(remove->id);
                 if (!index)
@@ -412,7 +412,7 @@ struct LedgerPaidRecords {
         LedgerPaidRecords result;
         const qsizetype count = list.size();
         for (qsizetype i = 0; i < count; ++i) {
-            const QJsonObject record = list.at(i).toObject();
+            const RecordFields record = list.fieldsAt(i);
             if (record.value(QLatin1StringView("status")).toString() != paidStatus)
                 continue;
             result.paid.push_back(

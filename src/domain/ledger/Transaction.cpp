@@ -79,7 +79,7 @@ struct TransactionReferences {
     std::vector<quint64> keys; // 0 for a transaction without reference
     std::vector<quint64> ids;
 
-    static quint64 keyOf(const QJsonObject &record) {
+    template <typename Record> static quint64 keyOf(const Record &record) {
         const QString reference = record.value(QLatin1StringView("referenceId")).toString();
         return reference.isEmpty() ? 0 : recordKey(reference) | 1;
     }
@@ -88,7 +88,7 @@ struct TransactionReferences {
         references.keys.reserve(static_cast<std::size_t>(transactions.size()));
         references.ids.reserve(static_cast<std::size_t>(transactions.size()));
         for (qsizetype i = 0; i < transactions.size(); ++i) {
-            references.keys.push_back(keyOf(transactions.at(i).toObject()));
+            references.keys.push_back(keyOf(transactions.fieldsAt(i)));
             references.ids.push_back(transactions.idKey(i));
         }
         return references;

@@ -48,9 +48,8 @@ MovementList::Type typeOf(const QString &type) {
 
 // A text field read where it stands in the record, without making a value of it first; the empty
 // text when it is missing or not a text.
-QString storedText(const QJsonObject &record, QLatin1StringView key) {
-    const auto found = record.constFind(key);
-    return found == record.constEnd() ? QString() : found.value().toString();
+QString storedText(const RecordFields &record, QLatin1StringView key) {
+    return record.value(key).toString();
 }
 
 } // namespace
@@ -59,9 +58,8 @@ MovementList::MovementList(const RecordList &movements, const RecordList &invent
     : m_movements(movements) {
     readProducts(inventory);
     m_rows.reserve(static_cast<std::size_t>(movements.size()));
-    qsizetype position = 0;
-    for (auto it = movements.constBegin(); it != movements.constEnd(); ++it, ++position) {
-        const QJsonObject movement = (*it).toObject();
+    for (qsizetype position = 0; position < movements.size(); ++position) {
+        const RecordFields movement = movements.fieldsAt(position);
         m_rows.push_back({position, momentKey(storedText(movement, QLatin1StringView("date"))),
                           productSlot(storedText(movement, QLatin1StringView("productId"))),
                           typeOf(storedText(movement, QLatin1StringView("type")))});
@@ -70,7 +68,7 @@ MovementList::MovementList(const RecordList &movements, const RecordList &invent
 }
 
 MovementList::Row MovementList::rowAt(qsizetype position) const {
-    const QJsonObject movement = m_movements.at(position).toObject();
+    const RecordFields movement = m_movements.fieldsAt(position);
     return {position, momentKey(storedText(movement, QLatin1StringView("date"))),
             productSlot(storedText(movement, QLatin1StringView("productId"))),
             typeOf(storedText(movement, QLatin1StringView("type")))};
@@ -139,9 +137,10 @@ MovementList::MovementList(const MovementList &previous, const RecordList &inven
     for (std::size_t i = 0; i < slotOf.size(); ++i)
         slotOf[i] = productSlot(previous.m_productIds.at(static_cast<qsizetype>(i)));
     for (Row &row : m_rows) {
-        row.product = row.product >= 0 ? slotOf[static_cast<std::size_t>(row.product)]
-                                       : productSlot(storedText(m_movements.at(row.position).toObject(),
-                                                                QLatin1StringView("productId")));
+        row.product =
+            row.product >= 0
+                ? slotOf[static_cast<std::size_t>(row.product)]
+                : productSlot(storedText(m_movements.fieldsAt(row.position), QLatin1StringView("productId")));
     }
 }
 

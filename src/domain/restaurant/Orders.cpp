@@ -179,6 +179,10 @@ QString orderPlace(const Records &records, const QJsonObject &order) {
 // --- The digest of the orders ---
 
 OrderDigest::Entry OrderDigest::readEntry(const QJsonObject &order) {
+    return readEntry(RecordFields(order));
+}
+
+OrderDigest::Entry OrderDigest::readEntry(const RecordFields &order) {
     Entry entry;
     entry.idKey = recordKey(textField(order, QLatin1StringView("id")));
     entry.createdMs = momentMillis(order.value(QLatin1StringView("createdAt")).toString());
@@ -203,8 +207,8 @@ OrderDigest::Entry OrderDigest::readEntry(const QJsonObject &order) {
 OrderDigest OrderDigest::read(const RecordList &orders) {
     OrderDigest digest;
     digest.entries.reserve(static_cast<std::size_t>(orders.size()));
-    for (const QJsonValue &value : orders) {
-        digest.entries.push_back(readEntry(value.toObject()));
+    for (qsizetype i = 0; i < orders.size(); ++i) {
+        digest.entries.push_back(readEntry(orders.fieldsAt(i)));
         digest.totalSum += digest.entries.back().total;
     }
     return digest;

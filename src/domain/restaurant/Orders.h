@@ -90,6 +90,7 @@ struct OrderDigest {
     double totalSum = 0;
 
     static Entry readEntry(const QJsonObject &order);
+    static Entry readEntry(const RecordFields &order);
     static OrderDigest read(const RecordList &orders);
     // Brings a digest of the orders before a change in line with the orders after it; false when the
     // change is not one it can follow (the digest is then read again).

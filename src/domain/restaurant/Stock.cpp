@@ -211,7 +211,7 @@ QJsonObject restaurantExitMovement(IdSource &ids, const QString &moment, const Q
 
 namespace {
 
-void indexMovement(MovementIndex &index, const QJsonObject &movement, qsizetype position) {
+void indexMovement(MovementIndex &index, const RecordFields &movement, qsizetype position) {
     index.byProduct[textField(movement, QLatin1StringView("productId"))].push_back(position);
     index.byId.insert(textField(movement, QLatin1StringView("id")), position);
 }
@@ -236,7 +236,7 @@ bool followMovements(MovementIndex &index, const RecordList &movements,
     for (const Change::Operation &operation : done) {
         if (std::holds_alternative<Change::Insert>(operation)) {
             // The record as it stands now: a later replacement of it is then already counted.
-            indexMovement(index, movements.at(next).toObject(), next);
+            indexMovement(index, movements.fieldsAt(next), next);
             ++next;
             continue;
         }
@@ -266,7 +266,7 @@ std::shared_ptr<const MovementIndex> movementIndex(const Records &records) {
             MovementIndex index;
             index.byId.reserve(movements.size());
             for (qsizetype i = 0; i < movements.size(); ++i)
-                indexMovement(index, movements.at(i).toObject(), i);
+                indexMovement(index, movements.fieldsAt(i), i);
             index.size = movements.size();
             return index;
         },
