@@ -75,13 +75,27 @@ QString storePath(benchmark::State &state, int arg) {
 // The start to the working screen; with `untilHistoriesRead`, until the worker thread has read
 // every long list and the dashboard shows its figures instead of "Chargement des données…" (the
 // peak memory is then that of the whole run so far).
+double processCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 void start(benchmark::State &state, bool untilHistoriesRead) {
     const QString path = storePath(state, 0);
     if (path.isEmpty())
         return;
+    // The CPU time of every thread (the worker's readers and the integrity check with the window's
+    // own), which a loaded machine does not inflate as it does the wall time.
+    const double cpuBefore = processCpuMs();
     for (auto _ : state) {
         QString error;
-        auto store = RecordStore::open(path, &error);
+        RecordStore::Options options;
+        options.checkAfterOpening = true; // as the application opens its store
+        auto store = RecordStore::open(path, &error, options);
         SequentialIdSource ids;
         MainWindow window(buildApplicationContext(), *store, benchClock, ids, FirstRunConfig{});
         window.show();
@@ -91,6 +105,7 @@ void start(benchmark::State &state, bool untilHistoriesRead) {
         if (!untilHistoriesRead)
             continue;
         window.shell().collections().finishLoading();
+        store->waitForIntegrity();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         const QList<QLabel *> labels = window.shell().currentViewWidget()->findChildren<QLabel *>();
@@ -99,6 +114,9 @@ void start(benchmark::State &state, bool untilHistoriesRead) {
             }))
             state.SkipWithError("the dashboard still shows that it is loading");
     }
+    state.counters["process_cpu_ms"] =
+        (processCpuMs() - cpuBefore) /
+        static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     if (untilHistoriesRead) {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
@@ -90,6 +91,7 @@ int main(int argc, char *argv[]) {
     QElapsedTimer conversionTime;
     conversionTime.start();
     orvalia::store::RecordStore::Options options;
+    options.checkAfterOpening = true;
     options.progress = [&](qint64 done, qint64 total) {
         if (!conversionWindow.isVisible() &&
             conversionTime.elapsed() >= orvalia::widgets::ProgressLayer::showAfterMs)
@@ -111,6 +113,25 @@ int main(int argc, char *argv[]) {
     // A conversion is told once, when it is done.
     if (store->conversion())
         window.dialogs().showAlert(orvalia::store::RecordStore::conversionMessage(*store->conversion()));
+    // The store's integrity is checked beside the window (years of records take a second to read),
+    // and every write waits for the verdict: a damaged store is told before any work is lost, and
+    // the program stops as it would have at start.
+    QTimer integrity;
+    integrity.setInterval(100);
+    QObject::connect(&integrity, &QTimer::timeout, &window, [&] {
+        const std::optional<QString> verdict = store->integrityVerdict();
+        if (!verdict)
+            return;
+        integrity.stop();
+        if (verdict->isEmpty())
+            return;
+        std::fprintf(stderr, "%s\n", qUtf8Printable(launchFailure(*verdict)));
+        QString message = *verdict;
+        message.replace(0, 1, message.left(1).toUpper());
+        window.dialogs().showAlertAndWait(message);
+        QCoreApplication::exit(101);
+    });
+    integrity.start();
     QObject::connect(&instance, &orvalia::host::SingleInstance::raiseRequested, &window, [&window] {
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
         window.show();

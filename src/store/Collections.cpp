@@ -88,6 +88,13 @@ struct Collections::ParsedList {
     }
 };
 
+// A list to read on a worker thread.
+struct Collections::ToRead {
+    CollectionId id = CollectionId::Settings;
+    QString key;
+    qsizetype count = 0;
+};
+
 // The lists read on the worker thread, handed over one by one.
 struct Collections::Background {
     struct Read {
@@ -101,6 +108,59 @@ struct Collections::Background {
     std::condition_variable arrived;
     std::deque<Read> read; // guarded by mutex
     bool done = false;     // guarded by mutex: the worker has nothing more to hand over
+};
+
+// The lists of one loading shared between the worker, which takes them from the start (the short
+// ones and those asked for first) and computes what is derived from each in order, and a second
+// reader, which reads the longest ones from the end at the same time.
+struct Collections::Sharing {
+    explicit Sharing(std::size_t count)
+        : parsed(count)
+        , back(count) {}
+
+    // Whether list `index` is the worker's to read; otherwise the other reader has it.
+    bool claimFromTheStart(std::size_t index) {
+        const std::lock_guard lock(mutex);
+        if (index >= back)
+            return false;
+        front = index + 1;
+        return true;
+    }
+    std::optional<std::size_t> claimFromTheEnd() {
+        const std::lock_guard lock(mutex);
+        if (stopped || back <= front)
+            return std::nullopt;
+        return --back;
+    }
+    void hand(std::size_t index, ParsedList list) {
+        {
+            const std::lock_guard lock(mutex);
+            parsed[index] = std::move(list);
+        }
+        handed.notify_all();
+    }
+    // The list the other reader read; nothing when it stopped first (the loading was cancelled).
+    std::optional<ParsedList> waitFor(std::size_t index, const std::atomic<bool> &cancelled) {
+        std::unique_lock lock(mutex);
+        handed.wait(lock, [&] { return parsed[index].has_value() || stopped || cancelled; });
+        std::optional<ParsedList> list = std::move(parsed[index]);
+        parsed[index].reset();
+        return list;
+    }
+    void stop() {
+        {
+            const std::lock_guard lock(mutex);
+            stopped = true;
+        }
+        handed.notify_all();
+    }
+
+    std::mutex mutex;
+    std::condition_variable handed;
+    std::vector<std::optional<ParsedList>> parsed; // guarded by mutex
+    std::size_t front = 0;                         // guarded by mutex: lists below are the worker's
+    std::size_t back = 0;                          // guarded by mutex: lists from here are the other's
+    bool stopped = false;                          // guarded by mutex
 };
 
 Collections::Collections(RecordStore &store, const Clock &clock, QObject *parent, int compactAbove)
@@ -125,6 +185,8 @@ void Collections::loadInBackground(const QList<CollectionId> &first, Prepare pre
     std::unique_ptr<RecordStore> reader = m_store.openReader();
     if (!reader)
         return; // read when first needed, as without a worker
+    // A second reader takes the longest lists from the other end, on the other core.
+    std::unique_ptr<RecordStore> secondReader = m_store.openReader();
 
     // What the worker computes from sees the lists already read as they are now.
     RecordSet known;
@@ -134,11 +196,6 @@ void Collections::loadInBackground(const QList<CollectionId> &first, Prepare pre
         if (id != CollectionId::Settings && !s.unread && !s.isCompact)
             known.set(id, s.list);
     }
-    struct ToRead {
-        CollectionId id;
-        QString key;
-        qsizetype count = 0;
-    };
     std::vector<ToRead> lists;
     for (CollectionId id : std::as_const(order)) {
         slot(id).loading = true;
@@ -151,49 +208,81 @@ void Collections::loadInBackground(const QList<CollectionId> &first, Prepare pre
 
     m_background = std::make_unique<Background>();
     Background *background = m_background.get();
-    background->worker =
-        std::thread([this, background, reader = std::move(reader), lists = std::move(lists), askedFirst,
-                     known = std::move(known), prepare = std::move(prepare)]() mutable {
-            for (ToRead &list : lists)
-                list.count = reader->itemCount(list.key);
-            std::stable_sort(lists.begin() + askedFirst, lists.end(),
-                             [](const ToRead &a, const ToRead &b) { return a.count < b.count; });
-            for (const ToRead &list : lists) {
-                if (background->cancelled)
-                    break;
-                Background::Read read;
-                read.id = list.id;
-                read.parsed = ParsedList(list.id);
-                reader->forEachItem(list.key, [&](qint64 position, QByteArrayView json) {
-                    if (background->cancelled)
-                        return false;
-                    read.parsed.add(position, json);
-                    return true;
-                });
-                if (background->cancelled)
-                    break;
-                // What is computed from the lists read later sees this one (the movements list
-                // takes its products' names from the inventory read before it), and the values
-                // computed from the lists read before are kept rather than computed again.
-                known.set(list.id, read.parsed.list);
-                if (prepare) {
-                    prepare(known);
-                    read.derived = known.derivedValues(list.id);
-                }
-                {
-                    const std::lock_guard lock(background->mutex);
-                    background->read.push_back(std::move(read));
-                }
-                background->arrived.notify_all();
-                QMetaObject::invokeMethod(
-                    this, [this] { takeLoaded(); }, Qt::QueuedConnection);
+    background->worker = std::thread([this, background, reader = std::move(reader),
+                                      secondReader = std::move(secondReader), lists = std::move(lists),
+                                      askedFirst, known = std::move(known),
+                                      prepare = std::move(prepare)]() mutable {
+        for (ToRead &list : lists)
+            list.count = reader->itemCount(list.key);
+        std::stable_sort(lists.begin() + askedFirst, lists.end(),
+                         [](const ToRead &a, const ToRead &b) { return a.count < b.count; });
+        Sharing sharing(lists.size());
+        std::thread helper;
+        if (secondReader)
+            helper =
+                std::thread([&] { readFromTheEnd(*secondReader, lists, sharing, background->cancelled); });
+        for (std::size_t i = 0; i < lists.size(); ++i) {
+            const ToRead &list = lists[i];
+            Background::Read read;
+            read.id = list.id;
+            if (std::optional<ParsedList> parsed = sharing.claimFromTheStart(i)
+                                                       ? readList(*reader, list, background->cancelled)
+                                                       : sharing.waitFor(i, background->cancelled))
+                read.parsed = std::move(*parsed);
+            else
+                break; // cancelled
+            // What is computed from the lists read later sees this one (the movements list
+            // takes its products' names from the inventory read before it), and the values
+            // computed from the lists read before are kept rather than computed again.
+            known.set(list.id, read.parsed.list);
+            if (prepare) {
+                prepare(known);
+                read.derived = known.derivedValues(list.id);
             }
             {
                 const std::lock_guard lock(background->mutex);
-                background->done = true;
+                background->read.push_back(std::move(read));
             }
             background->arrived.notify_all();
-        });
+            QMetaObject::invokeMethod(
+                this, [this] { takeLoaded(); }, Qt::QueuedConnection);
+        }
+        if (helper.joinable()) {
+            sharing.stop();
+            helper.join();
+        }
+        {
+            const std::lock_guard lock(background->mutex);
+            background->done = true;
+        }
+        background->arrived.notify_all();
+    });
+}
+
+std::optional<Collections::ParsedList> Collections::readList(RecordStore &reader, const ToRead &list,
+                                                             const std::atomic<bool> &cancelled) {
+    ParsedList parsed(list.id);
+    parsed.list.reserve(list.count);
+    reader.forEachItem(list.key, [&](qint64 position, QByteArrayView json) {
+        if (cancelled)
+            return false;
+        parsed.add(position, json);
+        return true;
+    });
+    if (cancelled)
+        return std::nullopt;
+    return parsed;
+}
+
+void Collections::readFromTheEnd(RecordStore &reader, const std::vector<ToRead> &lists, Sharing &sharing,
+                                 const std::atomic<bool> &cancelled) {
+    while (const std::optional<std::size_t> index = sharing.claimFromTheEnd()) {
+        std::optional<ParsedList> parsed = readList(reader, lists[*index], cancelled);
+        if (!parsed)
+            break;
+        sharing.hand(*index, std::move(*parsed));
+    }
+    sharing.stop();
 }
 
 bool Collections::isLoading(CollectionId id) const {

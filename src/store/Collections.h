@@ -12,8 +12,10 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QFile;
@@ -123,6 +125,14 @@ private:
     };
     struct Background;
     struct ParsedList;
+    struct ToRead;
+    struct Sharing;
+    // Reads one list on a worker thread; nothing when the loading was cancelled.
+    static std::optional<ParsedList> readList(RecordStore &reader, const ToRead &list,
+                                              const std::atomic<bool> &cancelled);
+    // The second reader's part of a loading: the longest lists, from the end.
+    static void readFromTheEnd(RecordStore &reader, const std::vector<ToRead> &lists, Sharing &sharing,
+                               const std::atomic<bool> &cancelled);
     Slot &slot(domain::CollectionId id) { return m_slots[static_cast<std::size_t>(id)]; }
     bool applyToList(domain::CollectionId id, const domain::Change::Operation &operation);
     // Reads a list from the store; a long one stays compact, the records of a short one are read.

@@ -18,7 +18,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -477,7 +480,8 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString &path, QString *err
     if (action == Action::Migrate)
         spaceNeeded += 3 * QFileInfo(path).size();
 
-    if (action != Action::Create) {
+    const bool checkAfter = options.checkAfterOpening && action == Action::Use;
+    if (action != Action::Create && !checkAfter) {
         Statement check(db, "PRAGMA quick_check");
         const int stepped = check.isValid() ? check.step() : sqlite3_errcode(db);
         if (stepped != SQLITE_ROW)
@@ -512,7 +516,79 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString &path, QString *err
         return refuseCode(store->m_failureCode, setupError);
     if (action == Action::Migrate && !store->migrateFirstLayout(&setupError, options.progress))
         return refuseCode(store->m_failureCode, setupError);
+    if (checkAfter)
+        store->startIntegrityCheck();
     return store;
+}
+
+// The integrity check of a store opened without it: run on a thread of its own over a read-only
+// connection; its verdict is waited for by the first write.
+struct RecordStore::IntegrityCheck {
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::optional<QString> verdict; // guarded by mutex
+    sqlite3 *db = nullptr;          // the check's own connection, open until the verdict
+    std::thread thread;
+
+    ~IntegrityCheck() {
+        // A store closed before the check ended (the program quit at once) is not kept waiting. The
+        // connection is open as long as no verdict is given.
+        {
+            const std::lock_guard lock(mutex);
+            if (db && !verdict)
+                sqlite3_interrupt(db);
+        }
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+void RecordStore::startIntegrityCheck() {
+    auto check = std::make_shared<IntegrityCheck>();
+    std::unique_ptr<RecordStore> reader = openReader();
+    const QString damaged = failureMessage(OpenFailure::Damaged, m_path, QString());
+    if (!reader) {
+        check->verdict = QString(); // a store in memory: nothing to read again
+        m_check = std::move(check);
+        return;
+    }
+    IntegrityCheck *shared = check.get();
+    check->db = reader->m_db;
+    check->thread = std::thread([shared, reader = std::move(reader), damaged] {
+        Statement statement(reader->m_db, "PRAGMA quick_check");
+        const int stepped = statement.isValid() ? statement.step() : sqlite3_errcode(reader->m_db);
+        // A file that cannot be read through is damaged as much as one whose pages disagree.
+        QString verdict;
+        if (stepped == SQLITE_INTERRUPT)
+            return; // the store is being closed
+        if (stepped != SQLITE_ROW || statement.columnText(0) != QLatin1String("ok")) {
+            verdict = damaged;
+            qCWarning(logStore).noquote()
+                << "integrity check failed:"
+                << (stepped == SQLITE_ROW ? statement.columnText(0) : lastError(reader->m_db));
+        }
+        {
+            const std::lock_guard lock(shared->mutex);
+            shared->verdict = verdict;
+        }
+        shared->ended.notify_all();
+    });
+    m_check = std::move(check);
+}
+
+std::optional<QString> RecordStore::integrityVerdict() const {
+    if (!m_check)
+        return QString();
+    const std::lock_guard lock(m_check->mutex);
+    return m_check->verdict;
+}
+
+QString RecordStore::waitForIntegrity() const {
+    if (!m_check)
+        return {};
+    std::unique_lock lock(m_check->mutex);
+    m_check->ended.wait(lock, [this] { return m_check->verdict.has_value(); });
+    return *m_check->verdict;
 }
 
 QString RecordStore::defaultPath() {
@@ -540,6 +616,7 @@ std::unique_ptr<RecordStore> RecordStore::openReader() const {
 }
 
 RecordStore::~RecordStore() {
+    m_check.reset(); // waits for the check, which reads the file through its own connection
     sqlite3_close(m_db);
     if (m_lockFd >= 0)
         ::close(m_lockFd);
@@ -683,6 +760,11 @@ bool RecordStore::transaction(const std::function<bool(StoreWriter &)> &work, QS
     };
     if (diskFull)
         *diskFull = false;
+    // Nothing is written to a store before it is known to be sound.
+    if (const QString damage = waitForIntegrity(); !damage.isEmpty()) {
+        setError(error, damage);
+        return false;
+    }
     QString begin;
     if (!execute("BEGIN IMMEDIATE", &begin))
         return failed(begin);

@@ -28,6 +28,10 @@ struct RecordStoreOptions {
     std::function<void(qint64 done, qint64 total)> progress = {};
     // The SQLite file system layer to use, by name; the system's by default (tests inject faults).
     QByteArray vfs = {};
+    // Checks the file's integrity after opening, on a read-only connection of its own, instead of
+    // before (years of records take a second to read): the window is there meanwhile, every write
+    // waits for the verdict, and a damaged store refuses them (see integrityVerdict).
+    bool checkAfterOpening = false;
 };
 
 // What the one-time conversion of a store of the first layout did.
@@ -139,6 +143,13 @@ public:
     // The bytes the store's records take in the file (its pages in use), about the size of their texts.
     qint64 dataSize() const;
 
+    // The verdict of the integrity check run after opening (see RecordStoreOptions): nothing while it
+    // runs, then the French sentence telling that the store is damaged, empty when it is sound (and
+    // at once when the check ran before opening).
+    std::optional<QString> integrityVerdict() const;
+    // The same, waiting for the check to end.
+    QString waitForIntegrity() const;
+
     // A second connection to the same file that only reads, for work on another thread (the
     // connection belongs to the thread that uses it). Nothing when it cannot be opened, as for a
     // store that lives in memory.
@@ -153,6 +164,7 @@ private:
     bool migrateFirstLayout(QString *error, const std::function<void(qint64, qint64)> &progress);
     // Gives the free pages back to the file system and empties the write-ahead log.
     void compact();
+    void startIntegrityCheck();
 
     sqlite3 *m_db; // owned
     QString m_path;
@@ -160,6 +172,8 @@ private:
     int m_failureCode = 0; // SQLite's code for the last failed step of a creation or conversion
     int m_lockFd = -1;     // the lock file held while the store is open; -1 for a reader
     std::optional<ConversionSummary> m_conversion;
+    struct IntegrityCheck;
+    std::shared_ptr<IntegrityCheck> m_check; // the check run after opening, if any
 };
 
 } // namespace orvalia::store

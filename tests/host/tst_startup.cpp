@@ -9,6 +9,7 @@
 
 #include "host/SingleInstance.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -44,6 +45,29 @@ Run runOrvalia(const QProcessEnvironment &environment) {
     }
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Runs the program until it stops or until its error output holds `expected` (the program then
+// waits for its user, who is shown the same sentence in the window): it is stopped there.
+Run runOrvaliaUntilItSays(const QProcessEnvironment &environment, const QString &expected) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(ORVALIA_BINARY), {});
+    QByteArray standardError;
+    QElapsedTimer waited;
+    waited.start();
+    while (process.state() != QProcess::NotRunning && waited.elapsed() < 30'000 &&
+           !QString::fromUtf8(standardError).contains(expected)) {
+        process.waitForReadyRead(200);
+        standardError += process.readAllStandardError();
+    }
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+    }
+    standardError += process.readAllStandardError();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(standardError)};
 }
 
 QProcessEnvironment environmentWithData(const QString &dataHome) {
@@ -191,9 +215,14 @@ private Q_SLOTS:
         const QString checked = kind == QLatin1String("folder") ? QFileInfo(path).absolutePath() : path;
         const QByteArray before = fileBytes(checked);
 
-        const Run run = runOrvalia(offscreenWithData(dir.path()));
+        // A damaged store is found beside the window, which tells it and writes nothing; the other
+        // failures stop the start.
+        const bool damaged = kind == QLatin1String("damaged");
+        const Run run = damaged ? runOrvaliaUntilItSays(offscreenWithData(dir.path()), message)
+                                : runOrvalia(offscreenWithData(dir.path()));
         sqlite3_close(holder);
-        QCOMPARE(run.exitCode, 101);
+        if (!damaged)
+            QCOMPARE(run.exitCode, 101);
         QVERIFY2(run.standardError.contains(QStringLiteral("erreur lors du lancement de Orvalia")),
                  qPrintable(run.standardError));
         QVERIFY2(run.standardError.contains(message), qPrintable(run.standardError));

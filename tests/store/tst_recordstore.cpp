@@ -555,6 +555,55 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(file), before);
     }
 
+    // Years of records take a second to check: the window's start opens the store without
+    // checking it, the check runs beside it, and nothing is written before its verdict.
+    void integrityCheckedAfterOpening_data() {
+        QTest::addColumn<bool>("damage");
+        QTest::newRow("sound store") << false;
+        QTest::newRow("damaged store") << true;
+    }
+    void integrityCheckedAfterOpening() {
+        QFETCH(bool, damage);
+        const QString name =
+            damage ? QStringLiteral("later-damaged.sqlite3") : QStringLiteral("later-sound.sqlite3");
+        const QString file = path(name);
+        {
+            auto store = openStore(name);
+            Collections collections(*store, firstStart);
+            collections.openAll();
+            QJsonArray guests;
+            for (int i = 0; i < 400; ++i)
+                guests.append(record(QStringLiteral("g%1").arg(i), QString(200, QLatin1Char('n'))));
+            collections.replaceAll(CollectionId::Guests, guests);
+        }
+        if (damage) {
+            QFile damaged(file);
+            QVERIFY(damaged.open(QIODevice::ReadWrite));
+            damaged.seek(damaged.size() - 3000);
+            damaged.write(QByteArray(2000, '\xff'));
+        }
+        const QByteArray before = fileBytes(file);
+        RecordStore::Options options;
+        options.checkAfterOpening = true;
+        QString error;
+        auto store = RecordStore::open(file, &error, options);
+        QVERIFY2(store, qPrintable(error));
+        const QString verdict = store->waitForIntegrity();
+        QCOMPARE(store->integrityVerdict(), std::optional<QString>(verdict));
+        QString refused;
+        const bool written = store->write(QStringLiteral("note"), QStringLiteral("\"x\""), &refused);
+        QCOMPARE(written, !damage);
+        if (damage) {
+            QVERIFY2(verdict.contains(file) && verdict.contains(QStringLiteral("endommagée")),
+                     qPrintable(verdict));
+            QCOMPARE(refused, verdict);
+            store.reset();
+            QCOMPARE(fileBytes(file), before);
+        } else {
+            QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
+        }
+    }
+
     void aHalfMadeStoreIsMadeAgain() {
         // The very first start stopped after SQLite made the file, before anything was marked.
         const QString file = path(QStringLiteral("half.sqlite3"));
