@@ -10,8 +10,9 @@
 namespace orvalia::domain {
 
 // Whether a text is exactly one JSON value as Qt's parser reads one (valid UTF-8, nesting at most
-// 1024 deep; a little more lenient than RFC 8259 where Qt is), with white space around it. Checks without building the value,
-// many times faster than parsing it, for the years of records read at each start.
+// 1024 deep; a little more lenient than RFC 8259 where Qt is), with white space around it. Checks
+// without building the value, many times faster than parsing it, for the years of records read at
+// each start.
 bool isValidJsonText(QByteArrayView text);
 
 // The top-level fields of one record, read from its JSON text without parsing the whole record:
