@@ -4,6 +4,7 @@
 //   ORVALIA_BENCH_BACKUP=/tmp/ten.json bench_start
 #include "domain/Clock.h"
 #include "domain/IdSource.h"
+#include "domain/frontdesk/Guest.h"
 #include "host/ApplicationContext.h"
 #include "host/MainWindow.h"
 #include "shell/Shell.h"
@@ -13,6 +14,7 @@
 
 #include "store/Collections.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -171,6 +173,99 @@ BENCHMARK(switchToView)
     ->ArgsProduct({benchmark::CreateDenseRange(0, 8, 1), {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// A screen reader asks for the object of every event; the platform's bridge does so over its bus.
+// This handler does the same in the process, so that what the widgets do for accessibility (their
+// events, the tables' interfaces) is counted, without the bus.
+void readEveryEvent(QAccessibleEvent *event) {
+    if (QAccessibleInterface *object = event->accessibleInterface()) {
+        benchmark::DoNotOptimize(object->text(QAccessible::Name));
+        benchmark::DoNotOptimize(object->childCount());
+    }
+}
+
+void useAccessibility(bool on) {
+    QAccessible::installUpdateHandler(on ? readEveryEvent : nullptr);
+    QAccessible::setActive(on);
+}
+
+struct OpenWindow {
+    std::unique_ptr<RecordStore> store;
+    SequentialIdSource ids;
+    std::unique_ptr<MainWindow> window;
+    explicit OpenWindow(const QString &path) {
+        QString error;
+        store = RecordStore::open(path, &error);
+        window = std::make_unique<MainWindow>(buildApplicationContext(), *store, benchClock, ids,
+                                              FirstRunConfig{});
+        window->resize(1080, 700);
+        window->show();
+        QCoreApplication::processEvents();
+        window->shell().collections().finishLoading();
+        QCoreApplication::processEvents();
+    }
+};
+
+// Saving a new guest from the open register, as the form's "Enregistrer" does: the rule, the
+// change written, every view told, and the window painted; with a screen reader or without.
+void saveGuestInTheRegister(benchmark::State &state) {
+    const QString path = storePath(state, 0);
+    if (path.isEmpty())
+        return;
+    useAccessibility(state.range(1) == 1);
+    OpenWindow open(path);
+    open.window->shell().showView(QStringLiteral("guests"));
+    QCoreApplication::processEvents();
+    int n = 0;
+    for (auto _ : state) {
+        GuestForm form;
+        form.name = QStringLiteral("RAKOTO Benchmark %1").arg(++n);
+        form.phone = QStringLiteral("034 00 000 00");
+        const Decision decision =
+            saveGuest(open.window->shell().collections(), form, QString(), benchClock, open.ids);
+        if (!decision.isAccepted() || !open.window->shell().collections().apply(decision.change))
+            state.SkipWithError("the guest was not saved");
+        QCoreApplication::processEvents();
+        open.window->repaint();
+    }
+    useAccessibility(false);
+    state.SetLabel(std::string(state.range(0) == 0 ? "empty store" : "years of data") +
+                   (state.range(1) == 1 ? ", screen reader" : ""));
+}
+BENCHMARK(saveGuestInTheRegister)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// The first opening of a view in a new window, as a user going through the sidebar after the
+// start; with a screen reader or without.
+void firstOpeningOfAView(benchmark::State &state) {
+    const QString path = storePath(state, 0);
+    if (path.isEmpty())
+        return;
+    useAccessibility(state.range(2) == 1);
+    const QString view = viewIds.at(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        OpenWindow open(path);
+        state.ResumeTiming();
+        open.window->shell().showView(view);
+        QCoreApplication::processEvents();
+        open.window->repaint();
+        state.PauseTiming();
+        open.window.reset();
+        state.ResumeTiming();
+    }
+    useAccessibility(false);
+    state.SetLabel(
+        (view + (state.range(0) == 0 ? QStringLiteral(", empty store") : QStringLiteral(", years of data")) +
+         (state.range(2) == 1 ? QStringLiteral(", screen reader") : QString()))
+            .toStdString());
+}
+BENCHMARK(firstOpeningOfAView)
+    ->ArgsProduct({{0, 1}, {2, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 
