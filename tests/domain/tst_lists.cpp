@@ -182,12 +182,51 @@ private Q_SLOTS:
     }
 
     void shownDays() {
-        QCOMPARE(shownJulianDay("2026-04-30"), QDate(2026, 4, 30).toJulianDay());
+        QCOMPARE(shownJulianDay(QStringLiteral("2026-04-30")), QDate(2026, 4, 30).toJulianDay());
         // A moment is shown at its local day, whatever its UTC day.
         QCOMPARE(shownJulianDay(localMoment(2026, 5, 1, 0, 10)), QDate(2026, 5, 1).toJulianDay());
         QCOMPARE(shownJulianDay(localMoment(2026, 4, 30, 23, 55)), QDate(2026, 4, 30).toJulianDay());
-        QCOMPARE(shownJulianDay("2026-02-30"), 0);
-        QCOMPARE(shownJulianDay(""), 0);
+        QCOMPARE(shownJulianDay(QStringLiteral("2026-02-30")), 0);
+        QCOMPARE(shownJulianDay(QString()), 0);
+        // The same read where the value stands in a stored text, quotes included.
+        const auto stored = [](const QString &text) -> QByteArray { return '"' + text.toUtf8() + '"'; };
+        for (const QString &text :
+             {QStringLiteral("2026-04-30"), localMoment(2026, 5, 1, 0, 10), localMoment(2026, 4, 30, 23, 55),
+              QStringLiteral("2026-04-30T10:00:00Z"), QStringLiteral("2026-02-30"),
+              QStringLiteral("2026-13-01T00:00:00.000Z"), QString()})
+            QCOMPARE(storedJulianDay(stored(text)), shownJulianDay(text));
+        QCOMPARE(storedJulianDay("12"), 0);
+    }
+
+    // The fields read from a record's stored text are those read from its value.
+    void recordFieldsFromStoredTexts_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("compact") << QByteArray(
+            "{\"id\":\"o-1\",\"tableNumber\":\"4\",\"customerName\":\"Société Fanilo\"}");
+        QTest::newRow("blanks as a backup may keep them")
+            << QByteArray("{ \"id\" : \"o-1\" ,\n \"tableNumber\" : 12.0 , \"customerName\":\"A\" }");
+        QTest::newRow("escapes") << QByteArray(
+            "{\"id\":\"o\\\"1\",\"customerName\":\"Z\\u00e9bu \\\\ \\/ fin\"}");
+        QTest::newRow("nested values before the fields")
+            << QByteArray("{\"items\":[{\"name\":\"Thé\",\"x\":[1,{\"y\":\"}\"}]},{\"name\":\"Koba\"}],"
+                          "\"id\":\"o-2\",\"tableNumber\":7.5}");
+        QTest::newRow("other kinds of values")
+            << QByteArray("{\"id\":null,\"tableNumber\":true,\"customerName\":-3}");
+        QTest::newRow("a key given twice") << QByteArray("{\"id\":\"a\",\"id\":\"b\"}");
+        QTest::newRow("not an object") << QByteArray("[1,2]");
+    }
+    void recordFieldsFromStoredTexts() {
+        QFETCH(QByteArray, text);
+        RecordList texts = RecordList::ofTexts();
+        QVERIFY(texts.appendText(text));
+        const RecordFields stored(texts, 0);
+        const QJsonObject value = texts.at(0).toObject();
+        for (const char *key : {"id", "tableNumber", "customerName", "missing"})
+            QCOMPARE(stored.text(QLatin1StringView(key)), textField(value, QLatin1StringView(key)));
+        QStringList names;
+        for (const QJsonValue &line : value.value("items").toArray())
+            names << textField(line.toObject(), QLatin1StringView("name"));
+        QCOMPARE(stored.texts(QLatin1StringView("items"), QLatin1StringView("name")), names);
     }
 
     void bookings_data() {

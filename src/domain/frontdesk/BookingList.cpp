@@ -9,26 +9,26 @@
 
 namespace orvalia::domain {
 
-SearchKeys::Source BookingSearch::source(const QJsonObject &booking) {
+SearchKeys::Source BookingSearch::source(const RecordFields &booking) {
     SearchKeys::Source source;
-    const QString id = textField(booking, QLatin1StringView("id"));
-    source.idKey = recordKey(id);
-    source.day = shownJulianDay(textField(booking, QLatin1StringView("startDate")));
-    source.lastDay = shownJulianDay(textField(booking, QLatin1StringView("endDate")));
+    const QString id = booking.text(QLatin1StringView("id"));
+    source.idKey = booking.idKey();
+    source.day = shownJulianDay(booking.text(QLatin1StringView("startDate")));
+    source.lastDay = shownJulianDay(booking.text(QLatin1StringView("endDate")));
     if (source.lastDay < source.day)
         source.lastDay = source.day;
-    source.text = foldForSearch(textField(booking, QLatin1StringView("status")));
-    source.reference = foldForSearch(id);
-    source.links[GuestLink] = textField(booking, QLatin1StringView("guestId"));
-    source.links[RoomLink] = textField(booking, QLatin1StringView("roomId"));
+    source.texts = {booking.text(QLatin1StringView("status"))};
+    source.reference = id;
+    source.links[GuestLink] = booking.text(QLatin1StringView("guestId"));
+    source.links[RoomLink] = booking.text(QLatin1StringView("roomId"));
     return source;
 }
 
 BookingSearch BookingSearch::read(const RecordList &bookings) {
     BookingSearch search;
     search.keys.reserve(bookings.size());
-    for (const QJsonValue &booking : bookings)
-        search.keys.append(source(booking.toObject()));
+    for (qsizetype i = 0; i < bookings.size(); ++i)
+        search.keys.append(source(RecordFields(bookings, i)));
     return search;
 }
 

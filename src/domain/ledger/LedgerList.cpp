@@ -10,26 +10,27 @@
 
 namespace orvalia::domain {
 
-SearchKeys::Source LedgerSearch::source(const QJsonObject &transaction) {
+SearchKeys::Source LedgerSearch::source(const RecordFields &transaction) {
     SearchKeys::Source source;
-    source.idKey = recordKey(textField(transaction, QLatin1StringView("id")));
-    source.day = shownJulianDay(textField(transaction, QLatin1StringView("date")));
-    const QString category = textField(transaction, QLatin1StringView("category"));
+    source.idKey = transaction.idKey();
+    source.day = transaction.fromText() ? storedJulianDay(transaction.storedValue(QLatin1StringView("date")))
+                                        : shownJulianDay(transaction.text(QLatin1StringView("date")));
+    source.addText(transaction, QLatin1StringView("description"));
+    source.addText(transaction, QLatin1StringView("category"));
+    // The label a category is chosen by in the manual entry form ("Hébergement" for "Hebergement").
+    const QString category = transaction.text(QLatin1StringView("category"));
     const QString label = transactionCategoryLabel(category);
-    QString text = textField(transaction, QLatin1StringView("description"));
-    text += QLatin1Char('\n') + category;
     if (label != category)
-        text += QLatin1Char('\n') + label;
-    source.text = foldForSearch(text);
-    source.reference = foldForSearch(textField(transaction, QLatin1StringView("referenceId")));
+        source.texts.append(label);
+    source.setReference(transaction, QLatin1StringView("referenceId"));
     return source;
 }
 
 LedgerSearch LedgerSearch::read(const RecordList &transactions) {
     LedgerSearch search;
     search.keys.reserve(transactions.size());
-    for (const QJsonValue &transaction : transactions)
-        search.keys.append(source(transaction.toObject()));
+    for (qsizetype i = 0; i < transactions.size(); ++i)
+        search.keys.append(source(RecordFields(transactions, i)));
     return search;
 }
 

@@ -10,25 +10,20 @@
 
 namespace orvalia::domain {
 
-SearchKeys::Source OrderSearch::source(const QJsonObject &order) {
+SearchKeys::Source OrderSearch::source(const RecordFields &order) {
     SearchKeys::Source source;
-    const QString id = textField(order, QLatin1StringView("id"));
-    source.idKey = recordKey(id);
-    source.day = shownJulianDay(textField(order, QLatin1StringView("createdAt")));
-    const QString roomId = textField(order, QLatin1StringView("roomId"));
-    QString text;
-    if (roomId.isEmpty()) {
-        const QString table = textField(order, QLatin1StringView("tableNumber"));
-        text = QStringLiteral("Table ") + table;
-    }
-    const QString customer = textField(order, QLatin1StringView("customerName"));
-    if (!customer.isEmpty())
-        text += QLatin1Char('\n') + customer;
-    for (const QJsonValue &line : order.value(QLatin1StringView("items")).toArray())
-        text += QLatin1Char('\n') + textField(line.toObject(), QLatin1StringView("name"));
-    source.text = foldForSearch(text);
-    source.reference = foldForSearch(id);
-    source.links[GuestLink] = textField(order, QLatin1StringView("guestId"));
+    source.storedTexts.reserve(6);
+    source.idKey = order.idKey();
+    source.day = order.fromText() ? storedJulianDay(order.storedValue(QLatin1StringView("createdAt")))
+                                  : shownJulianDay(order.text(QLatin1StringView("createdAt")));
+    const QString roomId = order.text(QLatin1StringView("roomId"));
+    // The place as the history shows it: a room's number is looked up when filtering.
+    if (roomId.isEmpty())
+        source.addText(order, QLatin1StringView("tableNumber"), QLatin1StringView("Table "));
+    source.addText(order, QLatin1StringView("customerName"));
+    source.addTexts(order, QLatin1StringView("items"), QLatin1StringView("name"));
+    source.setReference(order, QLatin1StringView("id"));
+    source.links[GuestLink] = order.text(QLatin1StringView("guestId"));
     source.links[RoomLink] = roomId;
     return source;
 }
@@ -36,8 +31,8 @@ SearchKeys::Source OrderSearch::source(const QJsonObject &order) {
 OrderSearch OrderSearch::read(const RecordList &orders) {
     OrderSearch search;
     search.keys.reserve(orders.size());
-    for (const QJsonValue &order : orders)
-        search.keys.append(source(order.toObject()));
+    for (qsizetype i = 0; i < orders.size(); ++i)
+        search.keys.append(source(RecordFields(orders, i)));
     return search;
 }
 
