@@ -394,8 +394,9 @@ qint32 SearchKeys::linkSlot(int kind, const QString &id) {
 void SearchKeys::insert(qsizetype position, const Source &source) {
     Row row;
     row.idKey = source.idKey;
-    row.day = source.day;
-    row.lastDay = source.lastDay == 0 ? source.day : source.lastDay;
+    // Julian day numbers of any day written with four digits fit in 32 bits.
+    row.day = static_cast<qint32>(source.day);
+    row.lastDay = static_cast<qint32>(source.lastDay == 0 ? source.day : source.lastDay);
     for (int kind = 0; kind < linkCount; ++kind) {
         row.links[static_cast<std::size_t>(kind)] =
             linkSlot(kind, source.links[static_cast<std::size_t>(kind)]);

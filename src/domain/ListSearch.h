@@ -115,8 +115,8 @@ public:
     static constexpr int linkCount = 2;
     struct Row {
         quint64 idKey = 0;  // recordKey of the record's id, to follow changes
-        qint64 day = 0;     // Julian day number; 0 when unknown
-        qint64 lastDay = 0; // for a span of days (a stay); equal to `day` otherwise
+        qint32 day = 0;     // Julian day number; 0 when unknown
+        qint32 lastDay = 0; // for a span of days (a stay); equal to `day` otherwise
         std::array<qint32, linkCount> links = {-1, -1};
     };
     // A text of a row as written in the record's stored text (JSON, quotes included), shown
