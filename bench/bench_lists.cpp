@@ -37,6 +37,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <memory>
 
 using namespace orvalia::domain;
@@ -154,7 +156,7 @@ void FilterLedger(benchmark::State &state) {
     const Ledger ledger = buildLedger(*place->collections);
     qsizetype kept = 0;
     for (auto _ : state) {
-        const LedgerSelection selection = filterLedger(ledger, *ledgerSearch(*place->collections), filter);
+        const LedgerSelection selection = filterLedger(ledger, *place->collections, filter);
         kept = static_cast<qsizetype>(selection.rows.size());
         benchmark::DoNotOptimize(selection.figures.balance());
     }
@@ -229,6 +231,10 @@ void ReadBookingKeys(benchmark::State &state) {
     const RecordList &bookings = place->collections->list(CollectionId::Bookings);
     for (auto _ : state)
         benchmark::DoNotOptimize(BookingSearch::read(bookings).keys.size());
+    // The memory the keys hold.
+    const std::size_t before = mallinfo2().uordblks;
+    const BookingSearch kept = BookingSearch::read(bookings);
+    state.counters["MiB held"] = static_cast<double>(mallinfo2().uordblks - before) / (1 << 20);
 }
 BENCHMARK(ReadBookingKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -239,6 +245,10 @@ void ReadLedgerKeys(benchmark::State &state) {
     const RecordList &transactions = place->collections->list(CollectionId::Transactions);
     for (auto _ : state)
         benchmark::DoNotOptimize(LedgerSearch::read(transactions).keys.size());
+    // The memory the keys hold.
+    const std::size_t before = mallinfo2().uordblks;
+    const LedgerSearch kept = LedgerSearch::read(transactions);
+    state.counters["MiB held"] = static_cast<double>(mallinfo2().uordblks - before) / (1 << 20);
 }
 BENCHMARK(ReadLedgerKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -249,6 +259,10 @@ void ReadOrderKeys(benchmark::State &state) {
     const RecordList &orders = place->collections->list(CollectionId::Orders);
     for (auto _ : state)
         benchmark::DoNotOptimize(OrderSearch::read(orders).keys.size());
+    // The memory the keys hold.
+    const std::size_t before = mallinfo2().uordblks;
+    const OrderSearch kept = OrderSearch::read(orders);
+    state.counters["MiB held"] = static_cast<double>(mallinfo2().uordblks - before) / (1 << 20);
 }
 BENCHMARK(ReadOrderKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -202,8 +202,7 @@ void AccountingView::filterLedger() {
     const QString currency = m_services.collections.currency();
     const ListFilter filter = m_ledgerFilter->filter();
     // The figures are those of the rows shown.
-    LedgerSelection selection =
-        orvalia::domain::filterLedger(*m_ledger, *ledgerSearch(m_services.collections), filter);
+    LedgerSelection selection = orvalia::domain::filterLedger(*m_ledger, m_services.collections, filter);
     const auto shown = static_cast<qsizetype>(selection.rows.size());
     m_model->setRows(std::move(selection.rows));
     m_table->setCountText(

@@ -365,7 +365,7 @@ private Q_SLOTS:
         QFETCH(double, lodging);
         const RecordSet records = office();
         const Ledger ledger = buildLedger(records);
-        const LedgerSelection selection = filterLedger(ledger, *ledgerSearch(records), filter);
+        const LedgerSelection selection = filterLedger(ledger, records, filter);
         QCOMPARE(ledgerIds(ledger, selection), ids);
         QCOMPARE(selection.figures.revenue, revenue);
         QCOMPARE(selection.figures.expense, expense);
@@ -394,12 +394,11 @@ private Q_SLOTS:
             const ListFilter filter = during(QDate(2026, 4, 1), QDate(2026, 5, 31), words);
             const Ledger followed = buildLedger(records);
             const Ledger read = buildLedger(fresh);
-            QCOMPARE(ledgerIds(followed, filterLedger(followed, *ledgerSearch(records), filter)),
-                     ledgerIds(read, filterLedger(read, *ledgerSearch(fresh), filter)));
+            QCOMPARE(ledgerIds(followed, filterLedger(followed, records, filter)),
+                     ledgerIds(read, filterLedger(read, fresh, filter)));
         }
         const Ledger ledger = buildLedger(records);
-        QCOMPARE(ledgerIds(ledger, filterLedger(ledger, *ledgerSearch(records), searching("cafe"))),
-                 QStringList{"t6"});
+        QCOMPARE(ledgerIds(ledger, filterLedger(ledger, records, searching("cafe"))), QStringList{"t6"});
     }
 };
 

@@ -59,7 +59,7 @@ void count(LedgerFigures &figures, const Ledger::Entry &entry) {
 
 } // namespace
 
-LedgerSelection filterLedger(const Ledger &ledger, const LedgerSearch &search, const ListFilter &filter) {
+LedgerSelection filterLedger(const Ledger &ledger, const Records &records, const ListFilter &filter) {
     LedgerSelection selection;
     if (filter.isEmpty()) {
         selection.rows.resize(static_cast<std::size_t>(ledger.size()));
@@ -67,9 +67,10 @@ LedgerSelection filterLedger(const Ledger &ledger, const LedgerSearch &search, c
         selection.figures = ledger.figures();
         return selection;
     }
+    const auto search = ledgerSearch(records);
     const QStringList words = searchWords(filter.search);
-    const SearchKeys::Matcher matcher(search.keys, words);
-    const SearchKeys &keys = search.keys;
+    const SearchKeys::Matcher matcher(search->keys, words);
+    const SearchKeys &keys = search->keys;
     for (qsizetype i = 0; i < ledger.size(); ++i) {
         const Ledger::Entry &entry = ledger.entry(i);
         if (entry.origin == Ledger::Origin::Stored && entry.index < keys.size()) {

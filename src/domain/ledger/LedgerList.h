@@ -27,8 +27,8 @@ struct LedgerSelection {
     std::vector<qsizetype> rows;
     LedgerFigures figures;
 };
-// `search` is read from the transactions the ledger was built from. The empty filter keeps every
-// row with the ledger's own totals.
-LedgerSelection filterLedger(const Ledger &ledger, const LedgerSearch &search, const ListFilter &filter);
+// `records` are those the ledger was built from; their search keys are read only for a filter
+// that is not empty. The empty filter keeps every row with the ledger's own totals.
+LedgerSelection filterLedger(const Ledger &ledger, const Records &records, const ListFilter &filter);
 
 } // namespace orvalia::domain
