@@ -203,10 +203,10 @@ QString valueText(QByteArrayView value) {
 
 } // namespace
 
-RecordFields::RecordFields(const QJsonObject &record)
+StoredFields::StoredFields(const QJsonObject &record)
     : m_record(record) {}
 
-RecordFields::RecordFields(const RecordList &list, qsizetype position) {
+StoredFields::StoredFields(const RecordList &list, qsizetype position) {
     if (list.keepsTexts()) {
         m_idKey = list.idKey(position);
         m_text = list.text(position);
@@ -217,21 +217,21 @@ RecordFields::RecordFields(const RecordList &list, qsizetype position) {
     m_record = list.at(position).toObject();
 }
 
-bool RecordFields::readText(QByteArrayView text) {
+bool StoredFields::readText(QByteArrayView text) {
     m_members.reserve(24);
     m_fromText = readMembers(text, 0, m_members);
     return m_fromText;
 }
 
-quint64 RecordFields::idKey() const {
+quint64 StoredFields::idKey() const {
     return m_fromText ? m_idKey : recordKey(textField(m_record, QLatin1StringView("id")));
 }
 
-QByteArrayView RecordFields::storedValue(QLatin1StringView key) const {
+QByteArrayView StoredFields::storedValue(QLatin1StringView key) const {
     return m_fromText ? memberValue(m_members, key) : QByteArrayView();
 }
 
-QList<QByteArrayView> RecordFields::storedValues(QLatin1StringView arrayKey, QLatin1StringView key) const {
+QList<QByteArrayView> StoredFields::storedValues(QLatin1StringView arrayKey, QLatin1StringView key) const {
     QList<QByteArrayView> values;
     const QByteArrayView array = storedValue(arrayKey);
     if (array.isEmpty() || array.front() != '[')
@@ -256,13 +256,13 @@ QList<QByteArrayView> RecordFields::storedValues(QLatin1StringView arrayKey, QLa
     return values;
 }
 
-QString RecordFields::text(QLatin1StringView key) const {
+QString StoredFields::text(QLatin1StringView key) const {
     if (!m_fromText)
         return textField(m_record, key);
     return valueText(memberValue(m_members, key));
 }
 
-QStringList RecordFields::texts(QLatin1StringView arrayKey, QLatin1StringView key) const {
+QStringList StoredFields::texts(QLatin1StringView arrayKey, QLatin1StringView key) const {
     QStringList texts;
     if (!m_fromText) {
         for (const QJsonValue &element : m_record.value(arrayKey).toArray())
@@ -313,7 +313,7 @@ qint64 storedJulianDay(QByteArrayView stored) {
     return shownJulianDay(valueText(stored));
 }
 
-void SearchKeys::Source::addText(const RecordFields &fields, QLatin1StringView key,
+void SearchKeys::Source::addText(const StoredFields &fields, QLatin1StringView key,
                                  QLatin1StringView prefix) {
     if (fields.fromText()) {
         storedTexts.append({prefix, fields.storedValue(key)});
@@ -323,7 +323,7 @@ void SearchKeys::Source::addText(const RecordFields &fields, QLatin1StringView k
     texts.append(prefix.isEmpty() ? text : prefix + text);
 }
 
-void SearchKeys::Source::addTexts(const RecordFields &fields, QLatin1StringView arrayKey,
+void SearchKeys::Source::addTexts(const StoredFields &fields, QLatin1StringView arrayKey,
                                   QLatin1StringView key) {
     if (!fields.fromText()) {
         texts.append(fields.texts(arrayKey, key));
@@ -333,7 +333,7 @@ void SearchKeys::Source::addTexts(const RecordFields &fields, QLatin1StringView 
         storedTexts.append({{}, value});
 }
 
-void SearchKeys::Source::setReference(const RecordFields &fields, QLatin1StringView key) {
+void SearchKeys::Source::setReference(const StoredFields &fields, QLatin1StringView key) {
     if (fields.fromText())
         storedReference = fields.storedValue(key);
     else

@@ -39,11 +39,11 @@ qint64 localJulianDay(qint64 msecsSinceEpoch);
 // The fields of a record that a search key is made of, read from the record's stored text
 // without making a JSON value of it (a long history is kept as texts; reading each record whole
 // would cost several times more), or from a value. Reads as textField does.
-class RecordFields {
+class StoredFields {
 public:
-    explicit RecordFields(const QJsonObject &record);
+    explicit StoredFields(const QJsonObject &record);
     // A record of a list at a position: its text when the list keeps texts, else its value.
-    RecordFields(const RecordList &list, qsizetype position);
+    StoredFields(const RecordList &list, qsizetype position);
 
     // A text field; a number is written without a needless ".0"; anything else is the empty text.
     QString text(QLatin1StringView key) const;
@@ -138,9 +138,9 @@ public:
         std::array<QString, linkCount> links; // ids of the linked records, empty for none
 
         // Adds a field's text, as a view when the record was read from its text.
-        void addText(const RecordFields &fields, QLatin1StringView key, QLatin1StringView prefix = {});
-        void addTexts(const RecordFields &fields, QLatin1StringView arrayKey, QLatin1StringView key);
-        void setReference(const RecordFields &fields, QLatin1StringView key);
+        void addText(const StoredFields &fields, QLatin1StringView key, QLatin1StringView prefix = {});
+        void addTexts(const StoredFields &fields, QLatin1StringView arrayKey, QLatin1StringView key);
+        void setReference(const StoredFields &fields, QLatin1StringView key);
     };
 
     void reserve(qsizetype rows);
@@ -194,20 +194,20 @@ private:
 };
 
 // Brings the keys of a list in line with the operations applied to it since they were read, each
-// inserted or replaced record being read by `read(const RecordFields &) -> SearchKeys::Source`;
+// inserted or replaced record being read by `read(const StoredFields &) -> SearchKeys::Source`;
 // false when an operation cannot be followed (the keys are then read again).
 template <typename Read>
 bool followSearchKeys(SearchKeys &keys, const RecordList &list, const QList<Change::Operation> &done,
                       Read read) {
     for (const Change::Operation &operation : done) {
         if (const auto *insert = std::get_if<Change::Insert>(&operation)) {
-            keys.insert(insert->atStart ? 0 : keys.size(), read(RecordFields(insert->record)));
+            keys.insert(insert->atStart ? 0 : keys.size(), read(StoredFields(insert->record)));
         } else if (const auto *replace = std::get_if<Change::Replace>(&operation)) {
             const qsizetype position =
                 keys.find(recordKey(textField(replace->record, QLatin1StringView("id"))), replace->position);
             if (position < 0)
                 return false;
-            keys.replace(position, read(RecordFields(replace->record)));
+            keys.replace(position, read(StoredFields(replace->record)));
         } else if (const auto *remove = std::get_if<Change::Remove>(&operation)) {
             const qsizetype position = keys.find(recordKey(remove->id));
             if (position < 0)

@@ -219,7 +219,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, text);
         RecordList texts = RecordList::ofTexts();
         QVERIFY(texts.appendText(text));
-        const RecordFields stored(texts, 0);
+        const StoredFields stored(texts, 0);
         const QJsonObject value = texts.at(0).toObject();
         for (const char *key : {"id", "tableNumber", "customerName", "missing"})
             QCOMPARE(stored.text(QLatin1StringView(key)), textField(value, QLatin1StringView(key)));

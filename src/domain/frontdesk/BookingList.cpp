@@ -9,7 +9,7 @@
 
 namespace orvalia::domain {
 
-SearchKeys::Source BookingSearch::source(const RecordFields &booking) {
+SearchKeys::Source BookingSearch::source(const StoredFields &booking) {
     SearchKeys::Source source;
     const QString id = booking.text(QLatin1StringView("id"));
     source.idKey = booking.idKey();
@@ -28,7 +28,7 @@ BookingSearch BookingSearch::read(const RecordList &bookings) {
     BookingSearch search;
     search.keys.reserve(bookings.size());
     for (qsizetype i = 0; i < bookings.size(); ++i)
-        search.keys.append(source(RecordFields(bookings, i)));
+        search.keys.append(source(StoredFields(bookings, i)));
     return search;
 }
 

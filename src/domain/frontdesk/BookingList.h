@@ -20,7 +20,7 @@ struct BookingSearch {
     enum Link { GuestLink, RoomLink };
     SearchKeys keys;
 
-    static SearchKeys::Source source(const RecordFields &booking);
+    static SearchKeys::Source source(const StoredFields &booking);
     static BookingSearch read(const RecordList &bookings);
 };
 std::shared_ptr<const BookingSearch> bookingSearch(const Records &records);

@@ -10,7 +10,7 @@
 
 namespace orvalia::domain {
 
-SearchKeys::Source LedgerSearch::source(const RecordFields &transaction) {
+SearchKeys::Source LedgerSearch::source(const StoredFields &transaction) {
     SearchKeys::Source source;
     source.idKey = transaction.idKey();
     source.day = transaction.fromText() ? storedJulianDay(transaction.storedValue(QLatin1StringView("date")))
@@ -30,7 +30,7 @@ LedgerSearch LedgerSearch::read(const RecordList &transactions) {
     LedgerSearch search;
     search.keys.reserve(transactions.size());
     for (qsizetype i = 0; i < transactions.size(); ++i)
-        search.keys.append(source(RecordFields(transactions, i)));
+        search.keys.append(source(StoredFields(transactions, i)));
     return search;
 }
 

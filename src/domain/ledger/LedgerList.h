@@ -17,7 +17,7 @@ class Records;
 struct LedgerSearch {
     SearchKeys keys;
 
-    static SearchKeys::Source source(const RecordFields &transaction);
+    static SearchKeys::Source source(const StoredFields &transaction);
     static LedgerSearch read(const RecordList &transactions);
 };
 std::shared_ptr<const LedgerSearch> ledgerSearch(const Records &records);

@@ -10,7 +10,7 @@
 
 namespace orvalia::domain {
 
-SearchKeys::Source OrderSearch::source(const RecordFields &order) {
+SearchKeys::Source OrderSearch::source(const StoredFields &order) {
     SearchKeys::Source source;
     source.storedTexts.reserve(6);
     source.idKey = order.idKey();
@@ -32,7 +32,7 @@ OrderSearch OrderSearch::read(const RecordList &orders) {
     OrderSearch search;
     search.keys.reserve(orders.size());
     for (qsizetype i = 0; i < orders.size(); ++i)
-        search.keys.append(source(RecordFields(orders, i)));
+        search.keys.append(source(StoredFields(orders, i)));
     return search;
 }
 

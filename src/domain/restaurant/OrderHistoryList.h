@@ -18,7 +18,7 @@ struct OrderSearch {
     enum Link { GuestLink, RoomLink };
     SearchKeys keys;
 
-    static SearchKeys::Source source(const RecordFields &order);
+    static SearchKeys::Source source(const StoredFields &order);
     static OrderSearch read(const RecordList &orders);
 };
 std::shared_ptr<const OrderSearch> orderSearch(const Records &records);
