@@ -5,12 +5,14 @@
 #include "domain/Clock.h"
 #include "domain/Formatting.h"
 #include "domain/ledger/Ledger.h"
+#include "domain/ledger/LedgerList.h"
 #include "store/Collections.h"
 #include "widgets/AppServices.h"
 #include "widgets/Button.h"
 #include "widgets/Card.h"
 #include "widgets/FlowGrid.h"
 #include "widgets/Icons.h"
+#include "widgets/ListFilterBar.h"
 #include "widgets/RecordTable.h"
 #include "widgets/Style.h"
 
@@ -61,6 +63,8 @@ AccountingView::AccountingView(AppServices &services, QWidget *parent)
     , m_editors(this, services)
     , m_model(new LedgerModel(this))
     , m_table(new RecordTable(QStringLiteral("Aucune transaction enregistrée")))
+    , m_ledgerFilter(new ListFilterBar(services.clock, QStringLiteral("Rechercher dans le grand livre"),
+                                       QStringLiteral("Rechercher : description, catégorie, référence…")))
     , m_balance(figureLabel(QStringLiteral("figureValue")))
     , m_revenue(figureLabel(QStringLiteral("figureValue")))
     , m_lodging(figureLabel(QStringLiteral("breakdownValue")))
@@ -119,6 +123,7 @@ AccountingView::AccountingView(AppServices &services, QWidget *parent)
     m_table->view()->setItemDelegateForColumn(LedgerModel::ExpenseColumn, amounts);
     m_table->setMinimumHeight(420);
     auto *ledgerCard = new Card(QStringLiteral("Grand Livre des Mouvements"));
+    ledgerCard->body()->addWidget(m_ledgerFilter);
     ledgerCard->body()->addWidget(m_table, 1);
 
     auto *layout = new QVBoxLayout(this);
@@ -135,6 +140,7 @@ AccountingView::AccountingView(AppServices &services, QWidget *parent)
     connect(m_statementA5, &QPushButton::clicked, this,
             [this] { printRestaurantStatement(QStringLiteral("a5")); });
     connect(m_newEntry, &QPushButton::clicked, this, &AccountingView::openManualEntry);
+    connect(m_ledgerFilter, &ListFilterBar::filterChanged, this, &AccountingView::filterLedger);
     connect(&services.collections, &Collections::changed, this, &AccountingView::refresh);
     rebuild();
 }
@@ -187,11 +193,28 @@ void AccountingView::refresh(CollectionId id) {
 }
 
 void AccountingView::rebuild() {
-    const QString currency = m_services.collections.currency();
     m_ledger = std::make_shared<const Ledger>(buildLedger(m_services.collections, m_ledger.get()));
-    m_model->setLedger(m_ledger, currency);
+    m_model->setLedger(m_ledger, m_services.collections.currency());
+    filterLedger();
+}
 
-    const LedgerFigures &figures = m_ledger->figures();
+void AccountingView::filterLedger() {
+    const QString currency = m_services.collections.currency();
+    const ListFilter filter = m_ledgerFilter->filter();
+    // The figures are those of the rows shown.
+    LedgerSelection selection = orvalia::domain::filterLedger(*m_ledger, m_services.collections, filter);
+    const auto shown = static_cast<qsizetype>(selection.rows.size());
+    m_model->setRows(std::move(selection.rows));
+    m_table->setCountText(
+        shown == 0
+            ? QString()
+            : QStringLiteral("%1 opération%2").arg(shown).arg(shown > 1 ? QStringLiteral("s") : QString()));
+    m_ledgerFilter->setResultText(
+        filter.isEmpty()
+            ? QString()
+            : QStringLiteral("%1 résultat%2").arg(shown).arg(shown > 1 ? QStringLiteral("s") : QString()));
+
+    const LedgerFigures &figures = selection.figures;
     m_balance->setText(formatMoney(figures.balance(), currency));
     m_balance->setProperty("tone",
                            figures.balance() < 0 ? QStringLiteral("negative") : QStringLiteral("positive"));

@@ -19,6 +19,7 @@ struct AppServices;
 class Button;
 class Card;
 class FlowGrid;
+class ListFilterBar;
 class RecordTable;
 } // namespace orvalia::widgets
 
@@ -43,6 +44,8 @@ public:
 
     LedgerModel *model() const { return m_model; }
     widgets::RecordTable *ledgerTable() const { return m_table; }
+    // The ledger's search and period; the figures above follow it.
+    widgets::ListFilterBar *ledgerFilter() const { return m_ledgerFilter; }
     QLabel *balanceValue() const { return m_balance; }
     QLabel *revenueValue() const { return m_revenue; }
     QLabel *lodgingValue() const { return m_lodging; }
@@ -63,12 +66,14 @@ private:
 
     void refresh(domain::CollectionId id);
     void rebuild();
+    void filterLedger();
 
     widgets::AppServices &m_services;
     widgets::EditorHost m_editors;
     std::shared_ptr<const domain::Ledger> m_ledger;
     LedgerModel *m_model;
     widgets::RecordTable *m_table;
+    widgets::ListFilterBar *m_ledgerFilter;
     QLabel *m_balance;
     QLabel *m_revenue;
     QLabel *m_lodging;

@@ -6,6 +6,8 @@
 
 #include <QColor>
 
+#include <numeric>
+
 using namespace orvalia::widgets;
 using namespace orvalia::domain;
 
@@ -18,11 +20,25 @@ void LedgerModel::setLedger(std::shared_ptr<const Ledger> ledger, const QString 
     beginResetModel();
     m_ledger = std::move(ledger);
     m_currency = currency;
+    m_rows.resize(m_ledger ? static_cast<std::size_t>(m_ledger->size()) : 0);
+    std::iota(m_rows.begin(), m_rows.end(), qsizetype(0));
     endResetModel();
 }
 
+void LedgerModel::setRows(std::vector<qsizetype> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+LedgerRow LedgerModel::entryRow(int row) const {
+    if (!m_ledger || row < 0 || row >= rowCount())
+        return {};
+    return m_ledger->row(m_rows[static_cast<std::size_t>(row)]);
+}
+
 int LedgerModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() || !m_ledger ? 0 : static_cast<int>(m_ledger->size());
+    return parent.isValid() || !m_ledger ? 0 : static_cast<int>(m_rows.size());
 }
 
 int LedgerModel::columnCount(const QModelIndex &parent) const {
@@ -30,9 +46,12 @@ int LedgerModel::columnCount(const QModelIndex &parent) const {
 }
 
 QVariant LedgerModel::data(const QModelIndex &index, int role) const {
-    if (!m_ledger || !index.isValid() || index.row() >= m_ledger->size())
+    if (!m_ledger || !index.isValid() || index.row() >= rowCount())
         return {};
-    const Ledger::Entry &entry = m_ledger->entry(index.row());
+    const qsizetype position = m_rows[static_cast<std::size_t>(index.row())];
+    if (position >= m_ledger->size())
+        return {};
+    const Ledger::Entry &entry = m_ledger->entry(position);
     const bool revenue = entry.kind == Ledger::Kind::Revenue;
     const bool expense = entry.kind == Ledger::Kind::Expense;
     switch (role) {
@@ -49,7 +68,7 @@ QVariant LedgerModel::data(const QModelIndex &index, int role) const {
             return palette::slate500;
         return {};
     case RecordIdRole:
-        return m_ledger->row(index.row()).id;
+        return m_ledger->row(position).id;
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
         break;
@@ -58,13 +77,13 @@ QVariant LedgerModel::data(const QModelIndex &index, int role) const {
     }
     switch (index.column()) {
     case DateColumn:
-        return formatDate(m_ledger->row(index.row()).date);
+        return formatDate(m_ledger->row(position).date);
     case DescriptionColumn: {
-        const QString description = m_ledger->row(index.row()).description;
+        const QString description = m_ledger->row(position).description;
         return role == Qt::ToolTipRole ? description : oneLine(description);
     }
     case CategoryColumn:
-        return m_ledger->row(index.row()).category;
+        return m_ledger->row(position).category;
     case RevenueColumn:
         return revenue ? formatMoney(entry.amount, m_currency) : QStringLiteral("-");
     case ExpenseColumn:

@@ -5,11 +5,13 @@
 #include <QAbstractTableModel>
 
 #include <memory>
+#include <vector>
 
 namespace orvalia::accounting {
 
-// "Grand Livre des Mouvements": every ledger entry, newest first, with its date, description,
-// stored category and its amount under "Recette" or "Dépense". Rows are read only when shown.
+// "Grand Livre des Mouvements": the ledger entries a filter keeps (every one by default), newest
+// first, with their date, description, stored category and amount under "Recette" or "Dépense".
+// Rows are positions in the ledger; an entry's texts are read only when its row is shown.
 class LedgerModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -18,8 +20,14 @@ public:
 
     explicit LedgerModel(QObject *parent = nullptr);
 
+    // Every entry of the ledger is shown until rows are chosen.
     void setLedger(std::shared_ptr<const domain::Ledger> ledger, const QString &currency);
+    // The positions in the ledger of the rows shown, in order.
+    void setRows(std::vector<qsizetype> rows);
     const domain::Ledger *ledger() const { return m_ledger.get(); }
+    const std::vector<qsizetype> &rows() const { return m_rows; }
+    // The ledger's row shown at a row of the table.
+    domain::LedgerRow entryRow(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -28,6 +36,7 @@ public:
 
 private:
     std::shared_ptr<const domain::Ledger> m_ledger;
+    std::vector<qsizetype> m_rows;
     QString m_currency;
 };
 

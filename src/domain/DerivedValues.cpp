@@ -4,10 +4,13 @@
 #include "Records.h"
 #include "frontdesk/Billing.h"
 #include "frontdesk/BookingCalendar.h"
+#include "frontdesk/BookingList.h"
 #include "frontdesk/RecordIndexes.h"
 #include "ledger/Ledger.h"
+#include "ledger/LedgerList.h"
 #include "ledger/Transaction.h"
 #include "restaurant/MovementList.h"
+#include "restaurant/OrderHistoryList.h"
 #include "restaurant/Orders.h"
 #include "restaurant/Stock.h"
 
@@ -28,6 +31,11 @@ void computeDerivedValues(const Records &records) {
     // The movements by product and in date order with their filter keys.
     movementIndex(records);
     movementList(records);
+    // What the searches of the long lists look into.
+    bookingSearch(records);
+    foldedGuestNames(records);
+    ledgerSearch(records);
+    orderSearch(records);
 }
 
 } // namespace orvalia::domain

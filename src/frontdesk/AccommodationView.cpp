@@ -12,6 +12,7 @@
 #include "domain/Formatting.h"
 #include "domain/IdSource.h"
 #include "domain/frontdesk/Booking.h"
+#include "domain/frontdesk/BookingList.h"
 #include "domain/frontdesk/RecordIndexes.h"
 #include "domain/frontdesk/Room.h"
 #include "domain/frontdesk/Stays.h"
@@ -22,6 +23,7 @@
 #include "widgets/FormFields.h"
 #include "widgets/FormWindow.h"
 #include "widgets/Icons.h"
+#include "widgets/ListFilterBar.h"
 #include "widgets/TableDelegates.h"
 
 #include <QApplication>
@@ -69,6 +71,8 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     , m_grid(new RoomGrid)
     , m_legend(new QLabel)
     , m_bookings(new RecordTable(QStringLiteral("Aucune donnée planifiée.")))
+    , m_bookingFilter(new ListFilterBar(services.clock, QStringLiteral("Rechercher une réservation"),
+                                        QStringLiteral("Rechercher : client, chambre, référence…")))
     , m_bookingActions(new BookingActionsDelegate(this))
     , m_model(new BookingTableModel(this))
     , m_planning(new PlanningView(services))
@@ -149,6 +153,7 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     footer->setObjectName(QStringLiteral("tableFooter"));
     footer->setWordWrap(true);
     auto *bookingsCard = new Card(QStringLiteral("Réservations"));
+    bookingsCard->body()->addWidget(m_bookingFilter);
     bookingsCard->body()->addWidget(m_bookings, 1);
     bookingsCard->body()->addWidget(footer);
 
@@ -202,13 +207,13 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
                 }
             });
     connect(&services.collections, &Collections::changed, this, &AccommodationView::refresh);
+    connect(m_bookingFilter, &ListFilterBar::filterChanged, this, &AccommodationView::filterBookings);
 
     m_model->setRooms(services.collections.list(CollectionId::Rooms));
     m_model->setGuestNames(guestNames(services.collections));
     m_model->setCurrency(services.collections.currency());
-    m_model->setBookings(services.collections.list(CollectionId::Bookings));
+    filterBookings();
     refreshRooms();
-    updateCount();
     showPlanningTab();
 }
 
@@ -245,13 +250,18 @@ void AccommodationView::refresh(CollectionId id) {
     case CollectionId::Rooms:
         m_model->setRooms(m_services.collections.list(CollectionId::Rooms));
         refreshRooms();
+        // A room's number is searched.
+        if (!m_bookingFilter->filter().search.trimmed().isEmpty())
+            filterBookings();
         break;
     case CollectionId::Bookings:
-        m_model->setBookings(m_services.collections.list(CollectionId::Bookings));
-        updateCount();
+        filterBookings();
         break;
     case CollectionId::Guests:
         m_model->setGuestNames(guestNames(m_services.collections));
+        // A guest's name is searched.
+        if (!m_bookingFilter->filter().search.trimmed().isEmpty())
+            filterBookings();
         break;
     case CollectionId::Settings:
         m_model->setCurrency(m_services.collections.currency());
@@ -291,12 +301,19 @@ void AccommodationView::refreshRooms() {
                           .arg(occupied > 1 ? QStringLiteral("s") : QString()));
 }
 
-void AccommodationView::updateCount() {
+void AccommodationView::filterBookings() {
+    const ListFilter filter = m_bookingFilter->filter();
+    m_model->setBookings(m_services.collections.list(CollectionId::Bookings),
+                         orvalia::domain::filterBookings(m_services.collections, filter));
     const int rows = m_model->rowCount();
     m_bookings->setCountText(
         rows == 0
             ? QString()
             : QStringLiteral("%1 réservation%2").arg(rows).arg(rows > 1 ? QStringLiteral("s") : QString()));
+    m_bookingFilter->setResultText(
+        filter.isEmpty()
+            ? QString()
+            : QStringLiteral("%1 résultat%2").arg(rows).arg(rows > 1 ? QStringLiteral("s") : QString()));
 }
 
 RoomDialog *AccommodationView::roomDialog() const {

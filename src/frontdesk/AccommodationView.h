@@ -19,6 +19,7 @@ class QTableView;
 namespace orvalia::widgets {
 struct AppServices;
 class Button;
+class ListFilterBar;
 class RowActionsDelegate;
 } // namespace orvalia::widgets
 
@@ -63,6 +64,8 @@ public:
     TodayView *today() const { return m_today; }
     QTableView *bookingTable() const { return m_bookings->view(); }
     BookingTableModel *bookingModel() const { return m_model; }
+    // The bookings list's search and period.
+    widgets::ListFilterBar *bookingFilter() const { return m_bookingFilter; }
     BookingActionsDelegate *bookingActions() const { return m_bookingActions; }
     widgets::Button *addButton() const { return m_add; }
     widgets::FormWindow *openForm() const { return m_editors.window(); }
@@ -72,7 +75,8 @@ public:
 private:
     void refresh(domain::CollectionId id);
     void refreshRooms();
-    void updateCount();
+    // Shows the bookings the filter keeps, with their count.
+    void filterBookings();
     void runRoomEditor(const QString &title, const domain::RoomForm &form, const QString &editingId);
     void runBookingEditor(const QString &title, const std::optional<domain::Booking> &editing,
                           const domain::BookingForm &form = {});
@@ -89,6 +93,7 @@ private:
     RoomGrid *m_grid;
     QLabel *m_legend;
     widgets::RecordTable *m_bookings;
+    widgets::ListFilterBar *m_bookingFilter;
     BookingActionsDelegate *m_bookingActions; // owned by the view
     BookingTableModel *m_model;
     PlanningView *m_planning;

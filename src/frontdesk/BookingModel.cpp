@@ -15,10 +15,18 @@ BookingTableModel::BookingTableModel(QObject *parent)
     : QAbstractTableModel(parent)
     , m_currency(defaultCurrencyCode()) {}
 
-void BookingTableModel::setBookings(const RecordList &bookings) {
+void BookingTableModel::setBookings(const RecordList &bookings, std::vector<qsizetype> rows) {
     beginResetModel();
     m_bookings = bookings;
+    m_rows = std::move(rows);
     endResetModel();
+}
+
+qsizetype BookingTableModel::positionAt(int row) const {
+    if (row < 0 || row >= rowCount())
+        return -1;
+    const qsizetype position = m_rows[static_cast<std::size_t>(row)];
+    return position < m_bookings.size() ? position : -1;
 }
 
 void BookingTableModel::setGuestNames(std::shared_ptr<const GuestNames> names) {
@@ -42,12 +50,12 @@ void BookingTableModel::setCurrency(const QString &currency) {
 }
 
 void BookingTableModel::refreshAll() {
-    if (!m_bookings.isEmpty())
+    if (!m_rows.empty())
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 
 int BookingTableModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_bookings.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
 int BookingTableModel::columnCount(const QModelIndex &parent) const {
@@ -55,12 +63,13 @@ int BookingTableModel::columnCount(const QModelIndex &parent) const {
 }
 
 QVariant BookingTableModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= m_bookings.size())
+    const qsizetype position = index.isValid() ? positionAt(index.row()) : -1;
+    if (position < 0)
         return {};
     if (role != Qt::DisplayRole && role != BadgeToneRole && role != RecordIdRole && role != Qt::ToolTipRole &&
         role != Qt::TextAlignmentRole)
         return {};
-    const Booking booking = Booking::fromJson(m_bookings.at(index.row()).toObject());
+    const Booking booking = Booking::fromJson(m_bookings.at(position).toObject());
     if (role == RecordIdRole)
         return booking.id;
 

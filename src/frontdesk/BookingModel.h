@@ -9,6 +9,7 @@
 #include <QJsonArray>
 
 #include <memory>
+#include <vector>
 
 namespace orvalia::domain {
 struct GuestNames;
@@ -16,9 +17,9 @@ struct GuestNames;
 
 namespace orvalia::frontdesk {
 
-// The bookings in collection order, one row each: client, room, dates, total, payment mode and
-// status. Rows are read from the stored records only when shown, so a long history costs nothing
-// until it is scrolled through.
+// The bookings a filter keeps (filterBookings: newest arrival first), one row each: client, room,
+// dates, total, payment mode and status. Rows are positions in the bookings, read from the stored
+// records only when shown, so a long history costs nothing until it is scrolled through.
 class BookingTableModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -35,13 +36,17 @@ public:
 
     explicit BookingTableModel(QObject *parent = nullptr);
 
-    void setBookings(const domain::RecordList &bookings);
+    // The bookings and the positions of the rows shown, in order.
+    void setBookings(const domain::RecordList &bookings, std::vector<qsizetype> rows);
     // The guests' names by id, read once by the collections and shared.
     void setGuestNames(std::shared_ptr<const domain::GuestNames> names);
     void setRooms(const domain::RecordList &rooms);
     void setCurrency(const QString &currency);
 
     const domain::RecordList &bookings() const { return m_bookings; }
+    const std::vector<qsizetype> &rows() const { return m_rows; }
+    // The position in the bookings of a row shown.
+    qsizetype positionAt(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -51,6 +56,7 @@ public:
 private:
     void refreshAll();
     domain::RecordList m_bookings;
+    std::vector<qsizetype> m_rows;
     std::shared_ptr<const domain::GuestNames> m_guestNames;
     QHash<QString, QString> m_roomNumbers;
     QString m_currency;

@@ -4,6 +4,7 @@
 #include "domain/Records.h"
 #include "domain/frontdesk/RecordIndexes.h"
 #include "domain/restaurant/OrderDocuments.h"
+#include "domain/restaurant/OrderHistoryList.h"
 #include "domain/restaurant/Orders.h"
 #include "widgets/TableDelegates.h"
 
@@ -46,7 +47,7 @@ void OrderHistoryModel::reload() {
     beginResetModel();
     m_selection.clear();
     m_orders = m_records.list(CollectionId::Orders);
-    m_positions = orderHistoryPositions(m_records);
+    m_positions = filterOrderHistory(m_records, m_filter);
     m_roomNumbers.clear();
     for (const QJsonValue &value : m_records.list(CollectionId::Rooms)) {
         const QJsonObject room = value.toObject();
@@ -71,6 +72,11 @@ void OrderHistoryModel::reload() {
         }
     }
     Q_EMIT selectionChanged();
+}
+
+void OrderHistoryModel::setFilter(const ListFilter &filter) {
+    m_filter = filter;
+    reload();
 }
 
 int OrderHistoryModel::rowCount(const QModelIndex &parent) const {

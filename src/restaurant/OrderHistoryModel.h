@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/ListSearch.h"
 #include "domain/RecordList.h"
 
 #include <QAbstractTableModel>
@@ -15,8 +16,9 @@ class Records;
 
 namespace orvalia::restaurant {
 
-// The restaurant's history: the paid orders and those added to a client's bill, newest first.
-// Rows are positions in the orders; a record is read only when its row is shown. The ticked rows
+// The restaurant's history: the paid orders and those added to a client's bill that a filter
+// keeps (every one by default), newest first. Rows are positions in the orders; a record is read
+// only when its row is shown. The ticked rows
 // are kept as ranges of rows, so that ticking the whole history of years is one range.
 class OrderHistoryModel : public QAbstractTableModel {
     Q_OBJECT
@@ -36,6 +38,11 @@ public:
     explicit OrderHistoryModel(const domain::Records &records, QObject *parent = nullptr);
     // Reads the history again; the selection keeps the orders still there.
     void reload();
+    // Keeps the orders the filter holds (reads the history again).
+    void setFilter(const domain::ListFilter &filter);
+    const domain::ListFilter &filter() const { return m_filter; }
+    // The positions in the orders of the rows shown, in order.
+    const std::vector<qsizetype> &positions() const { return m_positions; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -62,6 +69,7 @@ private:
     const domain::Records &m_records;
     domain::RecordList m_orders; // as they were when the history was read
     std::vector<qsizetype> m_positions;
+    domain::ListFilter m_filter;
     QItemSelection m_selection; // rows of the select column
 
     QHash<QString, QString> m_roomNumbers;

@@ -15,6 +15,7 @@
 #include "widgets/DialogService.h"
 #include "widgets/FormWindow.h"
 #include "widgets/Icons.h"
+#include "widgets/ListFilterBar.h"
 #include "widgets/LogoLine.h"
 #include "widgets/RecordTable.h"
 #include "widgets/Style.h"
@@ -69,6 +70,8 @@ OrdersTab::OrdersTab(AppServices &services, QWidget *parent)
     , m_delete(new Button(QStringLiteral("Supprimer les historiques sélectionnés"), Button::Kind::Danger,
                           Button::Size::Small))
     , m_historyModel(new OrderHistoryModel(services.collections, this))
+    , m_historyFilter(new ListFilterBar(services.clock, QStringLiteral("Rechercher dans l'historique"),
+                                        QStringLiteral("Rechercher : table, client, plat, référence…")))
     , m_history(new RecordTable(QStringLiteral("Aucun historique de restauration.")))
     , m_historyActions(new HistoryActionsDelegate(*m_historyModel, this)) {
     setObjectName(QStringLiteral("ordersTab"));
@@ -97,6 +100,7 @@ OrdersTab::OrdersTab(AppServices &services, QWidget *parent)
     selectionRow->addWidget(m_delete);
     auto *historyLayout = new QVBoxLayout(m_historyBody);
     historyLayout->setContentsMargins(0, 0, 0, 0);
+    historyLayout->addWidget(m_historyFilter);
     historyLayout->addLayout(selectionRow);
     historyLayout->addWidget(m_history, 1);
     m_historyBody->hide();
@@ -122,6 +126,7 @@ OrdersTab::OrdersTab(AppServices &services, QWidget *parent)
     connect(m_delete, &QPushButton::clicked, this, &OrdersTab::deleteSelected);
     connect(m_historyActions, &HistoryActionsDelegate::reprintAsked, this, &OrdersTab::printInvoice);
     connect(&services.collections, &Collections::changed, this, &OrdersTab::refresh);
+    connect(m_historyFilter, &ListFilterBar::filterChanged, this, &OrdersTab::filterHistory);
 
     rebuildCards();
     rebuildHistory();
@@ -146,6 +151,7 @@ void OrdersTab::refresh(CollectionId id) {
     case CollectionId::Settings:
         rebuildCards();
         m_historyModel->reload();
+        showHistoryCount();
         break;
     default:
         break;
@@ -225,7 +231,21 @@ QList<QPushButton *> OrdersTab::cardActions() const {
 
 void OrdersTab::rebuildHistory() {
     m_historyModel->reload();
-    m_historyTitle->setText(QStringLiteral("Historique restauration (%1)").arg(m_historyModel->rowCount()));
+    showHistoryCount();
+}
+
+void OrdersTab::filterHistory() {
+    m_historyModel->setFilter(m_historyFilter->filter());
+    showHistoryCount();
+}
+
+void OrdersTab::showHistoryCount() {
+    const int rows = m_historyModel->rowCount();
+    m_historyTitle->setText(QStringLiteral("Historique restauration (%1)").arg(rows));
+    m_historyFilter->setResultText(
+        m_historyModel->filter().isEmpty()
+            ? QString()
+            : QStringLiteral("%1 résultat%2").arg(rows).arg(rows > 1 ? QStringLiteral("s") : QString()));
 }
 
 void OrdersTab::updateSelectionControls() {

@@ -14,6 +14,7 @@ namespace orvalia::widgets {
 struct AppServices;
 class Button;
 class CardGrid;
+class ListFilterBar;
 class RecordTable;
 } // namespace orvalia::widgets
 
@@ -65,6 +66,8 @@ public:
     widgets::RecordTable *history() const { return m_history; }
     HistoryActionsDelegate *historyActions() const { return m_historyActions; }
     OrderHistoryModel *historyModel() const { return m_historyModel; }
+    // The history's search and period.
+    widgets::ListFilterBar *historyFilter() const { return m_historyFilter; }
     QCheckBox *selectAllBox() const { return m_selectAll; }
     widgets::Button *deleteButton() const { return m_delete; }
     // The action buttons of the open orders' cards, in card order.
@@ -74,6 +77,8 @@ private:
     void refresh(domain::CollectionId id);
     void rebuildCards();
     void rebuildHistory();
+    void filterHistory();
+    void showHistoryCount();
     void cashIn(bool withInvoice);
     void deleteSelected();
     void updateSelectionControls();
@@ -87,6 +92,7 @@ private:
     QCheckBox *m_selectAll;
     widgets::Button *m_delete;
     OrderHistoryModel *m_historyModel;
+    widgets::ListFilterBar *m_historyFilter;
     widgets::RecordTable *m_history;
     HistoryActionsDelegate *m_historyActions;
 };

@@ -4,6 +4,8 @@
 #include "support/AppFixture.h"
 #include "support/ViewChecks.h"
 #include "widgets/Button.h"
+#include "widgets/FormFields.h"
+#include "widgets/ListFilterBar.h"
 #include "widgets/RecordTable.h"
 
 #include <QAbstractItemModelTester>
@@ -13,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -41,6 +44,63 @@ class TestAccountingView : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The ledger searched, then limited to this month: the rows, their count and the cards follow.
+    void ledgerSearchedAndLimitedToThisMonth() {
+        AppFixture fixture; // today: 2 May 2024
+        const auto transaction = [](const QString &id, const QString &date, const QString &type,
+                                    const QString &category, double amount, const QString &description) {
+            return QJsonObject{{"id", id},         {"date", date},
+                               {"type", type},     {"category", category},
+                               {"amount", amount}, {"description", description}};
+        };
+        fixture.set(
+            CollectionId::Transactions,
+            {transaction("t1", "2024-04-12", "expense", "Achat Stock", 20000, "Achat stock — Café : 2 Sac"),
+             transaction("t2", "2024-05-01", "revenue", "Restauration", 50000, "Encaissement restauration"),
+             transaction("t3", "2024-05-02", "expense", "Achat Stock", 7000, "Achat stock — CAFÉ moulu"),
+             transaction("t4", "2024-05-02", "revenue", "Hebergement", 90000,
+                         "Encaissement facture client")});
+        AccountingView view(*fixture.services, fixture.host.get());
+        view.show();
+        ListFilterBar *bar = view.ledgerFilter();
+        QCOMPARE(view.model()->rowCount(), 4);
+        QCOMPARE(view.ledgerTable()->countLabel()->text(), "4 opérations");
+        QCOMPARE(cardsText(view), "113.000 Ar / 140.000 Ar (90.000 Ar, 50.000 Ar, 0 Ar) / 27.000 Ar");
+
+        // Typed words are gathered, then filtered once; accents and case are ignored.
+        QSignalSpy filtered(bar, &ListFilterBar::filterChanged);
+        QTest::keyClicks(bar->searchField(), "cafe");
+        QCOMPARE(filtered.count(), 0);
+        QVERIFY(filtered.wait());
+        QCOMPARE(filtered.count(), 1);
+        QCOMPARE(view.model()->rowCount(), 2);
+        QCOMPARE(view.model()->entryRow(0).id, "t3");
+        QCOMPARE(view.model()->entryRow(1).id, "t1");
+        QCOMPARE(cardsText(view), "-27.000 Ar / 0 Ar (0 Ar, 0 Ar, 0 Ar) / 27.000 Ar");
+        QCOMPARE(bar->resultLabel()->text(), "2 résultats");
+        QVERIFY(bar->resetButton()->isVisible());
+
+        // "Ce mois-ci" fills both days from the clock and keeps May.
+        bar->quickButton(Period::Quick::ThisMonth)->click();
+        QCOMPARE(bar->fromField()->date(), QDate(2024, 5, 1));
+        QCOMPARE(bar->toField()->date(), QDate(2024, 5, 31));
+        QVERIFY(bar->quickButton(Period::Quick::ThisMonth)->isChecked());
+        QCOMPARE(view.model()->rowCount(), 1);
+        QCOMPARE(view.model()->entryRow(0).id, "t3");
+        QCOMPARE(cardsText(view), "-7.000 Ar / 0 Ar (0 Ar, 0 Ar, 0 Ar) / 7.000 Ar");
+
+        // A new entry of the period shows at once; "Réinitialiser" brings every entry back.
+        bar->searchField()->clear();
+        bar->flushTyping();
+        QCOMPARE(view.model()->rowCount(), 3);
+        QCOMPARE(cardsText(view), "133.000 Ar / 140.000 Ar (90.000 Ar, 50.000 Ar, 0 Ar) / 7.000 Ar");
+        bar->resetButton()->click();
+        QVERIFY(bar->everyDateButton()->isChecked());
+        QCOMPARE(view.model()->rowCount(), 4);
+        QVERIFY(bar->resultLabel()->text().isEmpty());
+        QCOMPARE(cardsText(view), "113.000 Ar / 140.000 Ar (90.000 Ar, 50.000 Ar, 0 Ar) / 27.000 Ar");
+    }
+
     void emptyLedger() {
         AppFixture fixture;
         AccountingView view(*fixture.services, fixture.host.get());

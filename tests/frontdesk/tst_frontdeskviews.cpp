@@ -12,6 +12,8 @@
 #include "support/ViewChecks.h"
 #include "widgets/Button.h"
 #include "widgets/FormFields.h"
+#include "widgets/ListFilterBar.h"
+#include "widgets/RecordTable.h"
 #include "widgets/TableDelegates.h"
 
 #include <QAbstractItemModelTester>
@@ -22,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -263,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(saved.value("totalPrice").toDouble(), 300000.0);
         QCOMPARE(saved.value("paymentMode").toString(), "Mobile money");
         QCOMPARE(statusOf(fixture.list(CollectionId::Rooms), "1"), "Occupé");
-        QCOMPARE(rowText(*view->bookingModel(), 1),
+        QCOMPARE(rowText(*view->bookingModel(), 0),
                  "RAKOTO Jean | CH 101 | 02/05/2024 — 05/05/2024 | 300.000 Ar | Mobile money | Confirmé");
     }
 
@@ -364,13 +367,72 @@ private Q_SLOTS:
         QCOMPARE(dialog->roomChoice()->itemText(1), "✓ Chambre 101 (Double) — Déjà réservée sur ces dates");
     }
 
+    // The bookings open on the newest arrival; a guest's name is searched without its accents,
+    // then the list is limited to this month, the count following.
+    void bookingListSearchedAndLimitedToThisMonth() {
+        AppFixture fixture; // today: 2 May 2024
+        fixture.set(CollectionId::Guests, {guest("g1", "DUPONT-D'AUBIGNÉ Marie", "033", "FRANCAISE"),
+                                           guest("g2", "RAKOTO Jean", "034", "MALAGASY")});
+        fixture.set(CollectionId::Rooms, {room("1", "101"), room("2", "204")});
+        fixture.set(CollectionId::Bookings, {booking("b1", "1", "g1", "2024-03-01", "2024-03-04", "Payé"),
+                                             booking("b2", "2", "g2", "2024-04-29", "2024-05-01", "Payé"),
+                                             booking("b3", "1", "g1", "2024-05-20", "2024-05-22"),
+                                             booking("b4", "2", "g2", "2024-06-10", "2024-06-12")});
+        AccommodationView view(*fixture.services);
+        attachModelTester(view.bookingModel());
+        view.resize(1100, 700);
+        view.show();
+        view.showBookingsTab();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        BookingTableModel *model = view.bookingModel();
+        const auto shownIds = [model] {
+            QStringList ids;
+            for (int row = 0; row < model->rowCount(); ++row)
+                ids << model->index(row, 0).data(RecordIdRole).toString();
+            return ids;
+        };
+        QCOMPARE(shownIds(), (QStringList{"b4", "b3", "b2", "b1"}));
+        RecordTable *table = nullptr;
+        for (QWidget *widget = view.bookingTable(); widget && !table; widget = widget->parentWidget())
+            table = qobject_cast<RecordTable *>(widget);
+        QVERIFY(table);
+        QCOMPARE(table->countLabel()->text(), "4 réservations");
+
+        ListFilterBar *bar = view.bookingFilter();
+        QVERIFY(bar->isVisible());
+        QSignalSpy filtered(bar, &ListFilterBar::filterChanged);
+        QTest::keyClicks(bar->searchField(), "Aubigne");
+        QVERIFY(filtered.wait());
+        QCOMPARE(shownIds(), (QStringList{"b3", "b1"}));
+        QCOMPARE(table->countLabel()->text(), "2 réservations");
+        QCOMPARE(bar->resultLabel()->text(), "2 résultats");
+
+        bar->quickButton(Period::Quick::ThisMonth)->click();
+        QCOMPARE(shownIds(), QStringList{"b3"});
+        QCOMPARE(table->countLabel()->text(), "1 réservation");
+
+        // The stay that ends on the month's first day is in the month.
+        bar->searchField()->clear();
+        bar->flushTyping();
+        QCOMPARE(shownIds(), (QStringList{"b3", "b2"}));
+
+        // A booking saved meanwhile shows if the filter keeps it.
+        fixture.collections->apply(
+            Change().insert(CollectionId::Bookings, booking("b5", "2", "g1", "2024-05-02", "2024-05-03")));
+        QCOMPARE(shownIds(), (QStringList{"b3", "b5", "b2"}));
+
+        bar->resetButton()->click();
+        QCOMPARE(shownIds(), (QStringList{"b4", "b3", "b5", "b2", "b1"}));
+        QVERIFY(bar->resultLabel()->text().isEmpty());
+    }
+
     void bookingListEditAndDelete() {
         AppFixture fixture;
         fixture.set(CollectionId::Guests, {guest("g1", "RAKOTO Jean", "034", "MALAGASY")});
         fixture.set(CollectionId::Rooms, {room("1", "101", "Occupé")});
         QJsonObject odd{{"id", "b3"}, {"roomId", "gone"}, {"guestId", "nobody"}, {"extra", 1}};
         fixture.set(CollectionId::Bookings, {booking("b1", "1", "g1", "2024-05-01", "2024-05-04", "Payé"),
-                                             booking("b2", "1", "nobody", "2024-06-01", "2024-06-04"), odd});
+                                             booking("b2", "1", "nobody", "2024-04-01", "2024-04-04"), odd});
         auto view = std::make_unique<AccommodationView>(*fixture.services);
         attachModelTester(view->bookingModel());
         view->resize(1100, 700);

@@ -7,6 +7,7 @@
 #include "widgets/Button.h"
 #include "widgets/CardGrid.h"
 #include "widgets/FormWindow.h"
+#include "widgets/ListFilterBar.h"
 #include "widgets/RecordTable.h"
 #include "widgets/SearchableChoice.h"
 
@@ -19,6 +20,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -323,6 +325,61 @@ private Q_SLOTS:
 
     // "Tout sélectionner" ticks the history as one range of rows; a row unticked splits it, and
     // the ticked orders stay ticked when the history is read again.
+    // The history searched by a dish, then limited to this month: the rows and the title's count
+    // follow, and "Tout sélectionner" ticks only the orders shown.
+    void historySearchedAndLimitedToThisMonth() {
+        AppFixture fixture; // today: 2 May 2024
+        const auto order = [](const QString &id, const QString &table, const QString &dish,
+                              const QString &created) {
+            return QJsonObject{
+                {"id", id},
+                {"tableNumber", table},
+                {"items", QJsonArray{QJsonObject{{"name", dish}, {"quantity", 1}, {"priceAtOrder", 9000}}}},
+                {"totalPrice", 9000},
+                {"status", "Payé"},
+                {"createdAt", created}};
+        };
+        fixture.set(CollectionId::Orders,
+                    {order("o4", "2", "Koba", "2024-05-02T09:00:00.000Z"),
+                     order("o3", "5", "ZÉBU grillé", "2024-05-01T12:00:00.000Z"),
+                     order("o2", "3", "Zébu aux baies roses", "2024-04-20T12:00:00.000Z"),
+                     order("o1", "3", "Crêpe", "2024-03-20T12:00:00.000Z")});
+        OrdersTab panel(*fixture.services, fixture.host.get());
+        panel.show();
+        click(panel.historyToggle());
+        OrderHistoryModel *model = panel.historyModel();
+        attachModelTester(model);
+        ListFilterBar *bar = panel.historyFilter();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(panel.historyTitle()->text(), "Historique restauration (4)");
+
+        QSignalSpy filtered(bar, &ListFilterBar::filterChanged);
+        QTest::keyClicks(bar->searchField(), "zebu");
+        QVERIFY(filtered.wait());
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(model->orderIdAt(0), "o3");
+        QCOMPARE(model->orderIdAt(1), "o2");
+        QCOMPARE(panel.historyTitle()->text(), "Historique restauration (2)");
+        QCOMPARE(bar->resultLabel()->text(), "2 résultats");
+
+        bar->quickButton(Period::Quick::ThisMonth)->click();
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(model->orderIdAt(0), "o3");
+        QCOMPARE(panel.historyTitle()->text(), "Historique restauration (1)");
+
+        bar->searchField()->clear();
+        bar->flushTyping();
+        QCOMPARE(model->rowCount(), 2);
+        click(panel.selectAllBox());
+        QCOMPARE(model->selectedIds(), (QStringList{"o4", "o3"}));
+
+        bar->everyDateButton()->click();
+        QCOMPARE(model->rowCount(), 4);
+        QCOMPARE(panel.historyTitle()->text(), "Historique restauration (4)");
+        QVERIFY(bar->resultLabel()->text().isEmpty());
+        QCOMPARE(model->selectedIds(), (QStringList{"o4", "o3"}));
+    }
+
     void historySelectionByRange() {
         AppFixture fixture;
         QJsonArray orders;
