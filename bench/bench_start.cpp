@@ -257,10 +257,10 @@ void firstOpeningOfAView(benchmark::State &state) {
         state.ResumeTiming();
     }
     useAccessibility(false);
-    state.SetLabel(
-        (view + (state.range(0) == 0 ? QStringLiteral(", empty store") : QStringLiteral(", years of data")) +
-         (state.range(2) == 1 ? QStringLiteral(", screen reader") : QString()))
-            .toStdString());
+    const QString label =
+        view + (state.range(0) == 0 ? QStringLiteral(", empty store") : QStringLiteral(", years of data")) +
+        (state.range(2) == 1 ? QStringLiteral(", screen reader") : QString());
+    state.SetLabel(label.toStdString());
 }
 BENCHMARK(firstOpeningOfAView)
     ->ArgsProduct({{0, 1}, {2, 3}, {0, 1}})
