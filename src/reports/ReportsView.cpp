@@ -235,17 +235,32 @@ void ReportsView::step(int direction) {
 }
 
 void ReportsView::schedule() {
+    // A view out of sight computes its report when it is shown again.
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
     m_computing = true;
     m_status->setText(QStringLiteral("Calcul du rapport…"));
     m_status->setVisible(true);
     m_recompute->start();
 }
 
+void ReportsView::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (m_stale) {
+        m_stale = false;
+        schedule();
+    }
+}
+
 void ReportsView::compute() {
     const ReportPeriod chosen = period();
     const ReportKind kind = reportKind();
-    m_periodLabel->setText(reportTitle(kind) + QStringLiteral(" — ") + chosen.label() +
-                           QStringLiteral(", comparée à ") + chosen.previous().label());
+    const QString before = chosen.previous().label();
+    m_periodLabel->setText(
+        reportTitle(kind) + QStringLiteral(" — ") + chosen.label() + QStringLiteral(", comparée à ") +
+        (before.startsWith(QLatin1StringView("du ")) ? QStringLiteral("la période ") : QString()) + before);
     for (const Worker &worker : std::as_const(m_workers))
         worker.cancel->store(true);
     const int generation = ++m_generation;

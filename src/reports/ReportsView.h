@@ -67,6 +67,9 @@ Q_SIGNALS:
     // A computed report is shown.
     void reportShown();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void periodKindChosen();
     void step(int direction);
@@ -101,7 +104,8 @@ private:
     QList<QWidget *> m_tableCards;
     QList<QTableView *> m_tableViews;
     domain::Report m_report;
-    bool m_computing = false;
+    bool m_computing = true; // until the first report is shown
+    bool m_stale = true;     // a report is to be computed when the view is shown
     int m_generation = 0;
     // The workers still running, each with the flag that tells it to stop early.
     struct Worker {

@@ -487,6 +487,32 @@ private Q_SLOTS:
         QCOMPARE(figureOf(report, "Ventes TTC", true), "24000.00");
     }
 
+    void manyOrdersAreAddedUpAcrossWorkers() {
+        // Enough orders to be read by several workers: 6 000 orders of one pizza and one juice,
+        // one every ten minutes from 1 December, half of them at table 1.
+        QJsonArray orders;
+        for (int i = 0; i < 6000; ++i) {
+            const QDateTime created = QDateTime(december, QTime(0, 5), Qt::LocalTime).addSecs(600LL * i);
+            orders.append(order("x", "Payé", isoMoment(created),
+                                {line("m1", "menu", "Pizza", 1, 20000), line("m2", "menu", "", 2, 5000)},
+                                30000, {{"tableNumber", i % 2 ? "1" : "2"}}, 20));
+        }
+        RecordSet records;
+        records.set(CollectionId::Menu, fixture().list(CollectionId::Menu));
+        records.set(CollectionId::Orders, orders);
+        // 6 000 × 10 min = 41 days 16 h: the orders of December are the first 4 464.
+        const Report report = restaurantReport(records, month);
+        const ReportTable &items = tableNamed(report, "Ventes par article");
+        QCOMPARE(cellOf(items, "Pizza", "Quantité"), "4464.00");
+        // The juice lines carry no name: the menu's is shown.
+        QCOMPARE(cellOf(items, "Jus", "Quantité"), "8928.00");
+        QCOMPARE(cellOf(items, "Total", "Montant TTC"), "160704000.00");
+        QCOMPARE(cellOf(tableNamed(report, "Commandes par table"), "Table 1", "Commandes"), "2232.00");
+        QCOMPARE(cellOf(tableNamed(report, "Commandes par heure"), "00 h – 01 h", "Commandes"), "186.00");
+        QCOMPARE(cellOf(tableNamed(report, "Ventes par catégorie"), "Boisson", "Montant HT"), "44640000.00");
+        QCOMPARE(report.chart.series.at(0).values.at(30), 144.0 * 36000);
+    }
+
     void stock_data() {
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("column");

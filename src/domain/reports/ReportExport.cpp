@@ -40,8 +40,14 @@ void appendNumber(QByteArray &out, double value, int decimals, bool fixed) {
 }
 
 void appendText(QByteArray &out, const QString &text) {
-    const bool quote = text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('"')) ||
-                       text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    bool quote = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u';' || u == u'"' || u == u'\n' || u == u'\r') {
+            quote = true;
+            break;
+        }
+    }
     if (!quote) {
         out.append(text.toUtf8());
         return;
@@ -262,10 +268,17 @@ void LedgerTable::row(qsizetype index, QList<ReportCell> &cells) const {
     const LedgerRow row = m_ledger->row(index);
     const Ledger::Entry &entry = m_ledger->entry(index);
     cells.resize(5);
-    // A YYYY-MM-DD date is that very day; a moment is on its local day.
+    // A YYYY-MM-DD date is that very day; a moment is on its local day, the day of the previous
+    // row reused while the moments stay within it (the rows come in date order).
     QDate day = row.date.size() == 10 ? QDate::fromString(row.date, Qt::ISODate) : QDate();
-    if (!day.isValid() && entry.instant != std::numeric_limits<qint64>::min())
-        day = QDateTime::fromMSecsSinceEpoch(entry.instant).toLocalTime().date();
+    if (!day.isValid() && entry.instant != std::numeric_limits<qint64>::min()) {
+        if (entry.instant < m_dayStart || entry.instant >= m_dayEnd) {
+            m_day = QDateTime::fromMSecsSinceEpoch(entry.instant).toLocalTime().date();
+            m_dayStart = QDateTime(m_day, QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch();
+            m_dayEnd = QDateTime(m_day.addDays(1), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch();
+        }
+        day = m_day;
+    }
     cells[0] = ReportCell::ofDate(day);
     cells[1] = ReportCell::ofText(entry.kind == Ledger::Kind::Revenue   ? QStringLiteral("Recette")
                                   : entry.kind == Ledger::Kind::Expense ? QStringLiteral("Dépense")

@@ -53,6 +53,10 @@ public:
 
 private:
     std::shared_ptr<const Ledger> m_ledger;
+    // The local day of the last moment read, with its bounds.
+    mutable QDate m_day;
+    mutable qint64 m_dayStart = 0;
+    mutable qint64 m_dayEnd = 0;
 };
 
 } // namespace orvalia::domain

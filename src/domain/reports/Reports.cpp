@@ -4,6 +4,7 @@
 #include "domain/Records.h"
 #include "domain/Settings.h"
 #include "domain/frontdesk/Booking.h"
+#include "domain/frontdesk/RecordIndexes.h"
 #include "domain/frontdesk/Room.h"
 #include "domain/ledger/Ledger.h"
 #include "domain/personnel/Employee.h"
@@ -20,7 +21,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <thread>
 #include <vector>
 
 namespace orvalia::domain {
@@ -322,8 +325,19 @@ Report lodgingReport(const Records &records, const ReportPeriod &period) {
     LodgingSums total;
     const qint64 first = period.first.toJulianDay();
     const qint64 last = period.last.toJulianDay();
-    for (const QJsonValue &value : records.list(CollectionId::Bookings)) {
-        const QJsonObject record = value.toObject();
+    // The bookings' days are kept beside them: those wholly before or after the period are not read.
+    const std::shared_ptr<const BookingSpans> spans = bookingSpans(records);
+    const QString firstText = dayText(period.first);
+    const QString lastText = dayText(period.last);
+    const RecordList &bookings = records.list(CollectionId::Bookings);
+    for (qsizetype i = 0; i < bookings.size(); ++i) {
+        if (i < static_cast<qsizetype>(spans->spans.size())) {
+            const BookingSpans::Span &span = spans->spans[static_cast<std::size_t>(i)];
+            if (span.start.size() >= 10 && span.end.size() >= 10 &&
+                (QStringView(span.start).left(10) > lastText || QStringView(span.end).left(10) <= firstText))
+                continue;
+        }
+        const QJsonObject record = bookings.at(i).toObject();
         const QDate start =
             QDate::fromString(textField(record, QLatin1StringView("startDate")).left(10), Qt::ISODate);
         const QDate end =
@@ -456,6 +470,131 @@ struct OrderCount {
     double withTax = 0;
 };
 
+// What the orders are read against: the same for every worker, only read.
+struct OrderContext {
+    const InstantBuckets *instants = nullptr;
+    QHash<QString, QString> menuCategory;
+    QHash<QString, QString> stockCategory;
+    QHash<QString, QString> roomNumbers;
+    double settingsRate = 0;
+};
+
+// The sums over some of the orders; those of several workers are added up.
+struct OrderSums {
+    QHash<QString, Sales> byItem;
+    QHash<QString, QJsonObject> unnamed; // lines without a name, to be named afterwards
+    std::map<QString, OrderCount> byPlace;
+    std::map<int, OrderCount> byHour;
+    std::vector<double> parts;
+    OrderCount all;
+    double beforeTax = 0;
+
+    void add(OrderSums &&other) {
+        for (auto it = other.byItem.cbegin(); it != other.byItem.cend(); ++it) {
+            Sales &sales = byItem[it.key()];
+            if (sales.category.isEmpty()) {
+                sales.name = it->name;
+                sales.category = it->category;
+            }
+            sales.quantity += it->quantity;
+            sales.beforeTax += it->beforeTax;
+            sales.withTax += it->withTax;
+        }
+        unnamed.insert(other.unnamed);
+        for (const auto &[place, count] : other.byPlace) {
+            byPlace[place].orders += count.orders;
+            byPlace[place].withTax += count.withTax;
+        }
+        for (const auto &[hour, count] : other.byHour) {
+            byHour[hour].orders += count.orders;
+            byHour[hour].withTax += count.withTax;
+        }
+        for (std::size_t i = 0; i < parts.size() && i < other.parts.size(); ++i)
+            parts[i] += other.parts[i];
+        all.orders += other.all.orders;
+        all.withTax += other.all.withTax;
+        beforeTax += other.beforeTax;
+    }
+};
+
+// The local hour of a moment; moments of one hour in UTC share it, so that orders in time order
+// seldom convert their moment.
+class LocalHours {
+public:
+    int hourOf(qint64 ms) {
+        const qint64 key = ms >= 0 ? ms / 3'600'000 : (ms - 3'599'999) / 3'600'000;
+        if (key != m_key) {
+            m_key = key;
+            m_hour = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().time().hour();
+        }
+        return m_hour;
+    }
+
+private:
+    qint64 m_key = std::numeric_limits<qint64>::min();
+    int m_hour = 0;
+};
+
+// Reads the orders at `positions` (a list of its own: a list is read by one thread at a time) and
+// adds them up as cashInFigures and orderPlace count them.
+void readOrders(const RecordList &orders, const OrderDigest &digest, const std::vector<qsizetype> &positions,
+                std::size_t from, std::size_t to, const OrderContext &context, OrderSums &sums) {
+    LocalHours hours;
+    for (std::size_t p = from; p < to; ++p) {
+        const qsizetype position = positions[p];
+        const OrderDigest::Entry &entry = digest.entries[static_cast<std::size_t>(position)];
+        const QJsonObject order = orders.at(position).toObject();
+        CashInFigures figures;
+        figures.subtotal = entry.total;
+        const QJsonValue kept = order.value(QLatin1StringView("taxRate"));
+        figures.rate = entry.state == OrderDigest::State::Paid && kept.isDouble() ? kept.toDouble()
+                                                                                  : context.settingsRate;
+        figures.tax = roundMoney(figures.subtotal * figures.rate / 100.0);
+        figures.total = roundMoney(figures.subtotal + figures.tax);
+        const double factor = 1.0 + figures.rate / 100.0;
+        for (const QJsonValue &value : order.value(QLatin1StringView("items")).toArray()) {
+            const QJsonObject lineRecord = value.toObject();
+            const OrderLine line = OrderLine::fromJson(lineRecord);
+            const QString key =
+                line.source + QLatin1Char(':') + (line.itemId.isEmpty() ? line.name : line.itemId);
+            Sales &sales = sums.byItem[key];
+            if (sales.category.isEmpty()) {
+                if (line.name.isEmpty())
+                    sums.unnamed.insert(key, lineRecord);
+                sales.name = line.name;
+                const QString category = line.isStock() ? context.stockCategory.value(line.itemId)
+                                                        : context.menuCategory.value(line.itemId);
+                sales.category = !category.isEmpty() ? category
+                                 : line.isStock()    ? QStringLiteral("Produit stock")
+                                                     : QStringLiteral("Menu");
+            }
+            const double amount = line.total();
+            sales.quantity += line.quantity;
+            sales.beforeTax += amount;
+            sales.withTax += amount * factor;
+        }
+        const QString roomId = textField(order, QLatin1StringView("roomId"));
+        QString place;
+        if (!roomId.isEmpty()) {
+            const QString number = context.roomNumbers.value(roomId);
+            place = QStringLiteral("Chambre ") + (number.isEmpty() ? QStringLiteral("?") : number);
+        } else {
+            const QString table = textField(order, QLatin1StringView("tableNumber"));
+            place = QStringLiteral("Table ") + (table.isEmpty() ? QStringLiteral("?") : table);
+        }
+        OrderCount &ofPlace = sums.byPlace[place];
+        ++ofPlace.orders;
+        ofPlace.withTax += figures.total;
+        OrderCount &hour = sums.byHour[hours.hourOf(entry.createdMs)];
+        ++hour.orders;
+        hour.withTax += figures.total;
+        ++sums.all.orders;
+        sums.all.withTax += figures.total;
+        sums.beforeTax += figures.subtotal;
+        sums.parts[static_cast<std::size_t>(context.instants->indexOf(entry.createdMs))] += figures.total;
+    }
+}
+
 } // namespace
 
 Report restaurantReport(const Records &records, const ReportPeriod &period) {
@@ -465,74 +604,73 @@ Report restaurantReport(const Records &records, const ReportPeriod &period) {
     const Buckets buckets(period);
     const InstantBuckets instants(buckets);
 
-    QHash<QString, QString> menuCategory;
+    OrderContext context;
+    context.instants = &instants;
+    context.settingsRate = settingsTaxRate(records.settings());
     for (const QJsonValue &value : records.list(CollectionId::Menu)) {
         const QJsonObject item = value.toObject();
-        menuCategory.insert(textField(item, QLatin1StringView("id")),
-                            textField(item, QLatin1StringView("category")));
+        context.menuCategory.insert(textField(item, QLatin1StringView("id")),
+                                    textField(item, QLatin1StringView("category")));
     }
-    QHash<QString, QString> stockCategory;
     for (const QJsonValue &value : records.list(CollectionId::Inventory)) {
         const QJsonObject item = value.toObject();
-        stockCategory.insert(textField(item, QLatin1StringView("id")),
-                             textField(item, QLatin1StringView("category")));
+        context.stockCategory.insert(textField(item, QLatin1StringView("id")),
+                                     textField(item, QLatin1StringView("category")));
+    }
+    for (const QJsonValue &value : records.list(CollectionId::Rooms)) {
+        const QJsonObject room = value.toObject();
+        const QString id = textField(room, QLatin1StringView("id"));
+        if (!context.roomNumbers.contains(id))
+            context.roomNumbers.insert(id, textField(room, QLatin1StringView("number")));
     }
 
-    QHash<QString, Sales> byItem;
-    std::map<QString, Sales> byCategory;
-    std::map<QString, OrderCount> byPlace;
-    std::map<int, OrderCount> byHour;
-    std::vector<double> parts(static_cast<std::size_t>(buckets.size()));
-    OrderCount all;
-    double allBeforeTax = 0;
-
+    // The orders of the history created in the period, found on the digest without reading them.
     const std::shared_ptr<const OrderDigest> digest = orderDigest(records);
-    const RecordList &orders = records.list(CollectionId::Orders);
+    std::vector<qsizetype> positions;
     for (std::size_t i = 0; i < digest->entries.size(); ++i) {
         const OrderDigest::Entry &entry = digest->entries[i];
-        if (entry.state != OrderDigest::State::Paid && entry.state != OrderDigest::State::AddedToBill)
-            continue;
-        const int part = instants.indexOf(entry.createdMs);
-        if (part < 0)
-            continue;
-        const QJsonObject order = orders.at(static_cast<qsizetype>(i)).toObject();
-        const CashInFigures figures = cashInFigures(records, order);
-        const double factor = 1.0 + figures.rate / 100.0;
-        for (const QJsonValue &value : order.value(QLatin1StringView("items")).toArray()) {
-            const QJsonObject lineRecord = value.toObject();
-            const OrderLine line = OrderLine::fromJson(lineRecord);
-            const QString key =
-                line.source + QLatin1Char(':') + (line.itemId.isEmpty() ? line.name : line.itemId);
-            Sales &sales = byItem[key];
-            if (sales.name.isEmpty()) {
-                sales.name = line.name.isEmpty() ? resolveOrderLineName(records, lineRecord) : line.name;
-                const QString category =
-                    line.isStock() ? stockCategory.value(line.itemId) : menuCategory.value(line.itemId);
-                sales.category = !category.isEmpty() ? category
-                                 : line.isStock()    ? QStringLiteral("Produit stock")
-                                                     : QStringLiteral("Menu");
-            }
-            const double amount = line.total();
-            sales.quantity += line.quantity;
-            sales.beforeTax += amount;
-            sales.withTax += amount * factor;
-            Sales &ofCategory = byCategory[sales.category];
-            ofCategory.quantity += line.quantity;
-            ofCategory.beforeTax += amount;
-            ofCategory.withTax += amount * factor;
-        }
-        OrderCount &place = byPlace[orderPlace(records, order)];
-        ++place.orders;
-        place.withTax += figures.total;
-        OrderCount &hour =
-            byHour[QDateTime::fromMSecsSinceEpoch(entry.createdMs).toLocalTime().time().hour()];
-        ++hour.orders;
-        hour.withTax += figures.total;
-        ++all.orders;
-        all.withTax += figures.total;
-        allBeforeTax += figures.subtotal;
-        parts[static_cast<std::size_t>(part)] += figures.total;
+        if ((entry.state == OrderDigest::State::Paid || entry.state == OrderDigest::State::AddedToBill) &&
+            instants.indexOf(entry.createdMs) >= 0)
+            positions.push_back(static_cast<qsizetype>(i));
     }
+    // Reading an order costs most: years of them are read by several workers, each over its own
+    // copy of the list.
+    const std::size_t workers =
+        positions.size() < 4000 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    std::vector<OrderSums> partial(workers);
+    std::vector<RecordList> lists(workers, records.list(CollectionId::Orders));
+    for (OrderSums &sums : partial)
+        sums.parts.assign(static_cast<std::size_t>(buckets.size()), 0.0);
+    const auto chunk = [&](std::size_t w) {
+        const std::size_t from = positions.size() * w / workers;
+        const std::size_t to = positions.size() * (w + 1) / workers;
+        readOrders(lists[w], *digest, positions, from, to, context, partial[w]);
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t w = 1; w < workers; ++w)
+        threads.emplace_back(chunk, w);
+    chunk(0);
+    for (std::thread &thread : threads)
+        thread.join();
+    OrderSums sums = std::move(partial[0]);
+    for (std::size_t w = 1; w < workers; ++w)
+        sums.add(std::move(partial[w]));
+    for (auto it = sums.unnamed.cbegin(); it != sums.unnamed.cend(); ++it)
+        sums.byItem[it.key()].name = resolveOrderLineName(records, it.value());
+
+    const QHash<QString, Sales> &byItem = sums.byItem;
+    std::map<QString, Sales> byCategory;
+    for (auto it = byItem.cbegin(); it != byItem.cend(); ++it) {
+        Sales &ofCategory = byCategory[it->category];
+        ofCategory.quantity += it->quantity;
+        ofCategory.beforeTax += it->beforeTax;
+        ofCategory.withTax += it->withTax;
+    }
+    const std::map<QString, OrderCount> &byPlace = sums.byPlace;
+    const std::map<int, OrderCount> &byHour = sums.byHour;
+    const std::vector<double> &parts = sums.parts;
+    const OrderCount &all = sums.all;
+    const double allBeforeTax = sums.beforeTax;
 
     std::vector<Sales> items;
     items.reserve(static_cast<std::size_t>(byItem.size()));
@@ -826,10 +964,12 @@ Report personnelReport(const Records &records, const ReportPeriod &period) {
     QHash<QString, PaySums> byEmployee;
     PaySums total;
     for (const QJsonValue &value : records.list(CollectionId::PayrollRecords)) {
-        const PayrollRecord record = PayrollRecord::fromJson(value.toObject());
-        const qsizetype month = months.indexOf(record.period);
+        const QJsonObject stored = value.toObject();
+        // Only the slips of the period's months are read whole.
+        const qsizetype month = months.indexOf(textField(stored, QLatin1StringView("period")));
         if (month < 0)
             continue;
+        const PayrollRecord record = PayrollRecord::fromJson(stored);
         byMonth[static_cast<std::size_t>(month)].add(record);
         byEmployee[record.employeeId].add(record);
         total.add(record);
