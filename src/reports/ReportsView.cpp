@@ -5,7 +5,10 @@
 #include "ReportTableModel.h"
 #include "domain/Clock.h"
 #include "domain/Formatting.h"
+#include "domain/ledger/Ledger.h"
 #include "domain/reports/ReportExport.h"
+#include "domain/restaurant/MovementList.h"
+#include "domain/restaurant/Orders.h"
 #include "exports/XlsxExport.h"
 #include "store/Collections.h"
 #include "widgets/AppServices.h"
@@ -21,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QTabBar>
@@ -93,6 +97,7 @@ ReportsView::ReportsView(AppServices &services, QWidget *parent)
     , m_periodLabel(new QLabel)
     , m_tabs(new QTabBar)
     , m_status(new QLabel)
+    , m_busy(new QProgressBar)
     , m_csv(new Button(QStringLiteral("Exporter CSV"), Button::Kind::Secondary))
     , m_xlsx(new Button(QStringLiteral("Exporter XLSX"), Button::Kind::Secondary))
     , m_pdf(new Button(QStringLiteral("Exporter PDF"), Button::Kind::Primary))
@@ -141,6 +146,11 @@ ReportsView::ReportsView(AppServices &services, QWidget *parent)
     m_tabs->setAccessibleName(QStringLiteral("Rapport"));
     m_tabs->setExpanding(false);
     m_status->setObjectName(QStringLiteral("mutedText"));
+    m_busy->setObjectName(QStringLiteral("loadingBar"));
+    m_busy->setRange(0, 0);
+    m_busy->setTextVisible(false);
+    m_busy->setFixedHeight(6);
+    m_busy->setAccessibleName(QStringLiteral("Calcul du rapport"));
 
     auto *chartCard = new Card(QStringLiteral("Graphique"));
     chartCard->body()->addWidget(m_chart);
@@ -168,6 +178,7 @@ ReportsView::ReportsView(AppServices &services, QWidget *parent)
     layout->addWidget(m_periodLabel);
     layout->addWidget(m_tabs);
     layout->addWidget(m_status);
+    layout->addWidget(m_busy);
     layout->addWidget(scroll, 1);
 
     m_recompute->setSingleShot(true);
@@ -243,6 +254,11 @@ void ReportsView::schedule() {
     m_computing = true;
     m_status->setText(QStringLiteral("Calcul du rapport…"));
     m_status->setVisible(true);
+    m_busy->setVisible(true);
+    // The report shown no longer answers the choice: it is not exported.
+    m_csv->setEnabled(false);
+    m_xlsx->setEnabled(false);
+    m_pdf->setEnabled(false);
     m_recompute->start();
 }
 
@@ -267,10 +283,16 @@ void ReportsView::compute() {
     m_computing = true;
     m_status->setText(QStringLiteral("Calcul du rapport…"));
     m_status->setVisible(true);
+    m_busy->setVisible(true);
     m_csv->setEnabled(false);
     m_xlsx->setEnabled(false);
     m_pdf->setEnabled(false);
 
+    // The values kept beside the long lists are brought in line with the last changes here (they
+    // follow them one record at a time), so that the worker finds them made.
+    prepareLedger(m_services.collections);
+    orderDigest(m_services.collections);
+    movementList(m_services.collections);
     auto snapshot = std::make_shared<const RecordsSnapshot>(m_services.collections);
     auto cancel = std::make_shared<std::atomic_bool>(false);
     auto result = std::make_shared<Report>();
@@ -291,6 +313,7 @@ void ReportsView::showReport(Report report) {
     m_report = std::move(report);
     m_computing = false;
     m_status->setVisible(false);
+    m_busy->setVisible(false);
     m_csv->setEnabled(true);
     m_xlsx->setEnabled(true);
     m_pdf->setEnabled(true);

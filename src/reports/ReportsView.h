@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QTabBar;
 class QTableView;
 class QThread;
@@ -54,6 +55,7 @@ public:
     QTabBar *reportTabs() const { return m_tabs; }
     QLabel *periodLabel() const { return m_periodLabel; }
     QLabel *statusLabel() const { return m_status; }
+    QProgressBar *busyBar() const { return m_busy; }
     widgets::Button *csvButton() const { return m_csv; }
     widgets::Button *xlsxButton() const { return m_xlsx; }
     widgets::Button *pdfButton() const { return m_pdf; }
@@ -92,6 +94,7 @@ private:
     QLabel *m_periodLabel;
     QTabBar *m_tabs;
     QLabel *m_status;
+    QProgressBar *m_busy;
     widgets::Button *m_csv;
     widgets::Button *m_xlsx;
     widgets::Button *m_pdf;

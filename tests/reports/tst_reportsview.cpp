@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -72,8 +73,15 @@ private Q_SLOTS:
 
         // Another report: the lodging one, over the same month.
         view.reportTabs()->setCurrentIndex(1);
+        // Meanwhile the view says that it computes.
+        QVERIFY(view.isComputing());
+        QVERIFY(view.statusLabel()->isVisible());
+        QCOMPARE(view.statusLabel()->text(), "Calcul du rapport…");
+        QVERIFY(view.busyBar()->isVisible());
+        QVERIFY(!view.csvButton()->isEnabled());
         QTRY_COMPARE(view.report().kind, ReportKind::Lodging);
         QTRY_VERIFY(!view.isComputing());
+        QVERIFY(!view.busyBar()->isVisible());
         QCOMPARE(view.tableViews().size(), 2);
         QCOMPARE(view.figureValues().at(0)->text(), "0 %");
 
