@@ -30,6 +30,9 @@ QByteArray buildDocumentPdf(const QStringList &lines, const QString &pageFormat)
     case DocumentKind::ClientForm:
         pages = layoutClientForm(lines, logo);
         break;
+    case DocumentKind::Report:
+        pages = layoutReport(lines, logo);
+        break;
     case DocumentKind::ThermalReceipt:
     case DocumentKind::Generic:
         pages = layoutGenericDocument(lines, a5 ? 60 : 88);

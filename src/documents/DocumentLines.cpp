@@ -70,6 +70,9 @@ DocumentKind recognizeDocumentKind(const QStringList &lines, const QString &page
         return DocumentKind::PaySlip;
     if (firstLineContaining(lines, u"FORMULAIRE CLIENT") >= 0)
         return DocumentKind::ClientForm;
+    // A report: the establishment block, then this marker line.
+    if (lineAt(lines, 4) == u"RAPPORT")
+        return DocumentKind::Report;
     return DocumentKind::Generic;
 }
 

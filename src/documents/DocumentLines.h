@@ -20,7 +20,7 @@ inline constexpr QStringView kLogoLinePrefix = u"__HOTEL_LOGO_JPEG__:";
 // The logo of the first logo line, or nothing when there is no such line or it is malformed.
 std::optional<LogoImage> parseLogoLine(const QStringList &lines);
 
-enum class DocumentKind { Invoice, ThermalReceipt, PaySlip, ClientForm, Generic };
+enum class DocumentKind { Invoice, ThermalReceipt, PaySlip, ClientForm, Report, Generic };
 
 // The layout the lines call for on a (lower-cased) page format.
 DocumentKind recognizeDocumentKind(const QStringList &lines, const QString &pageFormat);

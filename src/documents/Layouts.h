@@ -19,6 +19,9 @@ QList<PageContent> layoutPaySlip(const QStringList &lines, const std::optional<L
 
 QList<PageContent> layoutClientForm(const QStringList &lines, const std::optional<LogoImage> &logo);
 
+// A report of a period: its figures and tables, paginated (see ReportLayout.cpp for its lines).
+QList<PageContent> layoutReport(const QStringList &lines, const std::optional<LogoImage> &logo);
+
 // An invoice on a thermal roll of the given width in points: one page as tall as the receipt.
 struct ReceiptPage {
     PageContent content;

@@ -4,6 +4,7 @@
 #include "dashboard/DashboardView.h"
 #include "frontdesk/FrontDeskViews.h"
 #include "personnel/PersonnelViews.h"
+#include "reports/ReportsView.h"
 #include "restaurant/RestaurantViews.h"
 #include "shell/Shell.h"
 
@@ -16,6 +17,7 @@ using namespace orvalia::restaurant;
 using namespace orvalia::personnel;
 using namespace orvalia::accounting;
 using namespace orvalia::dashboard;
+using namespace orvalia::reports;
 
 namespace orvalia::host {
 
@@ -28,6 +30,7 @@ void installViews(ShellEnvironment &environment) {
     environment.views.insert(QStringLiteral("billing"), createBillingView);
     environment.views.insert(QStringLiteral("accounting"), createAccountingView);
     environment.views.insert(QStringLiteral("personnel"), createPersonnelView);
+    environment.views.insert(QStringLiteral("reports"), createReportsView);
 
     // The long histories are read on a worker thread after the start; a view shows that it is
     // loading until the lists it reads are there.
@@ -42,6 +45,8 @@ void installViews(ShellEnvironment &environment) {
         {QStringLiteral("inventory"), {StockMovements}},
         {QStringLiteral("accounting"), {Transactions, Bookings, Orders}},
         {QStringLiteral("personnel"), {Employees, PayrollRecords}},
+        {QStringLiteral("reports"),
+         {Transactions, Bookings, Orders, StockMovements, Employees, PayrollRecords}},
     };
 }
 

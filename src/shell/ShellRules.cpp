@@ -23,6 +23,7 @@ const QList<ShellView> &shellViews() {
         {QStringLiteral("billing"), QStringLiteral("Facturation Client"), QStringLiteral("billing")},
         {QStringLiteral("personnel"), QStringLiteral("Personnels"), QStringLiteral("personnel")},
         {QStringLiteral("accounting"), QStringLiteral("Comptabilité"), QStringLiteral("accounting")},
+        {QStringLiteral("reports"), QStringLiteral("Rapports"), QStringLiteral("file")},
     };
     return views;
 }

@@ -303,7 +303,11 @@ private Q_SLOTS:
         QCOMPARE(userInitial(QStringLiteral("  hery")), QStringLiteral("H"));
         QCOMPARE(userInitial(QStringLiteral("   ")), QStringLiteral("U"));
         QCOMPARE(shellView(QStringLiteral("nowhere")).id, QStringLiteral("dashboard"));
-        QCOMPARE(shellViews().size(), 9);
+        QCOMPARE(shellViews().size(), 10);
+        // "Rapports" comes after "Comptabilité".
+        QCOMPARE(shellViews().at(8).id, QStringLiteral("accounting"));
+        QCOMPARE(shellViews().at(9).id, QStringLiteral("reports"));
+        QCOMPARE(shellViews().at(9).name, QStringLiteral("Rapports"));
     }
 };
 
