@@ -30,10 +30,14 @@ MainWindow::MainWindow(const ApplicationContext &context, RecordStore &store, co
         m_ownFiles = std::make_unique<QtFileDialogs>(this);
         files = m_ownFiles.get();
     }
-    SavePdfCommand(*files).registerWith(m_commands);
-    SavePdf saveThroughHost = [this](const QString &defaultName, const QStringList &lines,
-                                     const QString &format) {
-        return savePdf(&m_commands, *m_dialogs, defaultName, lines, format);
+    const SavePdfCommand saveCommand(*files);
+    saveCommand.registerWith(m_commands);
+    SavePdf saveThroughHost = [this, saveCommand](const QString &defaultName, const PdfLines &lines,
+                                                  const QString &format) {
+        if (lines.isStreamed())
+            return tellPdfSaveOutcome(
+                *m_dialogs, saveCommand.save(defaultName, singleLineSource(lines.source()), format));
+        return savePdf(&m_commands, *m_dialogs, defaultName, lines.list(), format);
     };
     ShellEnvironment environment{store, clock,           ids, *m_dialogs, *files, firstRun,
                                  this,  saveThroughHost, {},  {}};

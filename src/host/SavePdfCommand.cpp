@@ -32,15 +32,25 @@ QString SavePdfCommand::withPdfExtension(const QString &path) {
     return path.left(dot + 1) + u"pdf";
 }
 
+namespace {
+
+QString pageFormatOf(const QJsonValue &format) {
+    return format.isString() ? format.toString().toLower() : QStringLiteral("a4");
+}
+
+CommandResult writeFailure(const QSaveFile &file) {
+    return CommandResult::failure(QStringLiteral("Échec de l'écriture PDF: ") + file.errorString());
+}
+
+} // namespace
+
 CommandResult SavePdfCommand::run(const QJsonObject &arguments) const {
     const QString chosen = m_files.saveFileName(suggestedFileName(arguments.value(u"defaultName").toString()),
                                                 QStringLiteral("Document PDF"), QStringLiteral("pdf"));
     if (chosen.isEmpty())
         return CommandResult::success(QString());
     const QString path = withPdfExtension(chosen);
-
-    const QJsonValue format = arguments.value(u"pageFormat");
-    const QString pageFormat = format.isString() ? format.toString().toLower() : QStringLiteral("a4");
+    const QString pageFormat = pageFormatOf(arguments.value(u"pageFormat"));
 
     QStringList lines;
     const QJsonArray array = arguments.value(u"lines").toArray();
@@ -54,7 +64,27 @@ CommandResult SavePdfCommand::run(const QJsonObject &arguments) const {
     // leaves a truncated PDF in place of the previous one.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
-        return CommandResult::failure(QStringLiteral("Échec de l'écriture PDF: ") + file.errorString());
+        return writeFailure(file);
+    return CommandResult::success(path);
+}
+
+CommandResult SavePdfCommand::save(const QString &defaultName, const LineSource &lines,
+                                   const QString &pageFormat) const {
+    const QString chosen = m_files.saveFileName(suggestedFileName(defaultName),
+                                                QStringLiteral("Document PDF"), QStringLiteral("pdf"));
+    if (chosen.isEmpty())
+        return CommandResult::success(QString());
+    const QString path = withPdfExtension(chosen);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return writeFailure(file);
+    if (!writeDocumentPdf(lines, pageFormat.toLower(), file)) {
+        file.cancelWriting();
+        return writeFailure(file);
+    }
+    if (!file.commit())
+        return writeFailure(file);
     return CommandResult::success(path);
 }
 

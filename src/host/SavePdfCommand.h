@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/DocumentEngine.h"
 #include "widgets/CommandBridge.h"
 
 #include <QByteArray>
@@ -32,6 +33,11 @@ public:
     // Arguments already checked by the dispatcher: defaultName (text), lines (texts), pageFormat
     // (text, or missing or null for "a4").
     widgets::CommandResult run(const QJsonObject &arguments) const;
+
+    // The same for lines handed one by one (a long document): the PDF is written to the file page
+    // by page as the lines come.
+    widgets::CommandResult save(const QString &defaultName, const documents::LineSource &lines,
+                                const QString &pageFormat) const;
 
     // Adds a copy of the command, with its argument checks, to the dispatcher.
     void registerWith(CommandDispatcher &dispatcher) const;

@@ -22,10 +22,51 @@ namespace orvalia::widgets {
 class DialogService;
 class FileDialogs;
 
+// The lines of a document to save: a list, or a source that hands them one by one, so that a
+// document of thousands of pages is written as its lines are composed and never held whole. A
+// source may be called more than once and hands the same lines each time.
+class PdfLines {
+public:
+    using Sink = std::function<void(const QString &line)>;
+    using Source = std::function<void(const Sink &line)>;
+
+    PdfLines(QStringList lines) // NOLINT: every document but the long ones is a list
+        : m_list(std::move(lines)) {}
+    static PdfLines streamed(Source source) {
+        PdfLines lines{QStringList()};
+        lines.m_source = std::move(source);
+        return lines;
+    }
+
+    bool isStreamed() const { return bool(m_source); }
+    // The list; empty for a source.
+    const QStringList &list() const { return m_list; }
+    const Source &source() const { return m_source; }
+    void forEach(const Sink &line) const {
+        if (m_source) {
+            m_source(line);
+            return;
+        }
+        for (const QString &each : m_list)
+            line(each);
+    }
+    QStringList toList() const {
+        if (!m_source)
+            return m_list;
+        QStringList all;
+        m_source([&all](const QString &line) { all.append(line); });
+        return all;
+    }
+
+private:
+    QStringList m_list;
+    Source m_source;
+};
+
 // Saves document lines as a PDF where the user chooses and tells the user the outcome; true
 // when a file was written.
 using SavePdf =
-    std::function<bool(const QString &defaultName, const QStringList &lines, const QString &pageFormat)>;
+    std::function<bool(const QString &defaultName, const PdfLines &lines, const QString &pageFormat)>;
 // Composes and saves an invoice of the given kind ("order", "client-bill") for a record.
 using PrintInvoice =
     std::function<void(const QString &kind, const QJsonObject &record, const QString &pageFormat)>;
