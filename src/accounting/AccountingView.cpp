@@ -250,7 +250,8 @@ void AccountingView::printRestaurantStatement(const QString &pageFormat) {
         if (m_services.savePdf)
             m_services.savePdf(
                 statement.fileName,
-                PdfLines::streamed([statement](const PdfLines::Sink &line) { statement.forEachLine(line); }),
+                PdfLines::streamed([statement](const PdfLines::Sink &line) { statement.forEachLine(line); },
+                                   statement.lineCount()),
                 statement.pageFormat);
     });
 }

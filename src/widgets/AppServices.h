@@ -32,9 +32,11 @@ public:
 
     PdfLines(QStringList lines) // NOLINT: every document but the long ones is a list
         : m_list(std::move(lines)) {}
-    static PdfLines streamed(Source source) {
+    // `count`, when known, is the number of lines the source hands: the writing tells its progress.
+    static PdfLines streamed(Source source, qsizetype count = 0) {
         PdfLines lines{QStringList()};
         lines.m_source = std::move(source);
+        lines.m_count = count;
         return lines;
     }
 
@@ -42,6 +44,8 @@ public:
     // The list; empty for a source.
     const QStringList &list() const { return m_list; }
     const Source &source() const { return m_source; }
+    // The number of lines: of the list, or as announced by the source (0 when unknown).
+    qsizetype count() const { return m_source ? m_count : m_list.size(); }
     void forEach(const Sink &line) const {
         if (m_source) {
             m_source(line);
@@ -61,6 +65,7 @@ public:
 private:
     QStringList m_list;
     Source m_source;
+    qsizetype m_count = 0;
 };
 
 // Saves document lines as a PDF where the user chooses and tells the user the outcome; true

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -47,6 +48,8 @@ public:
     // Calls `line` for every line of the statement, in order; may be called again and hands the
     // same lines.
     void forEachLine(const std::function<void(const QString &line)> &line) const;
+    // The number of lines `forEachLine` hands.
+    qsizetype lineCount() const { return m_head.size() + std::max<qsizetype>(1, 2 * entryCount()); }
     // Every line at once (a short statement, or a test).
     QStringList lines() const;
 
