@@ -11,6 +11,7 @@
 // "whole document" benchmark writes the same ten years the way documents were written before
 // (every line gathered, every page drawn, then the file), for comparison. With
 // ORVALIA_BENCH_OUTPUT naming a folder, the statements written are kept there to be looked at.
+// The last benchmark opens the ten years with the preview's reader, for what the preview adds.
 #include "documents/DocumentEngine.h"
 #include "domain/Clock.h"
 #include "domain/Records.h"
@@ -22,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPdfDocument>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -195,6 +197,51 @@ void BM_StatementTenYearsWholeDocument(benchmark::State &state) {
     run(state, everything(), true, QStringLiteral("ten-years-whole"));
 }
 BENCHMARK(BM_StatementTenYearsWholeDocument)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The ten-year statement opened by the preview's reader (Qt PDF): what the preview adds to the
+// memory for the longest document. The preview shows a long document a page at a time, reading
+// the size of the page shown alone (argument 1); pages shown one under the other would read the
+// size of every page first (the larger argument).
+void BM_PreviewReadsTenYears(benchmark::State &state) {
+    TenYears &data = tenYears();
+    if (!data.error.isEmpty()) {
+        state.SkipWithError(data.error.toUtf8().constData());
+        return;
+    }
+    const QString path = data.dir.filePath(QStringLiteral("preview.pdf"));
+    {
+        const RestaurantStatement statement = statementOver(everything());
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) ||
+            !writeDocumentPdf([&statement](const LineSink &line) { statement.forEachLine(line); },
+                              statement.pageFormat, file) ||
+            !file.commit()) {
+            state.SkipWithError("the file could not be written");
+            return;
+        }
+    }
+    malloc_trim(0);
+    const double rest = statusMegabytes("VmRSS");
+    resetPeak();
+    int pages = 0;
+    for (auto _ : state) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        QPdfDocument document;
+        document.load(&file);
+        pages = document.pageCount();
+        double height = 0;
+        for (int page = 0; page < std::min(pages, int(state.range(0))); ++page)
+            height += document.pagePointSize(page).height();
+        benchmark::DoNotOptimize(height);
+    }
+    const double peak = statusMegabytes("VmHWM");
+    state.counters["pages"] = pages;
+    state.counters["rest_MB"] = rest;
+    state.counters["peak_MB"] = peak;
+    state.counters["growth_MB"] = peak - rest;
+}
+BENCHMARK(BM_PreviewReadsTenYears)->Arg(1)->Arg(1 << 30)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -33,6 +33,9 @@ constexpr int kFitWidth = 0;
 constexpr int kWholePage = 1;
 constexpr std::array<int, 8> kPercentages = {50, 75, 100, 125, 150, 200, 300, 400};
 constexpr int kThumbnailWidth = 96;
+// Beyond this many pages, the document is shown a page at a time: laying out every page at once
+// would read every page's size, tens of megabytes for a statement of years.
+constexpr int kContinuousPages = 100;
 
 // The pages of the document as small pictures, drawn when the list shows them and kept for a while.
 class PageThumbnails : public QAbstractListModel {
@@ -120,7 +123,9 @@ PdfPreview::PdfPreview(QIODevice *pdf, QWidget *parent)
     m_view->setObjectName(QStringLiteral("previewPages"));
     m_view->setAccessibleName(QStringLiteral("Aperçu du document"));
     m_view->setDocument(m_document);
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
+    m_view->setPageMode(m_document->pageCount() > kContinuousPages ? QPdfView::PageMode::SinglePage
+                                                                   : QPdfView::PageMode::MultiPage);
+    m_view->installEventFilter(this);
     m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     m_view->setPageSpacing(12);
     m_view->setDocumentMargins(QMargins(12, 12, 12, 12));
@@ -297,6 +302,15 @@ void PdfPreview::fitHeightTo(QWidget *window, int reserved) {
 }
 
 bool PdfPreview::eventFilter(QObject *watched, QEvent *event) {
+    // A page at a time, Page Down and Page Up turn the pages.
+    if (watched == m_view && event->type() == QEvent::KeyPress &&
+        m_view->pageMode() == QPdfView::PageMode::SinglePage) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp) {
+            goToPage(currentPage() + (key->key() == Qt::Key_PageDown ? 1 : -1));
+            return true;
+        }
+    }
     if (watched == m_window && event->type() == QEvent::Resize)
         setFixedHeight(std::max(280, m_window->height() - m_reserved));
     return QWidget::eventFilter(watched, event);

@@ -29,7 +29,8 @@ struct PreviewActions {
 // to the width, whole page, or a percentage), page navigation, thumbnails of the pages for a
 // long document, and the actions "Enregistrer le PDF…" and "Imprimer…". It reads the document
 // from a device that stays open while it is shown; a long document is never held whole, its
-// pages are drawn as they come into view.
+// pages are drawn as they come into view, and beyond a hundred pages it is shown a page at a time
+// (Page Down and Page Up turn them).
 class PdfPreview : public QWidget {
     Q_OBJECT
 

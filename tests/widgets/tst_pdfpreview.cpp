@@ -46,6 +46,7 @@ private Q_SLOTS:
         preview.show();
         QCOMPARE(preview.document()->status(), QPdfDocument::Status::Ready);
         QCOMPARE(preview.pageCount(), 5);
+        QCOMPARE(preview.pageView()->pageMode(), QPdfView::PageMode::MultiPage);
         QVERIFY(preview.thumbnails()->isVisible());
         QCOMPARE(preview.thumbnails()->model()->rowCount(), 5);
         QVERIFY(
@@ -79,6 +80,24 @@ private Q_SLOTS:
             QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->text()));
         QCOMPARE(preview.saveButton()->text().toUpper(), "ENREGISTRER LE PDF…");
         QCOMPARE(preview.printButton()->text().toUpper(), "IMPRIMER…");
+    }
+
+    // A document of hundreds of pages shows a page at a time; Page Down and Page Up turn them.
+    void longDocumentPageByPage() {
+        QByteArray pdf = documentOf(46 * 120);
+        QBuffer device(&pdf);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        PdfPreview preview(&device);
+        preview.resize(1000, 640);
+        preview.show();
+        QCOMPARE(preview.pageCount(), 120);
+        QCOMPARE(preview.pageView()->pageMode(), QPdfView::PageMode::SinglePage);
+        QTest::keyClick(preview.pageView(), Qt::Key_PageDown);
+        QTest::keyClick(preview.pageView(), Qt::Key_PageDown);
+        QTest::keyClick(preview.pageView(), Qt::Key_PageUp);
+        QCOMPARE(preview.pageLabel()->text(), "Page 2 / 120");
+        preview.thumbnails()->clicked(preview.thumbnails()->model()->index(99, 0));
+        QCOMPARE(preview.currentPage(), 99);
     }
 
     void shortDocumentWithoutThumbnails() {
