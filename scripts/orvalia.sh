@@ -11,7 +11,7 @@ build_dir=${ORVALIA_BUILD_DIR:-$here/build/release}
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins qt6-translations-l10n
+    qt6-base-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins qt6-translations-l10n qt6-pdf-dev
     libsqlite3-dev libsodium-dev libxlsxwriter-dev
     libbenchmark-dev
     qpdf poppler-utils

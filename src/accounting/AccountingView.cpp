@@ -2,14 +2,17 @@
 
 #include "LedgerModel.h"
 #include "ManualEntryDialog.h"
+#include "StatementPeriodDialog.h"
 #include "domain/Clock.h"
 #include "domain/Formatting.h"
 #include "domain/ledger/Ledger.h"
 #include "domain/ledger/LedgerList.h"
+#include "domain/ledger/RestaurantStatement.h"
 #include "store/Collections.h"
 #include "widgets/AppServices.h"
 #include "widgets/Button.h"
 #include "widgets/Card.h"
+#include "widgets/DialogService.h"
 #include "widgets/FlowGrid.h"
 #include "widgets/Icons.h"
 #include "widgets/ListFilterBar.h"
@@ -244,12 +247,36 @@ void AccountingView::saveManualEntry() {
         Q_EMIT dialog->submitted();
 }
 
+StatementPeriodDialog *AccountingView::statementPeriodDialog() const {
+    FormWindow *window = m_editors.window();
+    return window && window->isOpen() ? m_editors.content<StatementPeriodDialog>() : nullptr;
+}
+
 void AccountingView::printRestaurantStatement(const QString &pageFormat) {
-    const RestaurantStatement statement = composeRestaurantStatement(
-        *m_ledger, textField(m_services.collections.settings(), QLatin1StringView("name")),
-        m_services.collections.currency(), m_services.clock.now(), pageFormat);
-    if (m_services.savePdf)
-        m_services.savePdf(statement.fileName, statement.lines, statement.pageFormat);
+    const QDateTime now = m_services.clock.now();
+    auto *dialog = new StatementPeriodDialog(now.toLocalTime().date());
+    const QString format = pageFormat.trimmed().toLower() == QLatin1StringView("a5") ? QStringLiteral("A5")
+                                                                                     : QStringLiteral("A4");
+    FormWindow *window =
+        m_editors.open(QStringLiteral("État financier du restaurant (%1)").arg(format), dialog, 520);
+    connect(dialog, &Editor::submitted, window, [this, dialog, window, now, pageFormat] {
+        const StatementPeriod period = dialog->period();
+        if (const QString refusal = statementPeriodRefusal(period); !refusal.isEmpty()) {
+            dialog->showMissingFields();
+            m_services.dialogs.showAlert(refusal);
+            return;
+        }
+        window->dismiss();
+        const RestaurantStatement statement = composeRestaurantStatement(
+            m_ledger, textField(m_services.collections.settings(), QLatin1StringView("name")),
+            m_services.collections.currency(), now, pageFormat, period);
+        if (m_services.savePdf)
+            m_services.savePdf(
+                statement.fileName,
+                PdfLines::streamed([statement](const PdfLines::Sink &line) { statement.forEachLine(line); },
+                                   statement.lineCount()),
+                statement.pageFormat);
+    });
 }
 
 } // namespace orvalia::accounting

@@ -27,6 +27,7 @@ namespace orvalia::accounting {
 
 class LedgerModel;
 class ManualEntryDialog;
+class StatementPeriodDialog;
 
 // "Comptabilité": the financial dashboard (net balance, revenues with their breakdown,
 // expenses), the restaurant statement in A4 or A5, manual entries and the general ledger.
@@ -39,7 +40,8 @@ public:
 
     void openManualEntry();
     void saveManualEntry();
-    // "a4" or "a5".
+    // Asks the period of the restaurant statement, then saves it in that page format ("a4" or
+    // "a5"). The clock is read once, when asked.
     void printRestaurantStatement(const QString &pageFormat);
 
     LedgerModel *model() const { return m_model; }
@@ -57,6 +59,7 @@ public:
     widgets::Button *statementA5Button() const { return m_statementA5; }
     widgets::FormWindow *openForm() const { return m_editors.window(); }
     ManualEntryDialog *manualEntryDialog() const;
+    StatementPeriodDialog *statementPeriodDialog() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

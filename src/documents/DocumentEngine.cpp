@@ -5,7 +5,56 @@
 #include "PageElements.h"
 #include "PdfWriter.h"
 
+#include <QIODevice>
+
 namespace orvalia::documents {
+
+namespace {
+
+qsizetype wrapWidthFor(bool a5) {
+    return a5 ? 60 : 88;
+}
+
+// What the first reading of a streamed document finds: what `recognizeDocumentKind` and
+// `parseLogoLine` would find in the whole list, the title and the number of body lines.
+struct LineSurvey {
+    bool invoice = false;
+    bool paySlip = false;
+    bool clientForm = false;
+    bool any = false;
+    QString title;
+    QString logoLine;
+    qsizetype bodyLines = 0;
+
+    DocumentKind kind(const QString &format) const {
+        if (invoice)
+            return isThermalFormat(format) ? DocumentKind::ThermalReceipt : DocumentKind::Invoice;
+        if (paySlip)
+            return DocumentKind::PaySlip;
+        if (clientForm)
+            return DocumentKind::ClientForm;
+        return DocumentKind::Generic;
+    }
+};
+
+LineSurvey survey(const LineSource &lines, qsizetype wrapWidth) {
+    LineSurvey found;
+    lines([&](const QString &line) {
+        if (!found.any) {
+            found.any = true;
+            found.title = line;
+        }
+        found.invoice = found.invoice || line.startsWith(u"FACTURE ");
+        found.paySlip = found.paySlip || line == u"BULLETIN DE PAIE";
+        found.clientForm = found.clientForm || line.contains(u"FORMULAIRE CLIENT");
+        if (found.logoLine.isNull() && line.startsWith(kLogoLinePrefix))
+            found.logoLine = line;
+        found.bodyLines += wrapText(line, wrapWidth).size();
+    });
+    return found;
+}
+
+} // namespace
 
 QByteArray buildDocumentPdf(const QStringList &lines, const QString &pageFormat) {
     const QString format = pageFormat.toLower();
@@ -35,10 +84,42 @@ QByteArray buildDocumentPdf(const QStringList &lines, const QString &pageFormat)
         break;
     case DocumentKind::ThermalReceipt:
     case DocumentKind::Generic:
-        pages = layoutGenericDocument(lines, a5 ? 60 : 88);
+        pages = layoutGenericDocument(lines, wrapWidthFor(a5));
         break;
     }
     return writePdf(pages, a5 ? kA5 : kA4, logo, a5);
+}
+
+LineSource linesOf(QStringList lines) {
+    return [lines = std::move(lines)](const LineSink &sink) {
+        for (const QString &line : lines)
+            sink(line);
+    };
+}
+
+bool writeDocumentPdf(const LineSource &lines, const QString &pageFormat, QIODevice &device) {
+    const QString format = pageFormat.toLower();
+    const bool a5 = format == u"a5";
+    const qsizetype wrapWidth = wrapWidthFor(a5);
+    const LineSurvey found = survey(lines, wrapWidth);
+
+    if (found.kind(format) != DocumentKind::Generic) {
+        // Invoices, receipts, pay slips and forms are a page or two: laid out from the whole list.
+        QStringList all;
+        lines([&all](const QString &line) { all.append(line); });
+        const QByteArray pdf = buildDocumentPdf(all, pageFormat);
+        return device.write(pdf) == pdf.size();
+    }
+
+    const std::optional<LogoImage> logo =
+        found.logoLine.isNull() ? std::nullopt : parseLogoLine(QStringList{found.logoLine});
+    const qsizetype pageCount = genericPageCount(found.bodyLines);
+    PdfPageWriter writer(&device, pageCount, a5 ? kA5 : kA4, logo, a5);
+    GenericPager pager(found.any ? found.title : genericUntitled(), wrapWidth, pageCount,
+                       [&writer](PageContent &page) { writer.addPage(page); });
+    lines([&pager](const QString &line) { pager.addLine(line); });
+    pager.finish();
+    return writer.finish();
 }
 
 } // namespace orvalia::documents

@@ -2,6 +2,8 @@
 
 #include "WinAnsi.h"
 
+#include <QIODevice>
+
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -152,124 +154,176 @@ void PageContent::drawLogo(float width, float height, float x, float y) {
     m_bytes.append("cm /HotelLogo Do Q\n");
 }
 
-QByteArray writePdf(const QList<PageContent> &pages, PageSize size, const std::optional<LogoImage> &logo,
-                    bool a5) {
-    static constexpr QByteArrayView a5Prefix = "q 0.704 0 0 0.704 0 0 cm\n";
-    static constexpr QByteArrayView a5Suffix = "Q\n";
+namespace {
+constexpr QByteArrayView kA5Prefix = "q 0.704 0 0 0.704 0 0 cm\n";
+constexpr QByteArrayView kA5Suffix = "Q\n";
+// Bytes gathered before they are handed to the device.
+constexpr qsizetype kFlushSize = 256 * 1024;
+} // namespace
 
-    const quint64 pageCount = quint64(pages.size());
-    const quint64 fontF1 = 2 * pageCount + 3;
-    const quint64 objectCount = 2 * pageCount + (logo ? 6 : 5);
+PdfPageWriter::PdfPageWriter(QIODevice *device, qsizetype pageCount, PageSize size,
+                             std::optional<LogoImage> logo, bool a5)
+    : m_device(device)
+    , m_pageCount(quint64(std::max<qsizetype>(pageCount, 0)))
+    , m_size(size)
+    , m_logo(std::move(logo))
+    , m_a5(a5) {
+    const quint64 objectCount = 2 * m_pageCount + (m_logo ? 6 : 5);
+    m_offsets.reserve(std::size_t(objectCount + 1));
+    m_offsets.push_back(0);
+    m_out.reserve(device ? kFlushSize + 64 * 1024 : 1024 + 24 * qsizetype(m_pageCount));
 
-    qsizetype estimate = 1024 + (logo ? logo->jpeg.size() : 0);
-    for (const PageContent &page : pages)
-        estimate += page.writer().size() + 400;
-    ByteWriter out;
-    out.reserve(estimate);
-
-    std::vector<qsizetype> offsets;
-    offsets.reserve(objectCount + 1);
-    offsets.push_back(0);
-    const auto beginObject = [&](quint64 number) {
-        offsets.push_back(out.size());
-        appendInteger(out, number);
-        out.append(" 0 obj\n");
-    };
-    const auto endObject = [&] { out.append("\nendobj\n"); };
-
-    out.append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    m_out.append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
 
     beginObject(1);
-    out.append("<< /Type /Catalog /Pages 2 0 R >>");
+    m_out.append("<< /Type /Catalog /Pages 2 0 R >>");
     endObject();
 
     beginObject(2);
-    out.append("<< /Type /Pages /Kids [");
-    for (quint64 i = 0; i < pageCount; ++i) {
+    m_out.append("<< /Type /Pages /Kids [");
+    for (quint64 i = 0; i < m_pageCount; ++i) {
         if (i > 0)
-            out.append(' ');
-        appendInteger(out, 2 * i + 3);
-        out.append(" 0 R");
+            m_out.append(' ');
+        appendInteger(m_out, 2 * i + 3);
+        m_out.append(" 0 R");
+        flushIfFull();
     }
-    out.append("] /Count ");
-    appendInteger(out, pageCount);
-    out.append(" >>");
+    m_out.append("] /Count ");
+    appendInteger(m_out, m_pageCount);
+    m_out.append(" >>");
+    endObject();
+    flushIfFull();
+}
+
+void PdfPageWriter::beginObject(quint64 number) {
+    m_offsets.push_back(m_flushed + m_out.size());
+    appendInteger(m_out, number);
+    m_out.append(" 0 obj\n");
+}
+
+void PdfPageWriter::endObject() {
+    m_out.append("\nendobj\n");
+}
+
+void PdfPageWriter::flushIfFull() {
+    if (!m_device || m_out.size() < kFlushSize)
+        return;
+    const QByteArrayView bytes = m_out.view();
+    if (!m_failed && m_device->write(bytes.data(), bytes.size()) != bytes.size())
+        m_failed = true;
+    m_flushed += bytes.size();
+    m_out.clear();
+}
+
+void PdfPageWriter::addPage(const PageContent &page) {
+    const quint64 i = m_pagesWritten++;
+    if (i >= m_pageCount) {
+        m_failed = true;
+        return;
+    }
+    const quint64 fontF1 = 2 * m_pageCount + 3;
+    beginObject(2 * i + 3);
+    m_out.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ");
+    appendDecimal(m_out, m_size.width);
+    m_out.append(' ');
+    appendDecimal(m_out, m_size.height);
+    m_out.append("] /Resources << /Font << /F1 ");
+    appendInteger(m_out, fontF1);
+    m_out.append(" 0 R /F2 ");
+    appendInteger(m_out, fontF1 + 1);
+    m_out.append(" 0 R /F3 ");
+    appendInteger(m_out, fontF1 + 2);
+    m_out.append(" 0 R >>");
+    if (m_logo) {
+        m_out.append(" /XObject << /HotelLogo ");
+        appendInteger(m_out, fontF1 + 3);
+        m_out.append(" 0 R >>");
+    }
+    m_out.append(" >> /Contents ");
+    appendInteger(m_out, 2 * i + 4);
+    m_out.append(" 0 R >>");
     endObject();
 
-    for (quint64 i = 0; i < pageCount; ++i) {
-        beginObject(2 * i + 3);
-        out.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ");
-        appendDecimal(out, size.width);
-        out.append(' ');
-        appendDecimal(out, size.height);
-        out.append("] /Resources << /Font << /F1 ");
-        appendInteger(out, fontF1);
-        out.append(" 0 R /F2 ");
-        appendInteger(out, fontF1 + 1);
-        out.append(" 0 R /F3 ");
-        appendInteger(out, fontF1 + 2);
-        out.append(" 0 R >>");
-        if (logo) {
-            out.append(" /XObject << /HotelLogo ");
-            appendInteger(out, fontF1 + 3);
-            out.append(" 0 R >>");
-        }
-        out.append(" >> /Contents ");
-        appendInteger(out, 2 * i + 4);
-        out.append(" 0 R >>");
-        endObject();
+    const ByteWriter &content = page.writer();
+    beginObject(2 * i + 4);
+    m_out.append("<< /Length ");
+    appendInteger(m_out, quint64(content.size() + (m_a5 ? kA5Prefix.size() + kA5Suffix.size() : 0)));
+    m_out.append(" >>\nstream\n");
+    if (m_a5)
+        m_out.append(kA5Prefix);
+    m_out.append(content.view());
+    if (m_a5)
+        m_out.append(kA5Suffix);
+    m_out.append("endstream");
+    endObject();
+    flushIfFull();
+}
 
-        const ByteWriter &content = pages[qsizetype(i)].writer();
-        beginObject(2 * i + 4);
-        out.append("<< /Length ");
-        appendInteger(out, quint64(content.size() + (a5 ? a5Prefix.size() + a5Suffix.size() : 0)));
-        out.append(" >>\nstream\n");
-        if (a5)
-            out.append(a5Prefix);
-        out.append(content.view());
-        if (a5)
-            out.append(a5Suffix);
-        out.append("endstream");
-        endObject();
-    }
+bool PdfPageWriter::finish() {
+    if (m_pagesWritten != m_pageCount)
+        m_failed = true;
+    const quint64 fontF1 = 2 * m_pageCount + 3;
+    const quint64 objectCount = 2 * m_pageCount + (m_logo ? 6 : 5);
 
     quint64 fontObject = fontF1;
     for (const char *baseFont : {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique"}) {
         beginObject(fontObject++);
-        out.append("<< /Type /Font /Subtype /Type1 /BaseFont /");
-        out.append(baseFont);
-        out.append(" /Encoding /WinAnsiEncoding >>");
+        m_out.append("<< /Type /Font /Subtype /Type1 /BaseFont /");
+        m_out.append(baseFont);
+        m_out.append(" /Encoding /WinAnsiEncoding >>");
         endObject();
     }
 
-    if (logo) {
+    if (m_logo) {
         beginObject(fontF1 + 3);
-        out.append("<< /Type /XObject /Subtype /Image /Width ");
-        appendInteger(out, logo->width);
-        out.append(" /Height ");
-        appendInteger(out, logo->height);
-        out.append(" /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length ");
-        appendInteger(out, quint64(logo->jpeg.size()));
-        out.append(" >>\nstream\n");
-        out.append(logo->jpeg);
-        out.append("\nendstream");
+        m_out.append("<< /Type /XObject /Subtype /Image /Width ");
+        appendInteger(m_out, m_logo->width);
+        m_out.append(" /Height ");
+        appendInteger(m_out, m_logo->height);
+        m_out.append(" /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length ");
+        appendInteger(m_out, quint64(m_logo->jpeg.size()));
+        m_out.append(" >>\nstream\n");
+        m_out.append(m_logo->jpeg);
+        m_out.append("\nendstream");
         endObject();
     }
 
-    const qsizetype xref = out.size();
-    out.append("xref\n0 ");
-    appendInteger(out, objectCount + 1);
-    out.append("\n0000000000 65535 f \n");
+    const qint64 xref = m_flushed + m_out.size();
+    m_out.append("xref\n0 ");
+    appendInteger(m_out, objectCount + 1);
+    m_out.append("\n0000000000 65535 f \n");
     for (quint64 n = 1; n <= objectCount; ++n) {
-        appendOffset(out, offsets[n]);
-        out.append(" 00000 n \n");
+        // A page announced but never added has no object: its entry points at the start.
+        appendOffset(m_out, n < m_offsets.size() ? m_offsets[n] : 0);
+        m_out.append(" 00000 n \n");
+        flushIfFull();
     }
-    out.append("trailer\n<< /Size ");
-    appendInteger(out, objectCount + 1);
-    out.append(" /Root 1 0 R >>\nstartxref\n");
-    appendInteger(out, quint64(xref));
-    out.append("\n%%EOF");
-    return out.take();
+    m_out.append("trailer\n<< /Size ");
+    appendInteger(m_out, objectCount + 1);
+    m_out.append(" /Root 1 0 R >>\nstartxref\n");
+    appendInteger(m_out, quint64(xref));
+    m_out.append("\n%%EOF");
+    if (m_device) {
+        const QByteArrayView bytes = m_out.view();
+        if (!m_failed && m_device->write(bytes.data(), bytes.size()) != bytes.size())
+            m_failed = true;
+        m_flushed += bytes.size();
+        m_out.clear();
+    }
+    return !m_failed;
+}
+
+QByteArray writePdf(const QList<PageContent> &pages, PageSize size, const std::optional<LogoImage> &logo,
+                    bool a5) {
+    PdfPageWriter writer(nullptr, pages.size(), size, logo, a5);
+    qsizetype estimate = 1024 + (logo ? logo->jpeg.size() : 0);
+    for (const PageContent &page : pages)
+        estimate += page.writer().size() + 400;
+    writer.reserve(estimate);
+    for (const PageContent &page : pages)
+        writer.addPage(page);
+    writer.finish();
+    return writer.takeBytes();
 }
 
 } // namespace orvalia::documents

@@ -6,6 +6,9 @@
 #include <QList>
 #include <QStringView>
 #include <optional>
+#include <vector>
+
+class QIODevice;
 
 namespace orvalia::documents {
 
@@ -43,6 +46,8 @@ public:
     QByteArray bytes() const { return m_data.first(m_size); }
     // Hands the bytes over and leaves the writer empty.
     QByteArray take();
+    // Forgets the bytes written and keeps the room they took.
+    void clear() { m_size = 0; }
 
 private:
     void grow(qsizetype extra);
@@ -77,8 +82,45 @@ private:
     ByteWriter m_bytes;
 };
 
-// Assembles the pages, the three standard fonts and the optional logo into a PDF 1.4 file.
-// A5 documents are drawn in A4 coordinates and scaled onto the smaller page here.
+// Writes a PDF 1.4 file one page at a time: the pages, the three standard fonts and the optional
+// logo. The number of pages is known from the start; each page added is written at once, so a
+// document of thousands of pages never holds more than the page being drawn. Into a device, the
+// bytes go out in blocks as they come; without one, they are kept and taken at the end. A5
+// documents are drawn in A4 coordinates and scaled onto the smaller page here.
+class PdfPageWriter {
+public:
+    // `device`, when given, must be open for writing and outlive the writer.
+    PdfPageWriter(QIODevice *device, qsizetype pageCount, PageSize size, std::optional<LogoImage> logo,
+                  bool a5);
+
+    // Writes the next page; exactly `pageCount` pages are added before `finish`.
+    void addPage(const PageContent &page);
+    // Writes the fonts, the logo and the cross-reference table. False when the device refused a
+    // write (at any point) or the pages added were not the number announced.
+    bool finish();
+    // Room for the whole file when written without a device (the pages' sizes are known).
+    void reserve(qsizetype bytes) { m_out.reserve(bytes); }
+    // The whole file, when written without a device.
+    QByteArray takeBytes() { return m_out.take(); }
+
+private:
+    void beginObject(quint64 number);
+    void endObject();
+    void flushIfFull();
+
+    QIODevice *m_device;
+    quint64 m_pageCount;
+    PageSize m_size;
+    std::optional<LogoImage> m_logo;
+    bool m_a5;
+    quint64 m_pagesWritten = 0;
+    ByteWriter m_out;
+    qint64 m_flushed = 0; // bytes already handed to the device
+    bool m_failed = false;
+    std::vector<qint64> m_offsets;
+};
+
+// Assembles the pages into a PDF file in memory (the writer above, without a device).
 QByteArray writePdf(const QList<PageContent> &pages, PageSize size, const std::optional<LogoImage> &logo,
                     bool a5);
 

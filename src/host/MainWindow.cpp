@@ -5,6 +5,7 @@
 #include "Views.h"
 #include "shell/Shell.h"
 #include "store/Accounts.h"
+#include "store/Collections.h"
 #include "widgets/OverlayDialogs.h"
 #include "widgets/PdfSave.h"
 
@@ -30,10 +31,18 @@ MainWindow::MainWindow(const ApplicationContext &context, RecordStore &store, co
         m_ownFiles = std::make_unique<QtFileDialogs>(this);
         files = m_ownFiles.get();
     }
-    SavePdfCommand(*files).registerWith(m_commands);
-    SavePdf saveThroughHost = [this](const QString &defaultName, const QStringList &lines,
-                                     const QString &format) {
-        return savePdf(&m_commands, *m_dialogs, defaultName, lines, format);
+    const SavePdfCommand saveCommand(*files);
+    saveCommand.registerWith(m_commands);
+    // Every document opens first in the preview; a receipt goes without it when the till is set so.
+    SavePdf saveThroughHost = [this, saveCommand](const QString &defaultName, const PdfLines &lines,
+                                                  const QString &format) {
+        const PdfLines::Source source =
+            singleLineSource(lines.isStreamed() ? lines.source() : documents::linesOf(lines.list()));
+        if (!skipsPreview(m_shell->collections().settings(), format))
+            return previewThenSave(this, *m_dialogs, saveCommand, defaultName, source, format, lines.count());
+        if (lines.isStreamed())
+            return tellPdfSaveOutcome(*m_dialogs, saveCommand.save(defaultName, source, format));
+        return savePdf(&m_commands, *m_dialogs, defaultName, lines.list(), format);
     };
     ShellEnvironment environment{store, clock,           ids, *m_dialogs, *files, firstRun,
                                  this,  saveThroughHost, {},  {}};

@@ -31,8 +31,10 @@ bool savePdf(CommandBridge *bridge, DialogService &dialogs, const QString &defau
     const QJsonObject arguments{{QStringLiteral("defaultName"), defaultName},
                                 {QStringLiteral("lines"), QJsonArray::fromStringList(single)},
                                 {QStringLiteral("pageFormat"), pageFormat}};
-    const CommandResult result = bridge->invoke(QStringLiteral("save_pdf_text"), arguments);
+    return tellPdfSaveOutcome(dialogs, bridge->invoke(QStringLiteral("save_pdf_text"), arguments));
+}
 
+bool tellPdfSaveOutcome(DialogService &dialogs, const CommandResult &result) {
     if (result.ok && result.value.isString()) {
         const QString path = result.value.toString();
         if (path.isEmpty())
@@ -46,6 +48,12 @@ bool savePdf(CommandBridge *bridge, DialogService &dialogs, const QString &defau
     dialogs.showAlertAndWait(QStringLiteral(
         "Impossible d'enregistrer le PDF. Vérifiez les droits du dossier choisi puis réessayez."));
     return false;
+}
+
+PdfLines::Source singleLineSource(PdfLines::Source source) {
+    return [source = std::move(source)](const PdfLines::Sink &sink) {
+        source([&sink](const QString &line) { sink(oneLine(line)); });
+    };
 }
 
 } // namespace orvalia::widgets

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppServices.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,6 +9,7 @@ namespace orvalia::widgets {
 
 class CommandBridge;
 class DialogService;
+struct CommandResult;
 
 // Asks the desktop host to save document lines as a PDF where the user chooses, and tells the
 // user the outcome: the saved path, nothing when the save dialog was cancelled, or a generic
@@ -14,5 +17,11 @@ class DialogService;
 // application runs without the desktop host. True when a file was written.
 bool savePdf(CommandBridge *bridge, DialogService &dialogs, const QString &defaultName,
              const QStringList &lines, const QString &pageFormat = QStringLiteral("a4"));
+
+// Tells the user the outcome of a save as `savePdf` does; true when a file was written.
+bool tellPdfSaveOutcome(DialogService &dialogs, const CommandResult &result);
+
+// The source's lines as the engine reads them: a value typed on several lines never splits one.
+PdfLines::Source singleLineSource(PdfLines::Source source);
 
 } // namespace orvalia::widgets

@@ -1,10 +1,12 @@
 #include "accounting/AccountingView.h"
 #include "accounting/LedgerModel.h"
 #include "accounting/ManualEntryDialog.h"
+#include "accounting/StatementPeriodDialog.h"
 #include "support/AppFixture.h"
 #include "support/ViewChecks.h"
 #include "widgets/Button.h"
 #include "widgets/FormFields.h"
+#include "widgets/FormWindow.h"
 #include "widgets/ListFilterBar.h"
 #include "widgets/RecordTable.h"
 
@@ -218,8 +220,12 @@ private Q_SLOTS:
         QCOMPARE(view.balanceValue()->text(), "-5.000 Ar");
         QCOMPARE(view.balanceValue()->property("tone").toString(), "negative");
 
+        // Each statement asks its period first; this month is proposed.
         view.statementA4Button()->click();
+        QVERIFY(view.statementPeriodDialog());
+        view.statementPeriodDialog()->printButton()->click();
         view.statementA5Button()->click();
+        view.statementPeriodDialog()->printButton()->click();
         QCOMPARE(fixture.pdfs.size(), 2);
         QCOMPARE(fixture.pdfs.at(0).name, "ETAT_FINANCIER_RESTAURANT_A4_2024-05-02.pdf");
         QCOMPARE(fixture.pdfs.at(0).pageFormat, "a4");
@@ -228,11 +234,82 @@ private Q_SLOTS:
         QVERIFY(fixture.pdfs.at(1).lines.contains("Dépenses restaurant : 5.000 Ar"));
         QVERIFY(fixture.pdfs.at(1).lines.contains("01/05/2024 | DÉPENSE | Gaz cuisine"));
 
+        QVERIFY(fixture.pdfs.at(1).lines.contains("Période : du 01/05/2024 au 31/05/2024"));
+
         // A restored ledger replaces the table and the cards.
         fixture.set(CollectionId::Transactions, {});
         QCOMPARE(view.model()->rowCount(), 0);
         QCOMPARE(view.balanceValue()->property("tone").toString(), "positive");
         QVERIFY(placeholder(view)->isVisible());
+    }
+
+    // The statement's form: its labelled days, the quick choices, a refused period, Enter and Escape.
+    void statementPeriodForm() {
+        AppFixture fixture(QDateTime(QDate(2024, 6, 12), QTime(9, 30)));
+        fixture.set(CollectionId::Transactions, {QJsonObject{{"id", "t1"},
+                                                             {"date", "2024-05-31"},
+                                                             {"type", "revenue"},
+                                                             {"category", "Restauration"},
+                                                             {"amount", 12000},
+                                                             {"description", "Dîner"}},
+                                                 QJsonObject{{"id", "t2"},
+                                                             {"date", "2024-06-01"},
+                                                             {"type", "revenue"},
+                                                             {"category", "Restauration"},
+                                                             {"amount", 3000},
+                                                             {"description", "Déjeuner"}}});
+        fixture.host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fixture.host.get()));
+        AccountingView view(*fixture.services, fixture.host.get());
+        view.show();
+
+        view.statementA4Button()->click();
+        StatementPeriodDialog *dialog = view.statementPeriodDialog();
+        QVERIFY(dialog);
+        QVERIFY(view.openForm()->isOpen());
+        QCOMPARE(dialog->fromField()->date(), QDate(2024, 6, 1));
+        QCOMPARE(dialog->toField()->date(), QDate(2024, 6, 30));
+        QVERIFY(dialog->fromField()->hasFocus());
+        for (DateField *field : {dialog->fromField(), dialog->toField()}) {
+            bool labelled = false;
+            for (QLabel *label : dialog->findChildren<QLabel *>())
+                labelled = labelled || label->buddy() == field;
+            QVERIFY(labelled);
+        }
+
+        // The end before the start is refused in French and nothing is saved.
+        dialog->toField()->setDate(QDate(2024, 5, 31));
+        QTest::keyClick(dialog->fromField(), Qt::Key_Return);
+        QCOMPARE(fixture.dialogs.alerts.last(),
+                 "La date de fin de la période ne peut pas précéder sa date de début.");
+        QVERIFY(view.openForm()->isOpen());
+        dialog->toField()->setDate(QDate());
+        dialog->printButton()->click();
+        QCOMPARE(fixture.dialogs.alerts.last(), "Indiquez la date de début et la date de fin de la période.");
+        QVERIFY(fixture.pdfs.isEmpty());
+
+        // "Mois dernier", then Enter in a day field prints May alone.
+        dialog->lastMonthButton()->click();
+        QCOMPARE(dialog->period().from, QDate(2024, 5, 1));
+        QCOMPARE(dialog->period().to, QDate(2024, 5, 31));
+        QTest::keyClick(dialog->toField(), Qt::Key_Enter);
+        QVERIFY(!view.openForm()->isOpen());
+        QCOMPARE(fixture.pdfs.size(), 1);
+        QCOMPARE(fixture.pdfs.at(0).name, "ETAT_FINANCIER_RESTAURANT_A4_2024-06-12.pdf");
+        const QStringList lines = fixture.pdfs.at(0).lines;
+        QVERIFY(lines.contains("Période : du 01/05/2024 au 31/05/2024"));
+        QVERIFY(lines.contains("31/05/2024 | RECETTE | Dîner"));
+        QVERIFY(!lines.contains("01/06/2024 | RECETTE | Déjeuner"));
+
+        // "Cette année" covers both; Escape closes the form without printing.
+        view.statementA5Button()->click();
+        dialog = view.statementPeriodDialog();
+        dialog->thisYearButton()->click();
+        QCOMPARE(dialog->period().from, QDate(2024, 1, 1));
+        QCOMPARE(dialog->period().to, QDate(2024, 12, 31));
+        QTest::keyClick(dialog->fromField(), Qt::Key_Escape);
+        QVERIFY(!view.openForm() || !view.openForm()->isOpen());
+        QCOMPARE(fixture.pdfs.size(), 1);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "documents/PdfChecks.h"
 #include "documents/PdfWriter.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTest>
 
@@ -152,6 +153,9 @@ private Q_SLOTS:
     void externalTools();
     void hostileInput_data();
     void hostileInput();
+    void streamedEqualsWhole_data();
+    void streamedEqualsWhole();
+    void streamedPagesLeaveAsTheyAreDrawn();
 };
 
 void TestLayouts::drawing_data() {
@@ -549,6 +553,84 @@ void TestLayouts::hostileInput() {
     const auto parsed = parsePdf(buildDocumentPdf(lines, format));
     QVERIFY2(parsed.problem.isEmpty(), qPrintable(parsed.problem));
     QVERIFY(parsed.pageCount() >= 1);
+}
+
+// A statement of `entries` movements, as the restaurant statement composes it.
+QStringList longStatement(int entries) {
+    QStringList lines{u"ÉTAT FINANCIER DU RESTAURANT"_qs, u"Période : du 01/01/2016 au 31/12/2025"_qs,
+                      QString(), u"DÉTAIL DES MOUVEMENTS"_qs};
+    for (int i = 0; i < entries; ++i) {
+        lines << QStringLiteral("%1/05/2024 | RECETTE | Encaissement restauration — Table %2")
+                     .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
+                     .arg(i % 40)
+              << QStringLiteral("Montant : %1 Ar").arg(12000 + i);
+        if (i % 97 == 0)
+            lines << u"Une description longue qui passe la largeur d'une ligne de la page et se coupe "
+                     u"en deux ou trois lignes selon le format choisi pour le document"_qs;
+    }
+    return lines;
+}
+
+void TestLayouts::streamedEqualsWhole_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("format");
+
+    QTest::newRow("statement of 60 pages") << longStatement(1300) << u"a4"_qs;
+    QTest::newRow("statement of 60 pages, A5") << longStatement(1300) << u"A5"_qs;
+    QTest::newRow("statement with a logo line") << (longStatement(100) << logoLine(8, 6)) << u"a4"_qs;
+    QTest::newRow("exactly one full page") << QStringList(46, u"x"_qs) << u"a4"_qs;
+    QTest::newRow("one line past a page") << QStringList(47, u"x"_qs) << u"a4"_qs;
+    QTest::newRow("empty first line") << QStringList{QString(), u"a"_qs} << u"a4"_qs;
+    QTest::newRow("no line") << QStringList() << u"a4"_qs;
+    QTest::newRow("huge line") << QStringList{QString(200000, u'é')} << u"a5"_qs;
+    QTest::newRow("order invoice") << orderInvoice(30) << u"a4"_qs;
+    QTest::newRow("receipt") << (fixture("invoice-order.txt") << logoLine(480, 320)) << u"thermal58"_qs;
+    QTest::newRow("pay slip") << fixture("payslip.txt") << u"a4"_qs;
+    QTest::newRow("client form") << fixture("client-form.txt") << u"a4"_qs;
+}
+
+void TestLayouts::streamedEqualsWhole() {
+    QFETCH(QStringList, lines);
+    QFETCH(QString, format);
+    QByteArray streamed;
+    QBuffer device(&streamed);
+    QVERIFY(device.open(QIODevice::WriteOnly));
+    QVERIFY(writeDocumentPdf(linesOf(lines), format, device));
+    const QByteArray whole = buildDocumentPdf(lines, format);
+    QCOMPARE(streamed.size(), whole.size());
+    QVERIFY(streamed == whole);
+    const auto parsed = parsePdf(streamed);
+    QVERIFY2(parsed.problem.isEmpty(), qPrintable(parsed.problem));
+}
+
+void TestLayouts::streamedPagesLeaveAsTheyAreDrawn() {
+    // The source is read twice: once to count the pages, once to draw them. By the time it hands
+    // its last line, most of the file is already in the device.
+    const QStringList lines = longStatement(6000);
+    int readings = 0;
+    qint64 writtenBeforeTheLastLine = 0;
+    QByteArray pdf;
+    QBuffer device(&pdf);
+    QVERIFY(device.open(QIODevice::WriteOnly));
+    const LineSource source = [&](const LineSink &sink) {
+        ++readings;
+        for (const QString &line : lines) {
+            if (&line == &lines.constLast())
+                writtenBeforeTheLastLine = device.size();
+            sink(line);
+        }
+    };
+    QVERIFY(writeDocumentPdf(source, u"a4"_qs, device));
+    QCOMPARE(readings, 2);
+    QVERIFY(parsePdf(pdf).pageCount() > 250);
+    QVERIFY2(writtenBeforeTheLastLine > pdf.size() * 9 / 10,
+             qPrintable(QStringLiteral("%1 of %2 bytes").arg(writtenBeforeTheLastLine).arg(pdf.size())));
+
+    // A device that refuses the bytes is said.
+    QBuffer readOnly;
+    QVERIFY(readOnly.open(QIODevice::ReadOnly));
+    QTest::ignoreMessage(QtWarningMsg, "QIODevice::write (QBuffer): ReadOnly device");
+    QVERIFY(!writeDocumentPdf(linesOf(lines), u"a4"_qs, readOnly));
 }
 
 QTEST_APPLESS_MAIN(TestLayouts)

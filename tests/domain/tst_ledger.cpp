@@ -2,6 +2,7 @@
 #include "domain/IdSource.h"
 #include "domain/Records.h"
 #include "domain/ledger/Ledger.h"
+#include "domain/ledger/RestaurantStatement.h"
 #include "domain/ledger/Transaction.h"
 #include "support/DomainChecks.h"
 
@@ -41,6 +42,17 @@ QString figuresText(const LedgerFigures &figures) {
                        QString::number(figures.restaurantRevenue), QString::number(figures.otherRevenue()),
                        QString::number(figures.expense),           QString::number(figures.balance())}
         .join(' ');
+}
+
+std::shared_ptr<const Ledger> sharedLedger(const Records &records) {
+    return std::make_shared<const Ledger>(buildLedger(records));
+}
+
+const StatementPeriod may2024{QDate(2024, 5, 1), QDate(2024, 5, 31)};
+
+// An ISO moment in UTC for a local day and hour: its local day is that day whatever the zone.
+QString localMoment(const QDate &day, int hour, int minute) {
+    return QDateTime(day, QTime(hour, minute)).toUTC().toString(Qt::ISODate);
 }
 
 } // namespace
@@ -248,14 +260,14 @@ private Q_SLOTS:
         QCOMPARE(figuresText(ledger.figures()), "146000 100000 40000 6000 180500 -34500");
 
         const QDateTime now(QDate(2024, 5, 10), QTime(1, 30, 5), QTimeZone(3 * 3600));
-        const RestaurantStatement statement =
-            composeRestaurantStatement(ledger, "Hôtel des Orchidées", "MGA", now, "a5");
+        const RestaurantStatement statement = composeRestaurantStatement(
+            std::make_shared<const Ledger>(ledger), "Hôtel des Orchidées", "MGA", now, "a5", may2024);
         QCOMPARE(statement.receipts, 40000.0);
         QCOMPARE(statement.spending, 7000.0);
-        QCOMPARE(statement.lines,
+        QCOMPARE(statement.lines(),
                  (QStringList{"ÉTAT FINANCIER DU RESTAURANT", "Établissement : Hôtel des Orchidées",
                               "Généré le : " + now.toLocalTime().toString("dd/MM/yyyy HH:mm:ss"),
-                              "Période : toutes les opérations enregistrées", "", "SYNTHÈSE FINANCIÈRE",
+                              "Période : du 01/05/2024 au 31/05/2024", "", "SYNTHÈSE FINANCIÈRE",
                               "Recettes restaurant : 40.000 Ar", "Dépenses restaurant : 7.000 Ar",
                               "Résultat net restaurant : 33.000 Ar", "", "DÉTAIL DES MOUVEMENTS",
                               "08/05/2024 | DÉPENSE | x", "Montant : 7.000 Ar", "02/05/2024 | RECETTE | x",
@@ -268,20 +280,124 @@ private Q_SLOTS:
     void statementWithoutRestaurantEntries() {
         RecordSet records;
         records.set(CollectionId::Transactions,
-                    {transaction("e1", "2024-05-05", "expense", "Achat Stock", 20000)});
+                    {transaction("e1", "2024-05-05", "expense", "Achat Stock", 20000),
+                     transaction("r1", "2024-04-30", "revenue", "Restauration", 9000)});
         const QDateTime now(QDate(2024, 5, 10), QTime(12, 0), Qt::UTC);
         const RestaurantStatement statement =
-            composeRestaurantStatement(buildLedger(records), "  ", "EUR", now, "a4");
-        QCOMPARE(statement.lines.at(1), "Établissement : ORVALIA");
-        QCOMPARE(statement.lines.mid(6),
-                 (QStringList{"Recettes restaurant : 0 €", "Dépenses restaurant : 0 €",
-                              "Résultat net restaurant : 0 €", "", "DÉTAIL DES MOUVEMENTS",
-                              "Aucune opération de restauration enregistrée."}));
+            composeRestaurantStatement(sharedLedger(records), "  ", "EUR", now, "a4", may2024);
+        const QStringList lines = statement.lines();
+        QCOMPARE(lines.at(1), "Établissement : ORVALIA");
+        QCOMPARE(lines.mid(6), (QStringList{"Recettes restaurant : 0 €", "Dépenses restaurant : 0 €",
+                                            "Résultat net restaurant : 0 €", "", "DÉTAIL DES MOUVEMENTS",
+                                            "Aucune opération de restauration enregistrée."}));
         QCOMPARE(statement.fileName, "ETAT_FINANCIER_RESTAURANT_A4_2024-05-10.pdf");
 
         RecordSet none;
-        QCOMPARE(composeRestaurantStatement(buildLedger(none), {}, "MGA", now, "a4").lines.last(),
+        QCOMPARE(composeRestaurantStatement(sharedLedger(none), {}, "MGA", now, "a4", may2024).lines().last(),
                  "Aucune opération de restauration enregistrée.");
+    }
+
+    void statementPeriodRefusals_data() {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("refusal");
+        const QString missing = "Indiquez la date de début et la date de fin de la période.";
+        const QString reversed = "La date de fin de la période ne peut pas précéder sa date de début.";
+        QTest::newRow("a month") << QDate(2024, 5, 1) << QDate(2024, 5, 31) << QString();
+        QTest::newRow("a single day") << QDate(2024, 5, 1) << QDate(2024, 5, 1) << QString();
+        QTest::newRow("no start") << QDate() << QDate(2024, 5, 31) << missing;
+        QTest::newRow("no end") << QDate(2024, 5, 1) << QDate() << missing;
+        QTest::newRow("neither") << QDate() << QDate() << missing;
+        QTest::newRow("end a day before the start") << QDate(2024, 5, 2) << QDate(2024, 5, 1) << reversed;
+    }
+
+    void statementPeriodRefusals() {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, refusal);
+        QCOMPARE(statementPeriodRefusal({from, to}), refusal);
+        if (!refusal.isEmpty()) {
+            // A refused period is never printed with entries.
+            RecordSet records;
+            records.set(CollectionId::Transactions,
+                        {transaction("r1", "2024-05-01", "revenue", "Restauration", 9000)});
+            QCOMPARE(composeRestaurantStatement(sharedLedger(records), "H", "MGA",
+                                                QDateTime(QDate(2024, 6, 1), QTime(9, 0)), "a4", {from, to})
+                         .entryCount(),
+                     0);
+        }
+    }
+
+    void quickPeriods_data() {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        const int thisMonth = int(QuickPeriod::ThisMonth);
+        const int lastMonth = int(QuickPeriod::LastMonth);
+        const int thisYear = int(QuickPeriod::ThisYear);
+        QTest::newRow("this month, a leap February")
+            << thisMonth << QDate(2024, 2, 10) << QDate(2024, 2, 1) << QDate(2024, 2, 29);
+        QTest::newRow("this month on its last day")
+            << thisMonth << QDate(2024, 12, 31) << QDate(2024, 12, 1) << QDate(2024, 12, 31);
+        QTest::newRow("last month across the year")
+            << lastMonth << QDate(2025, 1, 15) << QDate(2024, 12, 1) << QDate(2024, 12, 31);
+        QTest::newRow("last month, from the 31st")
+            << lastMonth << QDate(2024, 3, 31) << QDate(2024, 2, 1) << QDate(2024, 2, 29);
+        QTest::newRow("this year") << thisYear << QDate(2024, 7, 4) << QDate(2024, 1, 1)
+                                   << QDate(2024, 12, 31);
+    }
+
+    void quickPeriods() {
+        QFETCH(int, choice);
+        QFETCH(QDate, today);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        const StatementPeriod period = quickPeriod(QuickPeriod(choice), today);
+        QCOMPARE(period.from, from);
+        QCOMPARE(period.to, to);
+    }
+
+    // Both ends of the period are included; an entry counts on the day its date denotes: the day
+    // itself for a day alone, the local day for a moment.
+    void statementKeepsThePeriodsDays() {
+        RecordSet records;
+        const QDate first(2024, 5, 1);
+        const QDate last(2024, 5, 31);
+        records.set(
+            CollectionId::Transactions,
+            {transaction("before-day", "2024-04-30", "revenue", "Restauration", 1),
+             transaction("before-moment", localMoment(first.addDays(-1), 23, 59), "revenue", "Restauration",
+                         2),
+             transaction("first-day", "2024-05-01", "revenue", "Restauration", 10),
+             transaction("first-moment", localMoment(first, 0, 0), "expense", "Restauration", 20),
+             transaction("middle", "2024-05-15", "revenue", "Restauration", 100),
+             transaction("middle-lodging", "2024-05-15", "revenue", "Hebergement", 5000),
+             transaction("last-day", "2024-05-31", "revenue", "Restauration", 1000),
+             transaction("last-moment", localMoment(last, 23, 59), "revenue", "Restauration", 2000),
+             transaction("after-moment", localMoment(last.addDays(1), 0, 0), "revenue", "Restauration", 3),
+             transaction("after-day", "2024-06-01", "expense", "Restauration", 4),
+             transaction("unreadable", "hier", "revenue", "Restauration", 5)});
+        const QDateTime now(QDate(2024, 6, 2), QTime(9, 0));
+        const RestaurantStatement statement =
+            composeRestaurantStatement(sharedLedger(records), "H", "MGA", now, "a4", {first, last});
+        QCOMPARE(statement.entryCount(), 5);
+        QCOMPARE(statement.receipts, 3110.0);
+        QCOMPARE(statement.spending, 20.0);
+        const QStringList details = statement.lines().mid(11);
+        QCOMPARE(details.size(), 10);
+        QCOMPARE(details.first(), "31/05/2024 | RECETTE | x");
+        QVERIFY(details.contains("01/05/2024 | DÉPENSE | x"));
+        QVERIFY(details.contains("01/05/2024 | RECETTE | x"));
+        QVERIFY(!details.contains("30/04/2024 | RECETTE | x"));
+        QVERIFY(!details.contains("01/06/2024 | RECETTE | x"));
+        // Asked again, the lines are the same.
+        QCOMPARE(statement.lines().mid(11), details);
+
+        const RestaurantStatement oneDay =
+            composeRestaurantStatement(sharedLedger(records), "H", "MGA", now, "a4", {last, last});
+        QCOMPARE(oneDay.receipts, 3000.0);
+        QCOMPARE(oneDay.lines().at(3), "Période : du 31/05/2024 au 31/05/2024");
     }
 
     void restoredRecordsOfAnyShape() {
@@ -301,15 +417,15 @@ private Q_SLOTS:
         QCOMPARE(ledger.row(6).id, "n1");
         QCOMPARE(ledger.row(6).date, "");
 
-        const RestaurantStatement statement = composeRestaurantStatement(
-            ledger, "H", "MGA", QDateTime(QDate(2024, 5, 10), QTime(12, 0), Qt::UTC), "a4");
-        QCOMPARE(statement.lines.mid(6, 3),
-                 (QStringList{"Recettes restaurant : 0 Ar", "Dépenses restaurant : 0 Ar",
-                              "Résultat net restaurant : 0 Ar"}));
-        QCOMPARE(
-            statement.lines.mid(11),
-            (QStringList{"04/05/2024 | DÉPENSE | x", "Montant : 0 Ar", "03/05/2024 | - | x",
-                         "Montant : 900 Ar", "02/05/2024 | RECETTE | Ligne 1, Ligne 2", "Montant : 0 Ar"}));
+        const RestaurantStatement statement =
+            composeRestaurantStatement(std::make_shared<const Ledger>(ledger), "H", "MGA",
+                                       QDateTime(QDate(2024, 5, 10), QTime(12, 0), Qt::UTC), "a4", may2024);
+        const QStringList lines = statement.lines();
+        QCOMPARE(lines.mid(6, 3), (QStringList{"Recettes restaurant : 0 Ar", "Dépenses restaurant : 0 Ar",
+                                               "Résultat net restaurant : 0 Ar"}));
+        QCOMPARE(lines.mid(11), (QStringList{"04/05/2024 | DÉPENSE | x", "Montant : 0 Ar",
+                                             "03/05/2024 | - | x", "Montant : 900 Ar",
+                                             "02/05/2024 | RECETTE | Ligne 1, Ligne 2", "Montant : 0 Ar"}));
     }
 
     void manualEntry_data() {

@@ -6,15 +6,19 @@
 #include "host/CommandDispatcher.h"
 #include "host/SavePdfCommand.h"
 #include "support/FakeServices.h"
+#include "widgets/Button.h"
 #include "widgets/LogoLine.h"
+#include "widgets/PdfPreview.h"
 #include "widgets/PdfSave.h"
 #include "widgets/Style.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QPdfView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace orvalia;
 using namespace orvalia::host;
@@ -97,6 +101,66 @@ private Q_SLOTS:
         QVERIFY(bytes.startsWith("%PDF-"));
         QCOMPARE(bytes.size(), expected.size());
         QVERIFY(bytes == expected);
+    }
+
+    // Every document opens first in the preview; "Enregistrer le PDF…" there writes, through the
+    // chooser, the very bytes the engine makes of the lines.
+    void previewSavesTheSameBytes_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("pageFormat");
+        QTest::addColumn<int>("pages");
+        QStringList statement = fixtureLines("statement.txt");
+        for (int i = 0; i < 400; ++i)
+            statement << QStringLiteral("%1/12/2026 | RECETTE | Encaissement restauration — Table %2")
+                             .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
+                             .arg(i % 12)
+                      << QStringLiteral("Montant : %1 Ar").arg(1000 * i);
+        QTest::newRow("restaurant invoice") << fixtureLines("invoice-order.txt") << "a4" << 1;
+        QTest::newRow("receipt 58 mm") << fixtureLines("invoice-order.txt") << "thermal58" << 1;
+        QTest::newRow("long statement, A5") << statement << "a5" << 18;
+    }
+
+    void previewSavesTheSameBytes() {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, pageFormat);
+        QFETCH(int, pages);
+        widgets::applyApplicationSetUp(*qApp);
+        QWidget window;
+        window.resize(1080, 700);
+        window.show();
+        QTemporaryDir folder;
+        test::FakeFiles files;
+        files.savePath = folder.filePath(QStringLiteral("document"));
+        test::FakeDialogs dialogs;
+        const SavePdfCommand command(files);
+
+        int shownPages = 0;
+        QTimer::singleShot(0, &window, [&] {
+            widgets::PdfPreview *preview = widgets::openPdfPreview(&window);
+            QVERIFY(preview);
+            shownPages = preview->pageCount();
+            preview->saveButton()->click();
+            QTest::keyClick(preview->pageView(), Qt::Key_Escape);
+        });
+        QVERIFY(previewThenSave(&window, dialogs, command, QStringLiteral("document"),
+                                documents::linesOf(lines), pageFormat));
+        QCOMPARE(shownPages, pages);
+        QCOMPARE(files.lastSuggestedName, "document.pdf");
+        QCOMPARE(dialogs.waitedAlerts,
+                 QStringList{"Fichier PDF enregistré avec succès :\n" + files.savePath + ".pdf"});
+
+        QFile saved(files.savePath + ".pdf");
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        QVERIFY(bytes == documents::buildDocumentPdf(lines, pageFormat));
+    }
+
+    void receiptsMayGoWithoutThePreview() {
+        const QJsonObject till{{"skipReceiptPreview", true}};
+        QVERIFY(skipsPreview(till, "thermal58"));
+        QVERIFY(skipsPreview(till, "THERMAL80"));
+        QVERIFY(!skipsPreview(till, "a4"));
+        QVERIFY(!skipsPreview(QJsonObject(), "thermal80"));
     }
 };
 

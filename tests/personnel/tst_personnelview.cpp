@@ -306,7 +306,7 @@ private Q_SLOTS:
         choose(panel->employeeChoice(), "Rakoto Jean — Chef");
 
         QList<bool> enabledWhileSaving;
-        fixture.services->savePdf = [&](const QString &, const QStringList &, const QString &) {
+        fixture.services->savePdf = [&](const QString &, const PdfLines &, const QString &) {
             enabledWhileSaving << panel->saveButton()->isEnabled();
             panel->saveButton()->click(); // a second click while the file dialog is open
             return true;

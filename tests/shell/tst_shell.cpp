@@ -190,21 +190,20 @@ private Q_SLOTS:
     void printInvoiceComposesWithTheCurrentSettings() {
         QStringList saved;
         QStringList printedLines;
-        ShellEnvironment environment{
-            *m_store,
-            m_clock,
-            m_ids,
-            m_dialogs,
-            m_files,
-            testConfig(),
-            nullptr,
-            [&](const QString &name, const QStringList &lines, const QString &format) {
-                saved << name + " " + format;
-                printedLines = lines;
-                return true;
-            },
-            {},
-            {}};
+        ShellEnvironment environment{*m_store,
+                                     m_clock,
+                                     m_ids,
+                                     m_dialogs,
+                                     m_files,
+                                     testConfig(),
+                                     nullptr,
+                                     [&](const QString &name, const PdfLines &lines, const QString &format) {
+                                         saved << name + " " + format;
+                                         printedLines = lines.toList();
+                                         return true;
+                                     },
+                                     {},
+                                     {}};
         m_shell.reset(new Shell(std::move(environment)));
         QJsonObject settings = m_shell->collections().settings();
         settings.insert("name", "Hôtel Test");

@@ -51,8 +51,8 @@ public:
             clock,
             ids,
             files,
-            [this](const QString &name, const QStringList &lines, const QString &format) {
-                pdfs.append({name, lines, format});
+            [this](const QString &name, const widgets::PdfLines &lines, const QString &format) {
+                pdfs.append({name, lines.toList(), format});
                 return true;
             },
             {},

@@ -603,50 +603,6 @@ QString transactionCategoryLabel(const QString &category) {
     return category;
 }
 
-RestaurantStatement composeRestaurantStatement(const Ledger &ledger, const QString &establishmentName,
-                                               const QString &currency, const QDateTime &now,
-                                               const QString &pageFormat) {
-    RestaurantStatement statement;
-    statement.pageFormat = pageFormat.trimmed().toLower() == QLatin1StringView("a5") ? QStringLiteral("a5")
-                                                                                     : QStringLiteral("a4");
-    QStringList details;
-    for (qsizetype i = 0; i < ledger.size(); ++i) {
-        const Ledger::Entry &entry = ledger.entry(i);
-        if (!entry.restaurant)
-            continue;
-        if (entry.kind == Ledger::Kind::Revenue)
-            statement.receipts += entry.amount;
-        else if (entry.kind == Ledger::Kind::Expense)
-            statement.spending += entry.amount;
-        const LedgerRow row = ledger.row(i);
-        const QString kind = entry.kind == Ledger::Kind::Revenue   ? QStringLiteral("RECETTE")
-                             : entry.kind == Ledger::Kind::Expense ? QStringLiteral("DÉPENSE")
-                                                                   : QStringLiteral("-");
-        details << formatDate(row.date) + QStringLiteral(" | ") + kind + QStringLiteral(" | ") +
-                       oneLine(row.description)
-                << QStringLiteral("Montant : ") + formatMoney(row.amount, currency);
-    }
-    if (details.isEmpty())
-        details << QStringLiteral("Aucune opération de restauration enregistrée.");
-
-    const QString name = oneLine(establishmentName).trimmed();
-    statement.lines
-        << QStringLiteral("ÉTAT FINANCIER DU RESTAURANT")
-        << QStringLiteral("Établissement : ") + (name.isEmpty() ? QStringLiteral("ORVALIA") : name)
-        << QStringLiteral("Généré le : ") + now.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
-        << QStringLiteral("Période : toutes les opérations enregistrées") << QString()
-        << QStringLiteral("SYNTHÈSE FINANCIÈRE")
-        << QStringLiteral("Recettes restaurant : ") + formatMoney(statement.receipts, currency)
-        << QStringLiteral("Dépenses restaurant : ") + formatMoney(statement.spending, currency)
-        << QStringLiteral("Résultat net restaurant : ") + formatMoney(statement.result(), currency)
-        << QString() << QStringLiteral("DÉTAIL DES MOUVEMENTS");
-    statement.lines += details;
-    statement.fileName = QStringLiteral("ETAT_FINANCIER_RESTAURANT_") + statement.pageFormat.toUpper() +
-                         QLatin1Char('_') + now.toUTC().date().toString(QStringLiteral("yyyy-MM-dd")) +
-                         QStringLiteral(".pdf");
-    return statement;
-}
-
 double typedAmount(const QString &text) {
     QString normalized = text.trimmed();
     normalized.remove(QLatin1Char(' '));

@@ -106,21 +106,6 @@ bool ledgerInstant(const QString &date, qint64 &instant);
 const QStringList &transactionCategories();
 QString transactionCategoryLabel(const QString &category);
 
-// The restaurant's financial statement: the ledger's "Restauration" entries with their totals.
-struct RestaurantStatement {
-    QStringList lines;
-    QString fileName;
-    QString pageFormat;
-    double receipts = 0;
-    double spending = 0;
-    double result() const { return receipts - spending; }
-};
-// `pageFormat` is "a4" or "a5"; `now` gives the moment printed (local) and the day of the file
-// name (UTC).
-RestaurantStatement composeRestaurantStatement(const Ledger &ledger, const QString &establishmentName,
-                                               const QString &currency, const QDateTime &now,
-                                               const QString &pageFormat);
-
 // What the manual entry form holds when the user presses save.
 struct ManualEntryForm {
     QString type = QStringLiteral("expense");
