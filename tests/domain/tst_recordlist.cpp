@@ -84,7 +84,8 @@ private Q_SLOTS:
     void textsReadAsTheParserReadsThem_data() {
         QTest::addColumn<QByteArray>("text");
         const QList<std::pair<const char *, QByteArray>> cases = {
-            {"compact record", "{\"id\":\"o1\",\"total\":12500,\"status\":\"Payé\",\"items\":[{\"q\":2}],\"n\":null}"},
+            {"compact record",
+             "{\"id\":\"o1\",\"total\":12500,\"status\":\"Payé\",\"items\":[{\"q\":2}],\"n\":null}"},
             {"spaces and new lines", " {\n \"id\" : \"a\" ,\t\"x\" : [ 1 , 2 ] }\r\n"},
             {"escapes", "{\"id\":\"a\\\"b\",\"note\":\"l\\u00e9\\n\\/\",\"\\u0069d2\":\"k\"}"},
             {"key written twice", "{\"id\":\"first\",\"id\":\"second\"}"},
