@@ -77,6 +77,18 @@ QString storePath(benchmark::State &state, int arg) {
 // The start to the working screen; with `untilHistoriesRead`, until the worker thread has read
 // every long list and the dashboard shows its figures instead of "Chargement des données…" (the
 // peak memory is then that of the whole run so far).
+// The memory the process holds now, in MB (its resident set).
+double residentMB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
 double processCpuMs() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -115,6 +127,7 @@ void start(benchmark::State &state, bool untilHistoriesRead) {
                 return label->text() == QStringLiteral("Chargement des données…");
             }))
             state.SkipWithError("the dashboard still shows that it is loading");
+        state.counters["resident_MB"] = residentMB();
     }
     state.counters["process_cpu_ms"] =
         (processCpuMs() - cpuBefore) /
@@ -270,6 +283,7 @@ BENCHMARK(firstOpeningOfAView)
 } // namespace
 
 int main(int argc, char **argv) {
+    shareOneMemoryArena(); // as the application does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -2,6 +2,9 @@
 
 #include "domain/AppIdentity.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <pthread.h>
 
 #include <exception>
@@ -62,6 +65,12 @@ std::optional<ApplicationContext> buildApplicationContextOnStartupThread(QString
     if (!job.context)
         *error = job.error;
     return std::move(job.context);
+}
+
+void shareOneMemoryArena() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 } // namespace orvalia::host

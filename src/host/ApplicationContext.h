@@ -30,4 +30,9 @@ ApplicationContext buildApplicationContext();
 // thread. On failure returns nothing and sets `error` to the message to print.
 std::optional<ApplicationContext> buildApplicationContextOnStartupThread(QString *error);
 
+// Keeps the memory of the whole program in one allocator arena. The worker threads read years of
+// records beside the window: with an arena per thread, what one thread frees is not reused by
+// another, and the memory at rest grows by a fifth. Called first thing in main().
+void shareOneMemoryArena();
+
 } // namespace orvalia::host

@@ -48,6 +48,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &m
 } // namespace
 
 int main(int argc, char *argv[]) {
+    orvalia::host::shareOneMemoryArena();
     qInstallMessageHandler(messageHandler);
 
     QString error;
