@@ -113,7 +113,7 @@ QList<ActivityEntry> activityFeed(const Records &records) {
     const QString currency = records.currency();
     const RecordList &bookings = records.list(CollectionId::Bookings);
     const RecordList &rooms = records.list(CollectionId::Rooms);
-    const auto guests = records.derived<GuestNames>(CollectionId::Guests, GuestNames::build);
+    const auto guests = guestNames(records);
     const auto totals = records.derived<BookingTotals>(CollectionId::Bookings, BookingTotals::read);
     for (qsizetype position : newest(totals->created, 5)) {
         const QJsonObject booking = bookings.at(position).toObject();

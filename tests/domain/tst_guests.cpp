@@ -1,8 +1,10 @@
 #include "domain/Clock.h"
 #include "domain/Formatting.h"
 #include "domain/IdSource.h"
+#include "domain/frontdesk/BookingList.h"
 #include "domain/frontdesk/Guest.h"
 #include "domain/frontdesk/GuestFiles.h"
+#include "domain/frontdesk/RecordIndexes.h"
 #include "support/DomainChecks.h"
 
 #include <QFile>
@@ -47,6 +49,56 @@ class TestGuests : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Saving a guest in a register of thousands brings the values kept beside the register in
+    // line instead of reading it again: they must equal a fresh reading after every change.
+    void registerValuesFollowChanges_data() {
+        QTest::addColumn<QString>("step");
+        for (const char *step : {"added at the end", "added at the start", "renamed", "removed",
+                                 "id shared by two guests renamed"})
+            QTest::newRow(step) << QString::fromLatin1(step);
+    }
+    void registerValuesFollowChanges() {
+        QFETCH(QString, step);
+        const auto guest = [](const QString &id, const QString &name) {
+            return QJsonObject{{"id", id}, {"name", name}, {"phone", "034 11 222 33"}};
+        };
+        QJsonArray before{guest("g1", "RAKOTO Jean"), guest("g2", "RABE Élise"), guest("g3", "RASOA Hanta")};
+        if (step.startsWith(QLatin1String("id shared")))
+            before.append(guest("g2", "DOUBLON Paul"));
+        Change change;
+        if (step == QLatin1String("added at the end"))
+            change.insert(CollectionId::Guests, guest("g4", "ANDRIA Fidy"));
+        else if (step == QLatin1String("added at the start"))
+            change.insertAtStart(CollectionId::Guests, guest("g4", "ANDRIA Fidy"));
+        else if (step == QLatin1String("removed"))
+            change.remove(CollectionId::Guests, QStringLiteral("g2"));
+        else
+            change.replace(CollectionId::Guests, guest("g2", "RABEMANANJARA Élise"));
+        RecordList list(before);
+        QList<Change::Operation> done;
+        for (const auto &[collection, operation] : change.operations()) {
+            QVERIFY(applyOperation(list, operation));
+            done.append(operation);
+        }
+
+        GuestSearchTexts search = GuestSearchTexts::build(RecordList(before));
+        if (search.follow(list, done))
+            QCOMPARE(search.texts, GuestSearchTexts::build(list).texts);
+        GuestNames names = GuestNames::build(RecordList(before));
+        if (names.follow(list, done)) {
+            QCOMPARE(names.nameById, GuestNames::build(list).nameById);
+            QCOMPARE(names.rowById, GuestNames::build(list).rowById);
+        }
+        FoldedGuestNames folded = FoldedGuestNames::build(RecordList(before));
+        if (folded.follow(done))
+            QCOMPARE(folded.byId, FoldedGuestNames::build(list).byId);
+        // The usual change, a guest added at the end or edited, is followed by all three.
+        if (step == QLatin1String("added at the end") || step == QLatin1String("renamed")) {
+            QVERIFY(GuestSearchTexts::build(RecordList(before)).follow(list, done));
+            QVERIFY(GuestNames::build(RecordList(before)).follow(list, done));
+        }
+    }
+
     void nationalityNormalisation_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("option");

@@ -122,7 +122,7 @@ double amountOrZero(const QJsonValue &value) {
 QJsonObject guestById(const Records &records, const QString &id) {
     if (id.isEmpty())
         return {};
-    const auto names = records.derived<GuestNames>(CollectionId::Guests, GuestNames::build);
+    const auto names = guestNames(records);
     const qsizetype row = names->rowById.value(id, -1);
     return row < 0 ? QJsonObject() : records.list(CollectionId::Guests).at(row).toObject();
 }

@@ -40,6 +40,25 @@ std::shared_ptr<const BookingSearch> bookingSearch(const Records &records) {
         });
 }
 
+bool FoldedGuestNames::follow(const QList<Change::Operation> &done) {
+    for (const Change::Operation &operation : done) {
+        if (const auto *insert = std::get_if<Change::Insert>(&operation)) {
+            const QString id = textField(insert->record, QLatin1StringView("id"));
+            // At the start, a guest whose id another has already would come first.
+            if (byId.contains(id) && insert->atStart)
+                return false;
+            if (!byId.contains(id))
+                byId.insert(id, foldForSearch(textField(insert->record, QLatin1StringView("name"))));
+        } else if (const auto *replace = std::get_if<Change::Replace>(&operation)) {
+            byId.insert(textField(replace->record, QLatin1StringView("id")),
+                        foldForSearch(textField(replace->record, QLatin1StringView("name"))));
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 FoldedGuestNames FoldedGuestNames::build(const RecordList &guests) {
     FoldedGuestNames names;
     names.byId.reserve(guests.size());
@@ -54,7 +73,11 @@ FoldedGuestNames FoldedGuestNames::build(const RecordList &guests) {
 }
 
 std::shared_ptr<const FoldedGuestNames> foldedGuestNames(const Records &records) {
-    return records.derived<FoldedGuestNames>(CollectionId::Guests, &FoldedGuestNames::build);
+    return records.derived<FoldedGuestNames>(
+        CollectionId::Guests, &FoldedGuestNames::build,
+        [](FoldedGuestNames &names, const RecordList &, const QList<Change::Operation> &done) {
+            return names.follow(done);
+        });
 }
 
 QStringList foldedGuestTexts(const Records &records, const QStringList &guestIds) {

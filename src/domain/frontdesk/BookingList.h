@@ -29,6 +29,8 @@ std::shared_ptr<const BookingSearch> bookingSearch(const Records &records);
 struct FoldedGuestNames {
     QHash<QString, QString> byId;
     static FoldedGuestNames build(const RecordList &guests);
+    // Follows guests added or edited; false for a removal (read again then).
+    bool follow(const QList<Change::Operation> &done);
 };
 std::shared_ptr<const FoldedGuestNames> foldedGuestNames(const Records &records);
 // The folded texts of linked records, by slot: the guests' names and the rooms' "CH {number}".

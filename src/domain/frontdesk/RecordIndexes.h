@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/Change.h"
 #include "domain/RecordList.h"
 
 #include <QHash>
@@ -21,13 +22,19 @@ struct GuestNames {
     QHash<QString, qsizetype> rowById;
 
     static GuestNames build(const RecordList &guests);
+    // Follows guests added at the end or edited; false for anything else (read again then).
+    bool follow(const RecordList &guests, const QList<Change::Operation> &done);
 };
 
 // The lower-cased text that the register's search looks into, one per guest in register order.
 struct GuestSearchTexts {
     QStringList texts;
+    std::vector<quint64> idKeys; // the recordKey of each guest's id, in the same order
 
     static GuestSearchTexts build(const RecordList &guests);
+    // Follows guests added, edited or removed, so that saving one guest does not read the
+    // register again; false when a change cannot be followed (read again then).
+    bool follow(const RecordList &guests, const QList<Change::Operation> &done);
 };
 
 // What availability needs from each booking, read once: the room, the period and whether the
