@@ -135,9 +135,17 @@ ReportsView::ReportsView(AppServices &services, QWidget *parent)
     periodRow->addWidget(m_to);
     periodRow->addWidget(m_next);
     periodRow->addStretch();
-    periodRow->addWidget(m_csv);
-    periodRow->addWidget(m_xlsx);
-    periodRow->addWidget(m_pdf);
+    // The exports beside the title, so that the period's row fits a narrow window.
+    auto *headingRow = new QHBoxLayout;
+    headingRow->setSpacing(8);
+    headingRow->addWidget(heading);
+    headingRow->addStretch();
+    headingRow->addWidget(m_csv);
+    headingRow->addWidget(m_xlsx);
+    headingRow->addWidget(m_pdf);
+    // Wide enough for a whole date and the calendar's button.
+    for (DateField *field : {m_day, m_to})
+        field->setMinimumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 48);
     // The day field says "Du" only for a chosen span; otherwise it is the day the period holds.
     dayLabel->setText(QStringLiteral("Le"));
 
@@ -173,7 +181,7 @@ ReportsView::ReportsView(AppServices &services, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(heading);
+    layout->addLayout(headingRow);
     layout->addLayout(periodRow);
     layout->addWidget(m_periodLabel);
     layout->addWidget(m_tabs);
