@@ -79,12 +79,12 @@ ListFilterBar::ListFilterBar(const Clock &clock, const QString &searchName, cons
         stripLayout->addWidget(button);
     }
     m_every->setChecked(true);
+    // The choices keep their whole names however narrow the window.
+    strip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_result->setObjectName(QStringLiteral("resultCount"));
-    for (QWidget *kept : {static_cast<QWidget *>(m_result), static_cast<QWidget *>(m_reset)}) {
-        QSizePolicy policy = kept->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        kept->setSizePolicy(policy);
-    }
+    QSizePolicy kept = m_result->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    m_result->setSizePolicy(kept);
     m_result->hide();
     m_reset->hide();
     auto *choiceRow = new QHBoxLayout;
@@ -92,7 +92,8 @@ ListFilterBar::ListFilterBar(const Clock &clock, const QString &searchName, cons
     choiceRow->addWidget(strip);
     choiceRow->addStretch(1);
     choiceRow->addWidget(m_result);
-    choiceRow->addWidget(m_reset);
+    // Beside the days, so that the choices' row holds in a narrow window.
+    searchRow->addWidget(m_reset);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
