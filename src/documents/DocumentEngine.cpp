@@ -21,7 +21,9 @@ struct LineSurvey {
     bool invoice = false;
     bool paySlip = false;
     bool clientForm = false;
+    bool report = false;
     bool any = false;
+    qsizetype count = 0;
     QString title;
     QString logoLine;
     qsizetype bodyLines = 0;
@@ -33,6 +35,8 @@ struct LineSurvey {
             return DocumentKind::PaySlip;
         if (clientForm)
             return DocumentKind::ClientForm;
+        if (report)
+            return DocumentKind::Report;
         return DocumentKind::Generic;
     }
 };
@@ -47,6 +51,9 @@ LineSurvey survey(const LineSource &lines, qsizetype wrapWidth) {
         found.invoice = found.invoice || line.startsWith(u"FACTURE ");
         found.paySlip = found.paySlip || line == u"BULLETIN DE PAIE";
         found.clientForm = found.clientForm || line.contains(u"FORMULAIRE CLIENT");
+        // As recognizeDocumentKind tells a report: its marker on the fifth line.
+        found.report = found.report || (found.count == 4 && line == u"RAPPORT");
+        ++found.count;
         if (found.logoLine.isNull() && line.startsWith(kLogoLinePrefix))
             found.logoLine = line;
         found.bodyLines += wrapText(line, wrapWidth).size();
@@ -104,7 +111,8 @@ bool writeDocumentPdf(const LineSource &lines, const QString &pageFormat, QIODev
     const LineSurvey found = survey(lines, wrapWidth);
 
     if (found.kind(format) != DocumentKind::Generic) {
-        // Invoices, receipts, pay slips and forms are a page or two: laid out from the whole list.
+        // Invoices, receipts, pay slips, forms and reports are a few pages: laid out from the whole
+        // list.
         QStringList all;
         lines([&all](const QString &line) { all.append(line); });
         const QByteArray pdf = buildDocumentPdf(all, pageFormat);

@@ -587,6 +587,19 @@ void TestLayouts::streamedEqualsWhole_data() {
     QTest::newRow("receipt") << (fixture("invoice-order.txt") << logoLine(480, 320)) << u"thermal58"_qs;
     QTest::newRow("pay slip") << fixture("payslip.txt") << u"a4"_qs;
     QTest::newRow("client form") << fixture("client-form.txt") << u"a4"_qs;
+    // A report's table markers are read by its own layout, never printed as text.
+    QTest::newRow("report") << QStringList{u"HÔTEL"_qs,
+                                           u"Lot IV"_qs,
+                                           u"Tél : 034"_qs,
+                                           u"NIF : 1"_qs,
+                                           u"RAPPORT"_qs,
+                                           u"Recettes et dépenses"_qs,
+                                           u"Période : décembre 2026"_qs,
+                                           u"§TABLE Chiffres clés"_qs,
+                                           u"§COLS Indicateur | décembre 2026"_qs,
+                                           u"§ALIGN L | R"_qs,
+                                           u"§ROW Recettes | 89.529.000 Ar"_qs}
+                            << u"a4"_qs;
 }
 
 void TestLayouts::streamedEqualsWhole() {
