@@ -81,6 +81,15 @@ public:
         : m_lines(lines)
         , m_logo(logo) {
         newPage();
+        // The periods' days under the header, whose right side holds their names only.
+        for (const qsizetype line : {6, 7}) {
+            const QString text = lineAt(lines, line);
+            if (const qsizetype days = text.indexOf(u" (du "); days >= 0) {
+                const QString dated = text.left(text.indexOf(u" : ") + 3) + text.mid(days + 2).chopped(1);
+                m_page->drawText(Font::Regular, 8.0f, kLeft, m_y, palette::muted, dated);
+                m_y -= 11.0f;
+            }
+        }
         m_page->drawText(Font::Oblique, 8.0f, kLeft, m_y, palette::muted, lineAt(lines, 8));
         m_y -= 16.0f;
     }
@@ -198,8 +207,13 @@ private:
     void newPage() {
         m_pages.append(PageContent());
         m_page = &m_pages.last();
-        drawDocumentHeader(*m_page, m_lines.mid(0, 4), lineAt(m_lines, 5),
-                           {lineAt(m_lines, 6), lineAt(m_lines, 7)}, m_logo);
+        // "Période : décembre 2026 (du … au …)": the name beside the establishment, whose lines
+        // are as long; the days go under the header (see the constructor).
+        const auto named = [this](qsizetype line) {
+            const QString text = lineAt(m_lines, line);
+            return text.left(text.indexOf(u" (du "));
+        };
+        drawDocumentHeader(*m_page, m_lines.mid(0, 4), lineAt(m_lines, 5), {named(6), named(7)}, m_logo);
         m_y = kTop;
     }
 
