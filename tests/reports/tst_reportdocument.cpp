@@ -44,8 +44,9 @@ private Q_SLOTS:
         bool skipped = false;
         const QString problem = orvalia::test::checkWithExternalTools(
             pdf,
-            {"HÔTEL TEST", "Stock", "Période : décembre 2026 (du 01/12/2026 au 31/12/2026)", "Chiffres clés",
-             "Stock par produit (suite)", "Produit 120", "Produits sous le seuil d’alerte", "Page 4 / 4"},
+            {"HÔTEL TEST", "Stock", "Période : décembre 2026", "Période : du 01/12/2026 au 31/12/2026",
+             "Chiffres clés", "Stock par produit (suite)", "Produit 120", "Produits sous le seuil d’alerte",
+             "Page 4 / 4"},
             &skipped);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
