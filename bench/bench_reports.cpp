@@ -12,6 +12,7 @@
 #include "domain/ledger/Ledger.h"
 #include "domain/reports/ReportExport.h"
 #include "domain/reports/Reports.h"
+#include "exports/ListExport.h"
 #include "exports/XlsxExport.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <numeric>
 
 using namespace orvalia::domain;
 
@@ -129,6 +131,38 @@ void BM_LedgerXlsx(benchmark::State &state) {
     QFile::remove(path);
 }
 BENCHMARK(BM_LedgerXlsx)->Unit(benchmark::kMillisecond);
+
+// The ledger's list as "Exporter CSV" / "Exporter Excel" write it: the positions its filter keeps
+// (here every entry), read through them, written to a file.
+void ledgerListExport(benchmark::State &state, orvalia::exports::ListFormat format) {
+    if (!loaded(state))
+        return;
+    const std::shared_ptr<const Ledger> ledger = wholeLedger();
+    std::vector<qsizetype> positions(static_cast<std::size_t>(ledger->size()));
+    std::iota(positions.begin(), positions.end(), qsizetype(0));
+    const LedgerTable table(ledger, std::move(positions));
+    const QString path = QDir::temp().filePath(QStringLiteral("bench_reports_ledger_list.") +
+                                               orvalia::exports::formatExtension(format));
+    const QString title = orvalia::exports::listTitle(QStringLiteral("Grand livre"), {});
+    for (auto _ : state) {
+        const QString message = orvalia::exports::exportList(path, format, table, title);
+        if (!message.endsWith(path) || message.startsWith(QStringLiteral("Impossible")))
+            state.SkipWithError(message.toStdString().c_str());
+    }
+    state.counters["entries"] = static_cast<double>(table.rowCount());
+    state.counters["MB"] = static_cast<double>(QFile(path).size()) / 1e6;
+    QFile::remove(path);
+}
+
+void BM_LedgerListCsv(benchmark::State &state) {
+    ledgerListExport(state, orvalia::exports::ListFormat::Csv);
+}
+BENCHMARK(BM_LedgerListCsv)->Unit(benchmark::kMillisecond);
+
+void BM_LedgerListXlsx(benchmark::State &state) {
+    ledgerListExport(state, orvalia::exports::ListFormat::Xlsx);
+}
+BENCHMARK(BM_LedgerListXlsx)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

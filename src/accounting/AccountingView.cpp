@@ -8,11 +8,14 @@
 #include "domain/ledger/Ledger.h"
 #include "domain/ledger/LedgerList.h"
 #include "domain/ledger/RestaurantStatement.h"
+#include "domain/reports/ReportExport.h"
+#include "exports/ListExport.h"
 #include "store/Collections.h"
 #include "widgets/AppServices.h"
 #include "widgets/Button.h"
 #include "widgets/Card.h"
 #include "widgets/DialogService.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/FlowGrid.h"
 #include "widgets/Icons.h"
 #include "widgets/ListFilterBar.h"
@@ -127,6 +130,18 @@ AccountingView::AccountingView(AppServices &services, QWidget *parent)
     m_table->setMinimumHeight(420);
     auto *ledgerCard = new Card(QStringLiteral("Grand Livre des Mouvements"));
     ledgerCard->body()->addWidget(m_ledgerFilter);
+    // The rows the filter keeps, as a spreadsheet.
+    m_exportCsv = new Button(QStringLiteral("Exporter CSV"), Button::Kind::Secondary);
+    m_exportCsv->setObjectName(QStringLiteral("exportCsv"));
+    m_exportCsv->setAccessibleName(QStringLiteral("Exporter le grand livre en CSV"));
+    m_exportXlsx = new Button(QStringLiteral("Exporter Excel"), Button::Kind::Secondary);
+    m_exportXlsx->setObjectName(QStringLiteral("exportXlsx"));
+    m_exportXlsx->setAccessibleName(QStringLiteral("Exporter le grand livre en Excel"));
+    auto *exportRow = new QHBoxLayout;
+    exportRow->addStretch();
+    exportRow->addWidget(m_exportCsv);
+    exportRow->addWidget(m_exportXlsx);
+    ledgerCard->body()->addLayout(exportRow);
     ledgerCard->body()->addWidget(m_table, 1);
 
     auto *layout = new QVBoxLayout(this);
@@ -144,6 +159,8 @@ AccountingView::AccountingView(AppServices &services, QWidget *parent)
             [this] { printRestaurantStatement(QStringLiteral("a5")); });
     connect(m_newEntry, &QPushButton::clicked, this, &AccountingView::openManualEntry);
     connect(m_ledgerFilter, &ListFilterBar::filterChanged, this, &AccountingView::filterLedger);
+    connect(m_exportCsv, &QPushButton::clicked, this, [this] { exportLedger(exports::ListFormat::Csv); });
+    connect(m_exportXlsx, &QPushButton::clicked, this, [this] { exportLedger(exports::ListFormat::Xlsx); });
     connect(&services.collections, &Collections::changed, this, &AccountingView::refresh);
     rebuild();
 }
@@ -199,6 +216,22 @@ void AccountingView::rebuild() {
     m_ledger = std::make_shared<const Ledger>(buildLedger(m_services.collections, m_ledger.get()));
     m_model->setLedger(m_ledger, m_services.collections.currency());
     filterLedger();
+}
+
+void AccountingView::exportLedger(exports::ListFormat format) {
+    if (!m_ledger)
+        return;
+    m_ledgerFilter->flushTyping();
+    const ListFilter filter = m_ledgerFilter->filter();
+    const QString path = m_services.files.saveFileName(
+        exports::listFileName(QStringLiteral("grand-livre"), filter.period, format),
+        exports::formatFilterName(format), exports::formatExtension(format));
+    if (path.isEmpty())
+        return;
+    const LedgerTable table(m_ledger, m_model->rows());
+    m_services.dialogs.showAlert(
+        exports::exportList(path, format, table,
+                            exports::listTitle(QStringLiteral("Grand livre"), exports::filterParts(filter))));
 }
 
 void AccountingView::filterLedger() {

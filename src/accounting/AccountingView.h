@@ -23,6 +23,10 @@ class ListFilterBar;
 class RecordTable;
 } // namespace orvalia::widgets
 
+namespace orvalia::exports {
+enum class ListFormat;
+} // namespace orvalia::exports
+
 namespace orvalia::accounting {
 
 class LedgerModel;
@@ -43,6 +47,9 @@ public:
     // Asks the period of the restaurant statement, then saves it in that page format ("a4" or
     // "a5"). The clock is read once, when asked.
     void printRestaurantStatement(const QString &pageFormat);
+    // Saves the ledger's rows the filter keeps as a CSV file or an Excel workbook, where the user
+    // chooses, and says where it went (or that it could not be written).
+    void exportLedger(exports::ListFormat format);
 
     LedgerModel *model() const { return m_model; }
     widgets::RecordTable *ledgerTable() const { return m_table; }
@@ -55,6 +62,8 @@ public:
     QLabel *otherRevenueValue() const { return m_otherRevenue; }
     QLabel *expenseValue() const { return m_expense; }
     widgets::Button *newEntryButton() const { return m_newEntry; }
+    widgets::Button *exportCsvButton() const { return m_exportCsv; }
+    widgets::Button *exportXlsxButton() const { return m_exportXlsx; }
     widgets::Button *statementA4Button() const { return m_statementA4; }
     widgets::Button *statementA5Button() const { return m_statementA5; }
     widgets::FormWindow *openForm() const { return m_editors.window(); }
@@ -86,6 +95,8 @@ private:
     widgets::Button *m_statementA4;
     widgets::Button *m_statementA5;
     widgets::Button *m_newEntry;
+    widgets::Button *m_exportCsv = nullptr;
+    widgets::Button *m_exportXlsx = nullptr;
     QLabel *m_heading = nullptr;
     QWidget *m_actions = nullptr;
     QGridLayout *m_top = nullptr;

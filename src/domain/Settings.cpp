@@ -24,6 +24,7 @@ SettingsForm SettingsForm::fromSettings(const QJsonObject &settings) {
     form.address = text("address");
     form.nif = text("nif");
     form.stat = text("stat");
+    form.skipReceiptPreview = settings.value(QLatin1StringView("skipReceiptPreview")).toBool(false);
     return form;
 }
 
@@ -60,6 +61,8 @@ QJsonObject applySettingsForm(QJsonObject settings, const SettingsForm &edited) 
     write("address", shown.address, edited.address);
     write("nif", shown.nif, edited.nif);
     write("stat", shown.stat, edited.stat);
+    if (edited.skipReceiptPreview != shown.skipReceiptPreview)
+        settings.insert(QStringLiteral("skipReceiptPreview"), edited.skipReceiptPreview);
     return settings;
 }
 

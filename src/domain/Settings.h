@@ -6,7 +6,8 @@
 namespace orvalia::domain {
 
 // The establishment settings as the settings view edits them: the identity printed on every
-// document, the currency and the tax rate. The logo is a data URL; the tax rate is the text typed.
+// document, the currency, the tax rate and how receipts print at the till. The logo is a data URL; the tax
+// rate is the text typed.
 struct SettingsForm {
     QString name;
     QString logo;
@@ -17,6 +18,8 @@ struct SettingsForm {
     QString address;
     QString nif;
     QString stat;
+    // A receipt at the till is printed without its preview first.
+    bool skipReceiptPreview = false;
 
     // The stored settings as the form shows them: the default currency when none is stored, a rate
     // of 20 when none is stored.

@@ -16,10 +16,12 @@
 #include "domain/frontdesk/RecordIndexes.h"
 #include "domain/frontdesk/Room.h"
 #include "domain/frontdesk/Stays.h"
+#include "exports/ListExport.h"
 #include "widgets/AppServices.h"
 #include "widgets/Button.h"
 #include "widgets/Card.h"
 #include "widgets/DialogService.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/FormFields.h"
 #include "widgets/FormWindow.h"
 #include "widgets/Icons.h"
@@ -154,6 +156,20 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     footer->setWordWrap(true);
     auto *bookingsCard = new Card(QStringLiteral("Réservations"));
     bookingsCard->body()->addWidget(m_bookingFilter);
+    // The bookings the filter keeps, as a spreadsheet.
+    m_exportCsv = new Button(QStringLiteral("Exporter CSV"), Button::Kind::Secondary);
+    m_exportCsv->setObjectName(QStringLiteral("exportCsv"));
+    m_exportCsv->setAccessibleName(QStringLiteral("Exporter les réservations en CSV"));
+    m_exportXlsx = new Button(QStringLiteral("Exporter Excel"), Button::Kind::Secondary);
+    m_exportXlsx->setObjectName(QStringLiteral("exportXlsx"));
+    m_exportXlsx->setAccessibleName(QStringLiteral("Exporter les réservations en Excel"));
+    auto *exportRow = new QHBoxLayout;
+    exportRow->addStretch();
+    exportRow->addWidget(m_exportCsv);
+    exportRow->addWidget(m_exportXlsx);
+    bookingsCard->body()->addLayout(exportRow);
+    connect(m_exportCsv, &QPushButton::clicked, this, [this] { exportBookings(exports::ListFormat::Csv); });
+    connect(m_exportXlsx, &QPushButton::clicked, this, [this] { exportBookings(exports::ListFormat::Xlsx); });
     bookingsCard->body()->addWidget(m_bookings, 1);
     bookingsCard->body()->addWidget(footer);
 
@@ -314,6 +330,23 @@ void AccommodationView::filterBookings() {
         filter.isEmpty()
             ? QString()
             : QStringLiteral("%1 résultat%2").arg(rows).arg(rows > 1 ? QStringLiteral("s") : QString()));
+}
+
+void AccommodationView::exportBookings(exports::ListFormat format) {
+    m_bookingFilter->flushTyping();
+    const ListFilter filter = m_bookingFilter->filter();
+    const QString path = m_services.files.saveFileName(
+        exports::listFileName(QStringLiteral("reservations"), filter.period, format),
+        exports::formatFilterName(format), exports::formatExtension(format));
+    if (path.isEmpty())
+        return;
+    const BookingTableModel *model = m_model;
+    const exports::ListTable table(
+        QStringLiteral("Réservations"), BookingTableModel::exportColumns(), model->rowCount(),
+        [model](qsizetype row, QList<ReportCell> &cells) { model->exportRow(static_cast<int>(row), cells); });
+    m_services.dialogs.showAlert(exports::exportList(
+        path, format, table,
+        exports::listTitle(QStringLiteral("Réservations"), exports::filterParts(filter))));
 }
 
 RoomDialog *AccommodationView::roomDialog() const {

@@ -23,6 +23,10 @@ class ListFilterBar;
 class RowActionsDelegate;
 } // namespace orvalia::widgets
 
+namespace orvalia::exports {
+enum class ListFormat;
+} // namespace orvalia::exports
+
 namespace orvalia::frontdesk {
 
 class BookingActionsDelegate;
@@ -58,6 +62,9 @@ public:
     void cancelBookingAsked(const QString &bookingId);
     void openBooking(const QString &bookingId);
     void deleteBookingAsked(const QString &bookingId);
+    // Saves the bookings the filter keeps as a CSV file or an Excel workbook, where the user
+    // chooses, and says where it went (or that it could not be written).
+    void exportBookings(exports::ListFormat format);
 
     RoomGrid *roomGrid() const { return m_grid; }
     PlanningView *planning() const { return m_planning; }
@@ -66,6 +73,8 @@ public:
     BookingTableModel *bookingModel() const { return m_model; }
     // The bookings list's search and period.
     widgets::ListFilterBar *bookingFilter() const { return m_bookingFilter; }
+    widgets::Button *exportCsvButton() const { return m_exportCsv; }
+    widgets::Button *exportXlsxButton() const { return m_exportXlsx; }
     BookingActionsDelegate *bookingActions() const { return m_bookingActions; }
     widgets::Button *addButton() const { return m_add; }
     widgets::FormWindow *openForm() const { return m_editors.window(); }
@@ -94,6 +103,8 @@ private:
     QLabel *m_legend;
     widgets::RecordTable *m_bookings;
     widgets::ListFilterBar *m_bookingFilter;
+    widgets::Button *m_exportCsv = nullptr;
+    widgets::Button *m_exportXlsx = nullptr;
     BookingActionsDelegate *m_bookingActions; // owned by the view
     BookingTableModel *m_model;
     PlanningView *m_planning;

@@ -29,6 +29,39 @@ qsizetype BookingTableModel::positionAt(int row) const {
     return position < m_bookings.size() ? position : -1;
 }
 
+QString BookingTableModel::guestName(const QString &guestId) const {
+    if (!m_guestNames || guestId.isEmpty())
+        return {};
+    return m_guestNames->nameById.value(guestId);
+}
+
+QList<ReportColumn> BookingTableModel::exportColumns() {
+    using Kind = ReportCell::Kind;
+    return {{QStringLiteral("Client"), Kind::Text},  {QStringLiteral("Chambre"), Kind::Text},
+            {QStringLiteral("Arrivée"), Kind::Date}, {QStringLiteral("Départ"), Kind::Date},
+            {QStringLiteral("Total"), Kind::Money},  {QStringLiteral("Paiement"), Kind::Text},
+            {QStringLiteral("Statut"), Kind::Text}};
+}
+
+void BookingTableModel::exportRow(int row, QList<ReportCell> &cells) const {
+    const qsizetype position = positionAt(row);
+    cells.resize(7);
+    if (position < 0) {
+        cells.fill(ReportCell());
+        return;
+    }
+    const Booking booking = Booking::fromJson(m_bookings.at(position).toObject());
+    const QString name = guestName(booking.guestId);
+    cells[0] = ReportCell::ofText(name.isEmpty() ? QStringLiteral("Inconnu") : name);
+    cells[1] = ReportCell::ofText(QStringLiteral("CH ") + m_roomNumbers.value(booking.roomId));
+    cells[2] = ReportCell::ofDate(QDate::fromString(booking.startDate.left(10), Qt::ISODate));
+    cells[3] = ReportCell::ofDate(QDate::fromString(booking.endDate.left(10), Qt::ISODate));
+    cells[4] = ReportCell::money(booking.totalPrice);
+    cells[5] = ReportCell::ofText(booking.paymentMode.isEmpty() ? QStringLiteral("Non défini")
+                                                                : booking.paymentMode);
+    cells[6] = ReportCell::ofText(booking.status);
+}
+
 void BookingTableModel::setGuestNames(std::shared_ptr<const GuestNames> names) {
     m_guestNames = std::move(names);
     refreshAll();

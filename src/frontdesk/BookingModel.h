@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/RecordList.h"
+#include "domain/reports/ReportTable.h"
 
 #include "widgets/TableDelegates.h"
 
@@ -48,6 +49,11 @@ public:
     // The position in the bookings of a row shown.
     qsizetype positionAt(int row) const;
 
+    // The list as it is exported: client, room, arrival, departure, total, payment, status (the
+    // dates as dates, the total as an amount), one row read per call.
+    static QList<domain::ReportColumn> exportColumns();
+    void exportRow(int row, QList<domain::ReportCell> &cells) const;
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -55,6 +61,7 @@ public:
 
 private:
     void refreshAll();
+    QString guestName(const QString &guestId) const;
     domain::RecordList m_bookings;
     std::vector<qsizetype> m_rows;
     std::shared_ptr<const domain::GuestNames> m_guestNames;

@@ -10,10 +10,12 @@
 #include "domain/restaurant/Stock.h"
 #include "domain/restaurant/StockMovements.h"
 #include "domain/restaurant/Supply.h"
+#include "exports/ListExport.h"
 #include "widgets/AppServices.h"
 #include "widgets/Button.h"
 #include "widgets/Card.h"
 #include "widgets/DialogService.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/FlowGrid.h"
 #include "widgets/FormFields.h"
 #include "widgets/Icons.h"
@@ -178,10 +180,26 @@ InventoryView::InventoryView(AppServices &services, QWidget *parent)
     typeRow->addStretch(1);
     typeRow->addWidget(m_resultCount);
     typeRow->addWidget(m_reset);
+    // The movements the filters keep, as a spreadsheet.
+    m_exportCsv = new Button(QStringLiteral("Exporter CSV"), Button::Kind::Secondary);
+    m_exportCsv->setObjectName(QStringLiteral("exportCsv"));
+    m_exportCsv->setAccessibleName(QStringLiteral("Exporter les mouvements en CSV"));
+    m_exportXlsx = new Button(QStringLiteral("Exporter Excel"), Button::Kind::Secondary);
+    m_exportXlsx->setObjectName(QStringLiteral("exportXlsx"));
+    m_exportXlsx->setAccessibleName(QStringLiteral("Exporter les mouvements en Excel"));
+    auto *exportRow = new QHBoxLayout;
+    exportRow->setSpacing(8);
+    exportRow->addStretch(1);
+    exportRow->addWidget(m_exportCsv);
+    exportRow->addWidget(m_exportXlsx);
+    connect(m_exportCsv, &QPushButton::clicked, this, [this] { exportMovements(exports::ListFormat::Csv); });
+    connect(m_exportXlsx, &QPushButton::clicked, this,
+            [this] { exportMovements(exports::ListFormat::Xlsx); });
     auto *filters = new QVBoxLayout;
     filters->setSpacing(8);
     filters->addLayout(searchRow);
     filters->addLayout(typeRow);
+    filters->addLayout(exportRow);
     // Icon buttons named "Modif" and "Annuler" (their tooltips), so that the dates and the
     // products keep their room in a narrow window.
     m_movementTable->setModel(m_movements, 54, MovementTableModel::ProductColumn,
@@ -451,6 +469,28 @@ void InventoryView::resetFilters() {
     m_day->setDateText({});
     m_types->button(0)->setChecked(true);
     applyFilter();
+}
+
+void InventoryView::exportMovements(exports::ListFormat format) {
+    const MovementFilter filter = m_movements->filter();
+    QStringList parts;
+    if (filter.day.isValid())
+        parts << exports::periodText(Period::day(filter.day));
+    if (!filter.type.isEmpty())
+        parts << QStringLiteral("type « %1 »").arg(movementTypeLabel(filter.type));
+    if (!filter.search.trimmed().isEmpty())
+        parts << QStringLiteral("recherche « %1 »").arg(filter.search.trimmed());
+    const QString path = m_services.files.saveFileName(
+        exports::listFileName(QStringLiteral("mouvements-stock"), Period::day(filter.day), format),
+        exports::formatFilterName(format), exports::formatExtension(format));
+    if (path.isEmpty())
+        return;
+    const MovementTableModel *model = m_movements;
+    const exports::ListTable table(
+        QStringLiteral("Mouvements de stock"), MovementTableModel::exportColumns(), model->rowCount(),
+        [model](qsizetype row, QList<ReportCell> &cells) { model->exportRow(static_cast<int>(row), cells); });
+    m_services.dialogs.showAlert(exports::exportList(
+        path, format, table, exports::listTitle(QStringLiteral("Mouvements de stock"), parts)));
 }
 
 void InventoryView::applyFilter() {

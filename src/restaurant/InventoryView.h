@@ -17,6 +17,10 @@ class DateField;
 class RecordTable;
 } // namespace orvalia::widgets
 
+namespace orvalia::exports {
+enum class ListFormat;
+} // namespace orvalia::exports
+
 namespace orvalia::restaurant {
 
 class CountDialog;
@@ -47,6 +51,9 @@ public:
     // The type buttons, in order: every type, entries, exits, counts.
     void chooseType(int button);
     void resetFilters();
+    // Saves the movements the filters keep as a CSV file or an Excel workbook, where the user
+    // chooses, and says where it went (or that it could not be written).
+    void exportMovements(exports::ListFormat format);
 
     widgets::Button *supplyButton() const { return m_supplyButton; }
     SupplyEditor *supplyEditor() const { return m_supply; }
@@ -60,6 +67,8 @@ public:
     QButtonGroup *typeButtons() const { return m_types; }
     QLabel *resultCount() const { return m_resultCount; }
     widgets::Button *resetButton() const { return m_reset; }
+    widgets::Button *exportCsvButton() const { return m_exportCsv; }
+    widgets::Button *exportXlsxButton() const { return m_exportXlsx; }
     QLabel *summaryValue(int figure) const { return m_figures.value(figure); }
     widgets::FormWindow *openForm() const { return m_editors.window(); }
     CountDialog *countDialog() const;
@@ -91,6 +100,8 @@ private:
     QButtonGroup *m_types;
     QLabel *m_resultCount;
     widgets::Button *m_reset;
+    widgets::Button *m_exportCsv = nullptr;
+    widgets::Button *m_exportXlsx = nullptr;
 };
 
 } // namespace orvalia::restaurant

@@ -119,28 +119,10 @@ QVariant OrderHistoryModel::data(const QModelIndex &index, int role) const {
     switch (index.column()) {
     case DateColumn:
         return momentText(textField(order, QLatin1StringView("createdAt")));
-    case ReferenceColumn: {
-        const QString roomId = textField(order, QLatin1StringView("roomId"));
-        if (!roomId.isEmpty()) {
-            const QString number = m_roomNumbers.value(roomId);
-            return QString(QStringLiteral("CH ") + (number.isEmpty() ? QStringLiteral("?") : number));
-        }
-        const QString table = textField(order, QLatin1StringView("tableNumber"));
-        return QString(QStringLiteral("Table ") + (table.isEmpty() ? QStringLiteral("?") : table));
-    }
-    case ClientColumn: {
-        const QString customer = textField(order, QLatin1StringView("customerName"));
-        if (!customer.isEmpty())
-            return customer;
-        const QString guestId = textField(order, QLatin1StringView("guestId"));
-        if (!guestId.isEmpty()) {
-            const auto names = m_records.derived<GuestNames>(CollectionId::Guests, GuestNames::build);
-            const QString name = names->nameById.value(guestId);
-            if (!name.isEmpty())
-                return name;
-        }
-        return QStringLiteral("Client de table non référencé");
-    }
+    case ReferenceColumn:
+        return referenceText(order);
+    case ClientColumn:
+        return clientText(order);
     case AmountColumn:
         return formatMoney(order.value(QLatin1StringView("totalPrice")), m_records.currency());
     case StatusColumn:
@@ -148,6 +130,54 @@ QVariant OrderHistoryModel::data(const QModelIndex &index, int role) const {
     default:
         return {};
     }
+}
+
+QString OrderHistoryModel::referenceText(const QJsonObject &order) const {
+    const QString roomId = textField(order, QLatin1StringView("roomId"));
+    if (!roomId.isEmpty()) {
+        const QString number = m_roomNumbers.value(roomId);
+        return QStringLiteral("CH ") + (number.isEmpty() ? QStringLiteral("?") : number);
+    }
+    const QString table = textField(order, QLatin1StringView("tableNumber"));
+    return QStringLiteral("Table ") + (table.isEmpty() ? QStringLiteral("?") : table);
+}
+
+QString OrderHistoryModel::clientText(const QJsonObject &order) const {
+    const QString customer = textField(order, QLatin1StringView("customerName"));
+    if (!customer.isEmpty())
+        return customer;
+    const QString guestId = textField(order, QLatin1StringView("guestId"));
+    if (!guestId.isEmpty()) {
+        const auto names = m_records.derived<GuestNames>(CollectionId::Guests, GuestNames::build);
+        const QString name = names->nameById.value(guestId);
+        if (!name.isEmpty())
+            return name;
+    }
+    return QStringLiteral("Client de table non référencé");
+}
+
+QList<ReportColumn> OrderHistoryModel::exportColumns() {
+    using Kind = ReportCell::Kind;
+    return {{QStringLiteral("Date"), Kind::Date},
+            {QStringLiteral("Référence"), Kind::Text},
+            {QStringLiteral("Client"), Kind::Text},
+            {QStringLiteral("Montant"), Kind::Money},
+            {QStringLiteral("Statut"), Kind::Text}};
+}
+
+void OrderHistoryModel::exportRow(int row, QList<ReportCell> &cells) const {
+    cells.resize(5);
+    if (row < 0 || row >= rowCount()) {
+        cells.fill(ReportCell());
+        return;
+    }
+    const QJsonObject order = m_orders.at(m_positions[static_cast<std::size_t>(row)]).toObject();
+    const qint64 day = shownJulianDay(textField(order, QLatin1StringView("createdAt")));
+    cells[0] = ReportCell::ofDate(day == 0 ? QDate() : QDate::fromJulianDay(day));
+    cells[1] = ReportCell::ofText(referenceText(order));
+    cells[2] = ReportCell::ofText(clientText(order));
+    cells[3] = ReportCell::money(toAmount(order.value(QLatin1StringView("totalPrice"))));
+    cells[4] = ReportCell::ofText(textField(order, QLatin1StringView("status")));
 }
 
 bool OrderHistoryModel::setData(const QModelIndex &index, const QVariant &value, int role) {

@@ -2,6 +2,7 @@
 
 #include "domain/ListSearch.h"
 #include "domain/RecordList.h"
+#include "domain/reports/ReportTable.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -51,6 +52,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    // The history as it is exported: date, reference (room or table), client, amount, status (the
+    // date as a date, the amount as an amount), one row read per call.
+    static QList<domain::ReportColumn> exportColumns();
+    void exportRow(int row, QList<domain::ReportCell> &cells) const;
+
     QString orderIdAt(int row) const;
     // Whether the row's order has an invoice to print again.
     bool hasInvoice(int row) const;
@@ -66,6 +72,9 @@ Q_SIGNALS:
     void selectionChanged();
 
 private:
+    QString referenceText(const QJsonObject &order) const;
+    QString clientText(const QJsonObject &order) const;
+
     const domain::Records &m_records;
     domain::RecordList m_orders; // as they were when the history was read
     std::vector<qsizetype> m_positions;

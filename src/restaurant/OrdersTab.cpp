@@ -7,12 +7,14 @@
 #include "domain/frontdesk/RecordIndexes.h"
 #include "domain/restaurant/OrderDocuments.h"
 #include "domain/restaurant/Orders.h"
+#include "exports/ListExport.h"
 #include "store/Collections.h"
 #include "widgets/AppServices.h"
 #include "widgets/Button.h"
 #include "widgets/Card.h"
 #include "widgets/CardGrid.h"
 #include "widgets/DialogService.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/FormWindow.h"
 #include "widgets/Icons.h"
 #include "widgets/ListFilterBar.h"
@@ -101,6 +103,20 @@ OrdersTab::OrdersTab(AppServices &services, QWidget *parent)
     auto *historyLayout = new QVBoxLayout(m_historyBody);
     historyLayout->setContentsMargins(0, 0, 0, 0);
     historyLayout->addWidget(m_historyFilter);
+    // The orders the filter keeps, as a spreadsheet.
+    m_exportCsv = new Button(QStringLiteral("Exporter CSV"), Button::Kind::Secondary);
+    m_exportCsv->setObjectName(QStringLiteral("exportCsv"));
+    m_exportCsv->setAccessibleName(QStringLiteral("Exporter l’historique en CSV"));
+    m_exportXlsx = new Button(QStringLiteral("Exporter Excel"), Button::Kind::Secondary);
+    m_exportXlsx->setObjectName(QStringLiteral("exportXlsx"));
+    m_exportXlsx->setAccessibleName(QStringLiteral("Exporter l’historique en Excel"));
+    auto *exportRow = new QHBoxLayout;
+    exportRow->addStretch();
+    exportRow->addWidget(m_exportCsv);
+    exportRow->addWidget(m_exportXlsx);
+    historyLayout->addLayout(exportRow);
+    connect(m_exportCsv, &QPushButton::clicked, this, [this] { exportHistory(exports::ListFormat::Csv); });
+    connect(m_exportXlsx, &QPushButton::clicked, this, [this] { exportHistory(exports::ListFormat::Xlsx); });
     historyLayout->addLayout(selectionRow);
     historyLayout->addWidget(m_history, 1);
     m_historyBody->hide();
@@ -232,6 +248,23 @@ QList<QPushButton *> OrdersTab::cardActions() const {
 void OrdersTab::rebuildHistory() {
     m_historyModel->reload();
     showHistoryCount();
+}
+
+void OrdersTab::exportHistory(exports::ListFormat format) {
+    m_historyFilter->flushTyping();
+    const ListFilter filter = m_historyFilter->filter();
+    const QString path = m_services.files.saveFileName(
+        exports::listFileName(QStringLiteral("historique-restauration"), filter.period, format),
+        exports::formatFilterName(format), exports::formatExtension(format));
+    if (path.isEmpty())
+        return;
+    const OrderHistoryModel *model = m_historyModel;
+    const exports::ListTable table(
+        QStringLiteral("Historique de restauration"), OrderHistoryModel::exportColumns(), model->rowCount(),
+        [model](qsizetype row, QList<ReportCell> &cells) { model->exportRow(static_cast<int>(row), cells); });
+    m_services.dialogs.showAlert(exports::exportList(
+        path, format, table,
+        exports::listTitle(QStringLiteral("Historique de restauration"), exports::filterParts(filter))));
 }
 
 void OrdersTab::filterHistory() {

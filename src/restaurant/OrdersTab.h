@@ -18,6 +18,10 @@ class ListFilterBar;
 class RecordTable;
 } // namespace orvalia::widgets
 
+namespace orvalia::exports {
+enum class ListFormat;
+} // namespace orvalia::exports
+
 namespace orvalia::restaurant {
 
 class CashInEditor;
@@ -57,6 +61,9 @@ public:
     void settleOrder(const QString &orderId);
     // Saves the invoice of a paid order, as first printed (same number and date).
     void printInvoice(const QString &orderId);
+    // Saves the history's rows the filter keeps as a CSV file or an Excel workbook, where the user
+    // chooses, and says where it went (or that it could not be written).
+    void exportHistory(exports::ListFormat format);
 
     widgets::CardGrid *openOrders() const { return m_grid; }
     OrderEditor *orderEditor() const;
@@ -68,6 +75,8 @@ public:
     OrderHistoryModel *historyModel() const { return m_historyModel; }
     // The history's search and period.
     widgets::ListFilterBar *historyFilter() const { return m_historyFilter; }
+    widgets::Button *exportCsvButton() const { return m_exportCsv; }
+    widgets::Button *exportXlsxButton() const { return m_exportXlsx; }
     QCheckBox *selectAllBox() const { return m_selectAll; }
     widgets::Button *deleteButton() const { return m_delete; }
     // The action buttons of the open orders' cards, in card order.
@@ -93,6 +102,8 @@ private:
     widgets::Button *m_delete;
     OrderHistoryModel *m_historyModel;
     widgets::ListFilterBar *m_historyFilter;
+    widgets::Button *m_exportCsv = nullptr;
+    widgets::Button *m_exportXlsx = nullptr;
     widgets::RecordTable *m_history;
     HistoryActionsDelegate *m_historyActions;
 };

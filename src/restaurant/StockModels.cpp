@@ -1,6 +1,7 @@
 #include "StockModels.h"
 
 #include "domain/Formatting.h"
+#include "domain/ListSearch.h"
 #include "domain/Records.h"
 #include "domain/restaurant/Stock.h"
 #include "widgets/TableDelegates.h"
@@ -204,6 +205,44 @@ QVariant MovementTableModel::data(const QModelIndex &index, int role) const {
     default:
         return {};
     }
+}
+
+QList<ReportColumn> MovementTableModel::exportColumns() {
+    using Kind = ReportCell::Kind;
+    return {{QStringLiteral("Date"), Kind::Date},
+            {QStringLiteral("Produit"), Kind::Text},
+            {QStringLiteral("Type"), Kind::Text},
+            {QStringLiteral("Quantité"), Kind::Quantity},
+            {QStringLiteral("Stock après"), Kind::Quantity},
+            {QStringLiteral("Commentaire"), Kind::Text}};
+}
+
+void MovementTableModel::exportRow(int row, QList<ReportCell> &cells) const {
+    cells.resize(6);
+    if (row < 0 || row >= static_cast<int>(m_shown.size())) {
+        cells.fill(ReportCell());
+        return;
+    }
+    const MovementList::Row &shown =
+        m_list->rows()[static_cast<std::size_t>(m_shown[static_cast<std::size_t>(row)])];
+    const StockMovement movement = StockMovement::fromJson(m_movements.at(shown.position).toObject());
+    const qint64 day = shownJulianDay(movement.date);
+    cells[0] = ReportCell::ofDate(day == 0 ? QDate() : QDate::fromJulianDay(day));
+    const int product = m_list->productSlot(movement.productId);
+    cells[1] = ReportCell::ofText(
+        product >= 0 ? textField(m_products.at(product).toObject(), QLatin1StringView("name"))
+                     : QStringLiteral("Produit inconnu"));
+    cells[2] = ReportCell::ofText(movementTypeLabel(movement.type));
+    double quantity = movement.quantityAdded;
+    if (movement.type == movementType::in)
+        quantity = std::abs(movement.quantityAdded);
+    else if (movement.type == movementType::out)
+        quantity = -std::abs(movement.quantityAdded);
+    else if (movement.type == movementType::adjust)
+        quantity = movement.newStock;
+    cells[3] = ReportCell::quantity(quantity);
+    cells[4] = ReportCell::quantity(movement.newStock);
+    cells[5] = ReportCell::ofText(oneLine(movement.comment));
 }
 
 QVariant MovementTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

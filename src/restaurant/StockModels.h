@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/RecordList.h"
+#include "domain/reports/ReportTable.h"
 
 #include "domain/restaurant/MovementList.h"
 #include "widgets/TableDelegates.h"
@@ -92,6 +93,11 @@ public:
     void setRecords(const domain::Records &records);
     void setFilter(const domain::MovementFilter &filter);
     const domain::MovementFilter &filter() const { return m_filter; }
+
+    // The movements as they are exported: date, product, type, quantity (signed; the level
+    // counted for an adjustment), stock after, comment; one row read per call.
+    static QList<domain::ReportColumn> exportColumns();
+    void exportRow(int row, QList<domain::ReportCell> &cells) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -17,6 +17,7 @@
 #include "widgets/LogoLine.h"
 #include "widgets/ProgressLayer.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,8 @@ SettingsView::SettingsView(AppServices &services, std::function<void()> restart,
     , m_email(new QLineEdit)
     , m_address(new QPlainTextEdit)
     , m_nif(new QLineEdit)
-    , m_stat(new QLineEdit) {
+    , m_stat(new QLineEdit)
+    , m_skipReceiptPreview(new QCheckBox(QStringLiteral("Imprimer les tickets de caisse sans aperçu"))) {
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -160,6 +162,11 @@ SettingsView::SettingsView(AppServices &services, std::function<void()> restart,
     place(4, 0, QStringLiteral("Adresse complète"), m_address, 2);
     place(5, 0, QStringLiteral("NIF"), lineField(m_nif, "nif"));
     place(5, 1, QStringLiteral("STAT"), lineField(m_stat, "stat"));
+    // The box carries its own text, so it is its own label; Space ticks it.
+    m_skipReceiptPreview->setObjectName(QStringLiteral("skipReceiptPreview"));
+    m_skipReceiptPreview->setFocusPolicy(Qt::StrongFocus);
+    connect(m_skipReceiptPreview, &QCheckBox::toggled, this, &SettingsView::formEdited);
+    grid->addWidget(m_skipReceiptPreview, 6, 0, 1, 2);
     setForm(SettingsForm::fromSettings(services.collections.settings()));
     // Connected once the stored text is shown, so that showing it writes nothing.
     connect(m_address, &QPlainTextEdit::textChanged, this, &SettingsView::formEdited);
@@ -212,6 +219,8 @@ void SettingsView::setForm(const SettingsForm &form) {
     m_address->setPlainText(form.address);
     m_nif->setText(form.nif);
     m_stat->setText(form.stat);
+    const QSignalBlocker boxBlocker(m_skipReceiptPreview);
+    m_skipReceiptPreview->setChecked(form.skipReceiptPreview);
 }
 
 SettingsForm SettingsView::form() const {
@@ -225,6 +234,7 @@ SettingsForm SettingsView::form() const {
     form.address = m_address->toPlainText();
     form.nif = m_nif->text();
     form.stat = m_stat->text();
+    form.skipReceiptPreview = m_skipReceiptPreview->isChecked();
     return form;
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -18,7 +19,8 @@ struct AppServices;
 namespace orvalia::shell {
 
 // "Configuration": the establishment's identity printed on every document, the currency and the
-// tax rate, and the backup, restore and complete reset of the data.
+// tax rate, whether receipts at the till print without their preview, and the backup, restore and complete
+// reset of the data.
 class SettingsView : public QWidget {
     Q_OBJECT
 
@@ -54,6 +56,7 @@ private:
     QPlainTextEdit *m_address;
     QLineEdit *m_nif;
     QLineEdit *m_stat;
+    QCheckBox *m_skipReceiptPreview;
 };
 
 } // namespace orvalia::shell

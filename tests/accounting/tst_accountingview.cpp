@@ -3,6 +3,7 @@
 #include "accounting/ManualEntryDialog.h"
 #include "accounting/StatementPeriodDialog.h"
 #include "support/AppFixture.h"
+#include "support/ExportChecks.h"
 #include "support/ViewChecks.h"
 #include "widgets/Button.h"
 #include "widgets/FormFields.h"
@@ -101,6 +102,63 @@ private Q_SLOTS:
         QCOMPARE(view.model()->rowCount(), 4);
         QVERIFY(bar->resultLabel()->text().isEmpty());
         QCOMPARE(cardsText(view), "113.000 Ar / 140.000 Ar (90.000 Ar, 50.000 Ar, 0 Ar) / 27.000 Ar");
+    }
+
+    // The ledger exports the rows its filter keeps, newest first, as French spreadsheets read them.
+    void ledgerExportsWhatItShows() {
+        AppFixture fixture; // today: 2 May 2024
+        fixture.set(CollectionId::Transactions, {QJsonObject{{"id", "t1"},
+                                                             {"date", "2024-04-12"},
+                                                             {"type", "expense"},
+                                                             {"category", "Achat Stock"},
+                                                             {"amount", 20000},
+                                                             {"description", "Achat stock — Café"}},
+                                                 QJsonObject{{"id", "t2"},
+                                                             {"date", "2024-05-01"},
+                                                             {"type", "revenue"},
+                                                             {"category", "Restauration"},
+                                                             {"amount", 50000.5},
+                                                             {"description", "Encaissement; table 4"}},
+                                                 QJsonObject{{"id", "t3"},
+                                                             {"date", "2024-05-02"},
+                                                             {"type", "expense"},
+                                                             {"category", "Achat Stock"},
+                                                             {"amount", 7000},
+                                                             {"description", "Achat stock — Thé"}}});
+        AccountingView view(*fixture.services, fixture.host.get());
+        view.show();
+        QCOMPARE(view.exportCsvButton()->accessibleName(), "Exporter le grand livre en CSV");
+        QCOMPARE(view.exportXlsxButton()->accessibleName(), "Exporter le grand livre en Excel");
+        view.ledgerFilter()->quickButton(Period::Quick::ThisMonth)->click();
+        QCOMPARE(view.model()->rowCount(), 2);
+
+        // Cancelled: nothing written, nothing said.
+        view.exportCsvButton()->click();
+        QCOMPARE(fixture.files.lastSuggestedName, "grand-livre-2024-05-01-au-2024-05-31.csv");
+        QVERIFY(fixture.dialogs.alerts.isEmpty());
+
+        fixture.files.savePath = fixture.dir.filePath("ledger.csv");
+        view.exportCsvButton()->click();
+        QCOMPARE(fixture.dialogs.alerts.last(),
+                 "Fichier CSV enregistré avec succès :\n" + fixture.files.savePath);
+        QCOMPARE(csvLines(fixture.files.savePath),
+                 (QStringList{"Date;Type;Catégorie;Description;Montant",
+                              "02/05/2024;Dépense;Achat Stock;Achat stock — Thé;7000,00",
+                              "01/05/2024;Recette;Restauration;\"Encaissement; table 4\";50000,50"}));
+
+        fixture.files.savePath = fixture.dir.filePath("ledger.xlsx");
+        view.exportXlsxButton()->click();
+        QCOMPARE(fixture.dialogs.alerts.last(),
+                 "Classeur enregistré avec succès :\n" + fixture.files.savePath);
+        QFile workbook(fixture.files.savePath);
+        QVERIFY(workbook.open(QIODevice::ReadOnly));
+        QVERIFY(workbook.read(2) == "PK");
+
+        // A place that cannot be written is said so.
+        fixture.files.savePath = fixture.dir.filePath("missing/ledger.csv");
+        view.exportCsvButton()->click();
+        QCOMPARE(fixture.dialogs.alerts.last(),
+                 "Impossible d’écrire le fichier à cet endroit :\n" + fixture.files.savePath);
     }
 
     void emptyLedger() {

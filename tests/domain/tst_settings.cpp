@@ -42,6 +42,32 @@ private Q_SLOTS:
         form.taxRate = "20,5";
         QCOMPARE(applySettingsForm(written, form).value("taxRate").toDouble(), 20.5);
     }
+
+    void receiptPreviewSwitch_data() {
+        QTest::addColumn<QJsonObject>("stored");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<QJsonObject>("written");
+        QTest::newRow("never set, left alone") << QJsonObject{} << false << false << QJsonObject{};
+        QTest::newRow("never set, ticked")
+            << QJsonObject{} << false << true << QJsonObject{{"skipReceiptPreview", true}};
+        QTest::newRow("set, unticked") << QJsonObject{{"skipReceiptPreview", true}} << true << false
+                                       << QJsonObject{{"skipReceiptPreview", false}};
+        QTest::newRow("set, kept") << QJsonObject{{"skipReceiptPreview", true}} << true << true
+                                   << QJsonObject{{"skipReceiptPreview", true}};
+    }
+    void receiptPreviewSwitch() {
+        QFETCH(QJsonObject, stored);
+        QFETCH(bool, shown);
+        QFETCH(bool, ticked);
+        QFETCH(QJsonObject, written);
+        SettingsForm form = SettingsForm::fromSettings(stored);
+        QCOMPARE(form.skipReceiptPreview, shown);
+        form.skipReceiptPreview = ticked;
+        const QJsonObject result = applySettingsForm(stored, form);
+        QCOMPARE(result, written);
+        QCOMPARE(SettingsForm::fromSettings(result).skipReceiptPreview, ticked);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSettings)

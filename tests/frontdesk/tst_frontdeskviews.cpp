@@ -9,6 +9,7 @@
 #include "frontdesk/RoomDialog.h"
 #include "frontdesk/RoomGrid.h"
 #include "support/AppFixture.h"
+#include "support/ExportChecks.h"
 #include "support/ViewChecks.h"
 #include "widgets/Button.h"
 #include "widgets/FormFields.h"
@@ -410,6 +411,19 @@ private Q_SLOTS:
         bar->quickButton(Period::Quick::ThisMonth)->click();
         QCOMPARE(shownIds(), QStringList{"b3"});
         QCOMPARE(table->countLabel()->text(), "1 réservation");
+
+        // The export holds the rows the filter keeps, dates and amounts as a spreadsheet reads them.
+        QCOMPARE(view.exportCsvButton()->accessibleName(), "Exporter les réservations en CSV");
+        QCOMPARE(view.exportXlsxButton()->accessibleName(), "Exporter les réservations en Excel");
+        fixture.files.savePath = fixture.dir.filePath("reservations.csv");
+        view.exportCsvButton()->click();
+        QCOMPARE(fixture.files.lastSuggestedName, "reservations-2024-05-01-au-2024-05-31.csv");
+        QCOMPARE(fixture.dialogs.alerts.last(),
+                 "Fichier CSV enregistré avec succès :\n" + fixture.files.savePath);
+        QCOMPARE(csvLines(fixture.files.savePath),
+                 (QStringList{
+                     "Client;Chambre;Arrivée;Départ;Total;Paiement;Statut",
+                     "DUPONT-D'AUBIGNÉ Marie;CH 101;20/05/2024;22/05/2024;200000,00;Au départ;Confirmé"}));
 
         // The stay that ends on the month's first day is in the month.
         bar->searchField()->clear();

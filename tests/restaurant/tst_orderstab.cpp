@@ -3,6 +3,7 @@
 #include "restaurant/OrderHistoryModel.h"
 #include "restaurant/OrdersTab.h"
 #include "support/AppFixture.h"
+#include "support/ExportChecks.h"
 #include "support/ViewChecks.h"
 #include "widgets/Button.h"
 #include "widgets/CardGrid.h"
@@ -366,6 +367,18 @@ private Q_SLOTS:
         QCOMPARE(model->rowCount(), 1);
         QCOMPARE(model->orderIdAt(0), "o3");
         QCOMPARE(panel.historyTitle()->text(), "Historique restauration (1)");
+
+        // The export holds the orders the filter keeps.
+        QCOMPARE(panel.exportCsvButton()->accessibleName(), "Exporter l’historique en CSV");
+        QCOMPARE(panel.exportXlsxButton()->accessibleName(), "Exporter l’historique en Excel");
+        fixture.files.savePath = fixture.dir.filePath("historique.csv");
+        panel.exportCsvButton()->click();
+        QCOMPARE(fixture.files.lastSuggestedName, "historique-restauration-2024-05-01-au-2024-05-31.csv");
+        QCOMPARE(fixture.dialogs.alerts.last(),
+                 "Fichier CSV enregistré avec succès :\n" + fixture.files.savePath);
+        QCOMPARE(csvLines(fixture.files.savePath),
+                 (QStringList{"Date;Référence;Client;Montant;Statut",
+                              "01/05/2024;Table 5;Client de table non référencé;9000,00;Payé"}));
 
         bar->searchField()->clear();
         bar->flushTyping();

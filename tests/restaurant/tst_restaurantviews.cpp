@@ -6,6 +6,7 @@
 #include "restaurant/StockModels.h"
 #include "restaurant/SupplyEditor.h"
 #include "support/AppFixture.h"
+#include "support/ExportChecks.h"
 #include "support/ViewChecks.h"
 #include "widgets/Button.h"
 #include "widgets/CardGrid.h"
@@ -389,6 +390,19 @@ private Q_SLOTS:
         QCOMPARE(model->index(0, 0).data(RecordIdRole).toString(), QString("a"));
         QVERIFY(view.resultCount()->isVisibleTo(&view));
         QCOMPARE(view.resultCount()->text(), QString("1 résultat(s)"));
+
+        // The export holds the movements the filters keep, the exit as a negative quantity.
+        QCOMPARE(view.exportCsvButton()->accessibleName(), "Exporter les mouvements en CSV");
+        QCOMPARE(view.exportXlsxButton()->accessibleName(), "Exporter les mouvements en Excel");
+        app.files.savePath = app.dir.filePath("mouvements.csv");
+        view.exportCsvButton()->click();
+        QCOMPARE(app.files.lastSuggestedName, "mouvements-stock.csv");
+        QCOMPARE(app.dialogs.alerts.last(), "Fichier CSV enregistré avec succès :\n" + app.files.savePath);
+        const QString product = model->index(0, MovementTableModel::ProductColumn).data().toString();
+        const QString type = model->index(0, MovementTableModel::TypeColumn).data().toString();
+        QCOMPARE(csvLines(app.files.savePath),
+                 (QStringList{"Date;Produit;Type;Quantité;Stock après;Commentaire",
+                              "01/03/2026;" + product + ";" + type + ";-1;1;"}));
 
         view.searchEdit()->clear();
         view.dayFilter()->setDateText("2026-03-02");

@@ -9,6 +9,7 @@
 #include "support/AppFixture.h"
 #include "support/FakeServices.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonDocument>
@@ -330,6 +331,16 @@ private Q_SLOTS:
         // A French decimal comma is a decimal point.
         QTest::keyClicks(taxRate, QStringLiteral("20,5"));
         QCOMPARE(m_shell->collections().settings().value("taxRate").toDouble(), 20.5);
+
+        // The till's receipts without their preview: ticked from the keyboard, written at once.
+        auto *skipPreview = m_shell->findChild<QCheckBox *>(QStringLiteral("skipReceiptPreview"));
+        QVERIFY(skipPreview);
+        QCOMPARE(skipPreview->text(), QStringLiteral("Imprimer les tickets de caisse sans aperçu"));
+        QVERIFY(!skipPreview->isChecked());
+        QVERIFY(skipPreview->focusPolicy() & Qt::TabFocus);
+        skipPreview->setFocus();
+        QTest::keyClick(skipPreview, Qt::Key_Space);
+        QVERIFY(m_shell->collections().settings().value("skipReceiptPreview").toBool());
 
         m_shell->findChild<SettingsView *>()->saveInformation();
         QCOMPARE(m_dialogs.alerts.last(),

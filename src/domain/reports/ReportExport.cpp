@@ -252,6 +252,11 @@ QStringList reportDocumentLines(const Report &report, const QJsonObject &setting
 LedgerTable::LedgerTable(std::shared_ptr<const Ledger> ledger)
     : m_ledger(std::move(ledger)) {}
 
+LedgerTable::LedgerTable(std::shared_ptr<const Ledger> ledger, std::vector<qsizetype> positions)
+    : m_ledger(std::move(ledger))
+    , m_positions(std::move(positions))
+    , m_every(false) {}
+
 QList<ReportColumn> LedgerTable::columns() const {
     return {{QStringLiteral("Date"), Kind::Date},
             {QStringLiteral("Type"), Kind::Text},
@@ -261,12 +266,13 @@ QList<ReportColumn> LedgerTable::columns() const {
 }
 
 qsizetype LedgerTable::rowCount() const {
-    return m_ledger->size();
+    return m_every ? m_ledger->size() : static_cast<qsizetype>(m_positions.size());
 }
 
 void LedgerTable::row(qsizetype index, QList<ReportCell> &cells) const {
-    const LedgerRow row = m_ledger->row(index);
-    const Ledger::Entry &entry = m_ledger->entry(index);
+    const qsizetype at = position(index);
+    const LedgerRow row = m_ledger->row(at);
+    const Ledger::Entry &entry = m_ledger->entry(at);
     cells.resize(5);
     // A YYYY-MM-DD date is that very day; a moment is on its local day, the day of the previous
     // row reused while the moments stay within it (the rows come in date order).

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace orvalia::domain {
 
@@ -43,16 +44,24 @@ QStringList reportDocumentLines(const Report &report, const QJsonObject &setting
                                 const QDateTime &now);
 
 // The ledger as a table for the exports, newest first: date, type, category, description, amount.
+// Every entry, or only the entries at the given positions (a filtered list), in their order.
 class LedgerTable final : public TableSource {
 public:
     explicit LedgerTable(std::shared_ptr<const Ledger> ledger);
+    LedgerTable(std::shared_ptr<const Ledger> ledger, std::vector<qsizetype> positions);
     QString title() const override { return QStringLiteral("Grand livre"); }
     QList<ReportColumn> columns() const override;
     qsizetype rowCount() const override;
     void row(qsizetype index, QList<ReportCell> &cells) const override;
 
 private:
+    qsizetype position(qsizetype index) const {
+        return m_every ? index : m_positions[static_cast<std::size_t>(index)];
+    }
+
     std::shared_ptr<const Ledger> m_ledger;
+    std::vector<qsizetype> m_positions;
+    bool m_every = true;
     // The local day of the last moment read, with its bounds.
     mutable QDate m_day;
     mutable qint64 m_dayStart = 0;
