@@ -80,6 +80,8 @@ AccountingView::AccountingView(AppServices &services, QWidget *parent)
     , m_statementA4(new Button(QStringLiteral("État restaurant PDF A4"), Button::Kind::Outline))
     , m_statementA5(new Button(QStringLiteral("État restaurant PDF A5"), Button::Kind::Outline))
     , m_newEntry(new Button(QStringLiteral("Nouvelle Transaction"), Button::Kind::Primary)) {
+    // The tables named for screen readers, which announce them when they take the focus.
+    m_table->view()->setAccessibleName(QStringLiteral("Grand livre des mouvements"));
     setObjectName(QStringLiteral("accountingView"));
 
     auto *heading = new QLabel(QStringLiteral("Tableau de bord financier"));

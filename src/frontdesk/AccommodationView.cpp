@@ -79,6 +79,8 @@ AccommodationView::AccommodationView(AppServices &services, QWidget *parent)
     , m_model(new BookingTableModel(this))
     , m_planning(new PlanningView(services))
     , m_today(new TodayView(services)) {
+    // The tables named for screen readers, which announce them when they take the focus.
+    m_bookings->view()->setAccessibleName(QStringLiteral("Réservations"));
     setObjectName(QStringLiteral("accommodationView"));
 
     // Tabs and the add button.

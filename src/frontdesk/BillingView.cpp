@@ -244,6 +244,9 @@ BillingView::BillingView(AppServices &services, QWidget *parent)
     , m_settledCard(nullptr)
     , m_settledModel(new SettledBillsModel(this))
     , m_settledTable(new RecordTable(QStringLiteral("Aucune facture réglée pour ce client."))) {
+    // The tables named for screen readers, which announce them when they take the focus.
+    m_table->view()->setAccessibleName(QStringLiteral("Factures en attente"));
+    m_settledTable->view()->setAccessibleName(QStringLiteral("Factures réglées"));
     setObjectName(QStringLiteral("billingView"));
     // Typed into, the choice offers the guests holding every word typed (name, telephone, identity
     // number), so that namesakes are told apart.

@@ -46,6 +46,8 @@ GuestsView::GuestsView(AppServices &services, QWidget *parent)
     , m_filter(new GuestFilterModel(this))
     , m_formTitle(defaultClientFormTitle())
     , m_formFields(defaultClientFormFields().join(QLatin1Char('\n'))) {
+    // The tables named for screen readers, which announce them when they take the focus.
+    m_register->view()->setAccessibleName(QStringLiteral("Registre des clients"));
     setObjectName(QStringLiteral("guestsView"));
 
     m_search->setPlaceholderText(QStringLiteral("Rechercher un client par nom, téléphone, nationalité..."));

@@ -52,6 +52,9 @@ PersonnelView::PersonnelView(AppServices &services, QWidget *parent)
     , m_history(new RecordTable(QStringLiteral("Aucun bulletin enregistré.")))
     , m_slips(new PaySlipTableModel(this))
     , m_slipActions(new PaySlipActionsDelegate(this)) {
+    // The tables named for screen readers, which announce them when they take the focus.
+    m_register->view()->setAccessibleName(QStringLiteral("Registre du personnel"));
+    m_history->view()->setAccessibleName(QStringLiteral("Bulletins de paie"));
     setObjectName(QStringLiteral("personnelView"));
 
     // Heading and tabs.

@@ -72,6 +72,9 @@ InventoryView::InventoryView(AppServices &services, QWidget *parent)
     , m_types(new QButtonGroup(this))
     , m_resultCount(new QLabel)
     , m_reset(new Button(QStringLiteral("Réinitialiser"), Button::Kind::Outline, Button::Size::Small)) {
+    // The tables named for screen readers, which announce them when they take the focus.
+    m_productTable->view()->setAccessibleName(QStringLiteral("Produits en stock"));
+    m_movementTable->view()->setAccessibleName(QStringLiteral("Mouvements de stock"));
     setObjectName(QStringLiteral("inventoryView"));
 
     // Heading and the supply button.

@@ -76,6 +76,8 @@ OrdersTab::OrdersTab(AppServices &services, QWidget *parent)
                                         QStringLiteral("Rechercher : table, client, plat, référence…")))
     , m_history(new RecordTable(QStringLiteral("Aucun historique de restauration.")))
     , m_historyActions(new HistoryActionsDelegate(*m_historyModel, this)) {
+    // The tables named for screen readers, which announce them when they take the focus.
+    m_history->view()->setAccessibleName(QStringLiteral("Historique des commandes"));
     setObjectName(QStringLiteral("ordersTab"));
 
     auto *openCard = new Card(QStringLiteral("Commandes actives"));

@@ -69,6 +69,8 @@ RestaurantView::RestaurantView(AppServices &services, const OrdersPanelFactory &
           260, QStringLiteral("Créez d'abord les tables du restaurant pour prendre une commande à table.")))
     , m_menu(new RecordTable(QStringLiteral("Aucun menu enregistré.")))
     , m_menuModel(new MenuTableModel(this)) {
+    // The tables named for screen readers, which announce them when they take the focus.
+    m_menu->view()->setAccessibleName(QStringLiteral("Menu"));
     setObjectName(QStringLiteral("restaurantView"));
 
     // Tabs and the header's action.
