@@ -10,8 +10,6 @@
 #include <optional>
 #include <utility>
 
-struct sqlite3;
-
 namespace orvalia::store {
 
 // The persistent map from key to text in which every collection and the accounts live: one
@@ -55,6 +53,16 @@ struct StoredValue {
     QList<StoredItem> items;
 };
 
+// What the other desks of a shared store wrote after a given change: the current value of every
+// record they wrote since, the places of the records they removed, and the keys they wrote whole
+// (read again in full). Applying it twice gives the same result as once.
+struct CatchUp {
+    qint64 sequence = 0; // the last change it covers
+    QStringList rewritten;
+    QList<std::pair<QString, StoredItem>> items;
+    QList<std::pair<QString, qint64>> removed;
+};
+
 // The writes of one transaction, handed to the work given to RecordStore::transaction.
 class StoreWriter {
 public:
@@ -68,8 +76,17 @@ public:
     virtual bool removeKey(const QString &key) = 0;
     // Keeps a text that could not be read, out of the business keys, for a later rescue.
     virtual bool setAside(const QString &key, const QByteArray &text) = 0;
+    // On a store shared by several desks, the transaction holds the establishment's write lock:
+    // what the other desks wrote after `sequence` and before this transaction (see CatchUp). A
+    // store of one desk has nothing to tell.
+    virtual std::optional<CatchUp> changesSince(qint64 sequence) { return CatchUp{sequence, {}, {}, {}}; }
+    // The number this transaction's change takes in the establishment's sequence (0 on one desk).
+    virtual qint64 sequence() const { return 0; }
 };
 
+// The persistent map from key to text in which every collection and the accounts live, with two
+// engines behind it: the file of one desk (LocalStore, SQLite) and a server shared by the desks of
+// an establishment (SharedStore, PostgreSQL).
 class RecordStore {
 public:
     using Options = RecordStoreOptions;
@@ -84,12 +101,15 @@ public:
         Busy,
         IsFolder,     // the path names a folder
         NewerVersion, // a store written by a newer version, in a layout this one does not know
+        Unreachable,  // the server does not answer
+        Refused,      // the server refused the sign-in (user or password)
         Other,
     };
 
-    // Opens or creates the store. A file that is not a store of ours, or a damaged one, is
-    // refused and never modified; opening an existing store writes nothing, except the one-time
-    // conversion of a store of the first layout (one text per key), which is all or nothing.
+    // Opens or creates the store of this desk (a file). A file that is not a store of ours, or a
+    // damaged one, is refused and never modified; opening an existing store writes nothing, except
+    // the one-time conversion of a store of the first layout (one text per key), which is all or
+    // nothing.
     static std::unique_ptr<RecordStore> open(const QString &path, QString *error, Options options = {},
                                              OpenFailure *failure = nullptr);
     // The database file in the per-user data folder of the application.
@@ -104,76 +124,79 @@ public:
     // with symbolic links resolved, so that every way of reaching one file names one lock.
     static QString lockPath(const QString &path);
 
-    ~RecordStore();
+    virtual ~RecordStore();
     RecordStore(const RecordStore &) = delete;
     RecordStore &operator=(const RecordStore &) = delete;
 
     // The key's text; a list is given as the JSON array of its records.
     std::optional<QString> read(const QString &key) const;
-    std::optional<StoredValue> readValue(const QString &key) const;
+    virtual std::optional<StoredValue> readValue(const QString &key) const = 0;
     // Whether the key holds a list of records (false: one text); nothing when it is missing.
-    std::optional<bool> holdsList(const QString &key) const;
+    virtual std::optional<bool> holdsList(const QString &key) const = 0;
     // Hands each record of a list key to `each`, in order, without holding them all, until `each`
     // returns false; false when the key is not a list.
-    bool forEachItem(const QString &key, const std::function<bool(qint64, QByteArrayView)> &each) const;
+    virtual bool forEachItem(const QString &key,
+                             const std::function<bool(qint64, QByteArrayView)> &each) const = 0;
     // How many records a list key holds (0 for a text or a missing key).
-    qsizetype itemCount(const QString &key) const;
+    virtual qsizetype itemCount(const QString &key) const = 0;
     bool write(const QString &key, const QString &text, QString *error = nullptr);
     // Writes every pair in one transaction: all of them or none.
     bool writeAll(const QList<std::pair<QString, QString>> &entries, QString *error = nullptr);
     // The same with values already encoded in UTF-8, which spares large collections a copy.
     bool writeAllUtf8(const QList<std::pair<QString, QByteArray>> &entries, QString *error = nullptr);
     bool remove(const QString &key, QString *error = nullptr);
-    bool clear(QString *error = nullptr);
+    virtual bool clear(QString *error = nullptr) = 0;
     // Every key present, in the order in which they were first written.
-    QStringList keys() const;
+    virtual QStringList keys() const = 0;
     bool isListKey(const QString &key) const { return m_listKeys.contains(key); }
 
     // Runs the work in one transaction: everything it wrote stays when it returns true, nothing
     // otherwise. `diskFull` tells a full disk from other failures.
-    bool transaction(const std::function<bool(StoreWriter &)> &work, QString *error = nullptr,
-                     bool *diskFull = nullptr);
+    virtual bool transaction(const std::function<bool(StoreWriter &)> &work, QString *error = nullptr,
+                             bool *diskFull = nullptr) = 0;
 
     // The texts put aside because they could not be read: key and text, oldest first.
-    QList<std::pair<QString, QString>> setAsideEntries() const;
+    virtual QList<std::pair<QString, QString>> setAsideEntries() const = 0;
 
+    // The file, or the server and database of a shared store.
     QString path() const { return m_path; }
     // What the conversion did when this opening converted a store of the first layout.
     const std::optional<ConversionSummary> &conversion() const { return m_conversion; }
-    // The bytes the store's records take in the file (its pages in use), about the size of their texts.
-    qint64 dataSize() const;
+    // The bytes the store's records take (its pages in use), about the size of their texts.
+    virtual qint64 dataSize() const = 0;
 
     // The verdict of the integrity check run after opening (see RecordStoreOptions): nothing while it
     // runs, then the French sentence telling that the store is damaged, empty when it is sound (and
     // at once when the check ran before opening).
-    std::optional<QString> integrityVerdict() const;
+    virtual std::optional<QString> integrityVerdict() const { return QString(); }
     // The same, waiting for the check to end.
-    QString waitForIntegrity() const;
+    virtual QString waitForIntegrity() const { return {}; }
 
-    // A second connection to the same file that only reads, for work on another thread (the
+    // A second connection to the same store that only reads, for work on another thread (the
     // connection belongs to the thread that uses it). Nothing when it cannot be opened, as for a
     // store that lives in memory.
-    std::unique_ptr<RecordStore> openReader() const;
+    virtual std::unique_ptr<RecordStore> openReader() const = 0;
 
-private:
-    RecordStore(sqlite3 *db, QString path, QStringList listKeys);
-    bool execute(const char *sql, QString *error);
-    bool create(QString *error);
-    // Ends the transaction in progress, if any, keeping the code of the failure that ended it.
-    void rollBack();
-    bool migrateFirstLayout(QString *error, const std::function<void(qint64, qint64)> &progress);
-    // Gives the free pages back to the file system and empties the write-ahead log.
-    void compact();
-    void startIntegrityCheck();
+    // Several desks: whether other desks write to this store too.
+    virtual bool isShared() const { return false; }
+    // The number of the last change written to the store by any desk.
+    virtual qint64 lastSequence() const { return 0; }
+    // What the other desks wrote after `sequence`, read outside a write (see CatchUp); nothing when
+    // the store cannot be reached.
+    virtual std::optional<CatchUp> changesSince(qint64 sequence) const {
+        return CatchUp{sequence, {}, {}, {}};
+    }
+    // Calls `changed` (on the thread that opened the store) when another desk has written a change.
+    virtual void watchOtherDesks(std::function<void()> changed);
 
-    sqlite3 *m_db; // owned
+protected:
+    RecordStore(QString path, QStringList listKeys);
+    // The keys held as lists when none are given: the list collections.
+    static QStringList defaultListKeys();
+
     QString m_path;
     QStringList m_listKeys;
-    int m_failureCode = 0; // SQLite's code for the last failed step of a creation or conversion
-    int m_lockFd = -1;     // the lock file held while the store is open; -1 for a reader
     std::optional<ConversionSummary> m_conversion;
-    struct IntegrityCheck;
-    std::shared_ptr<IntegrityCheck> m_check; // the check run after opening, if any
 };
 
 } // namespace orvalia::store
