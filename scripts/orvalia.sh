@@ -12,9 +12,9 @@ build_dir=${ORVALIA_BUILD_DIR:-$here/build/release}
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins qt6-translations-l10n qt6-pdf-dev
-    libsqlite3-dev libsodium-dev libxlsxwriter-dev
+    libsqlite3-dev libsodium-dev libxlsxwriter-dev libpq-dev
     libbenchmark-dev
-    qpdf poppler-utils
+    qpdf poppler-utils postgresql
     fonts-dejavu-core
 )
 
@@ -62,7 +62,8 @@ run)
 test)
     configure_and_build
     cd "$build_dir"
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"
+    # The shared store's tests run against a throwaway PostgreSQL server, stopped at the end.
+    QT_QPA_PLATFORM=offscreen "$here/scripts/with-test-server.sh" ctest --output-on-failure --parallel "$(nproc)"
     ;;
 *)
     echo "usage: $0 run|test" >&2

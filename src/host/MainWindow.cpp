@@ -19,7 +19,8 @@ using namespace orvalia::shell;
 namespace orvalia::host {
 
 MainWindow::MainWindow(const ApplicationContext &context, RecordStore &store, const Clock &clock,
-                       IdSource &ids, const FirstRunConfig &firstRun, FileDialogs *files, QWidget *parent)
+                       IdSource &ids, const FirstRunConfig &firstRun, FileDialogs *files, QWidget *parent,
+                       Desk desk)
     : QMainWindow(parent)
     , m_dialogs(std::make_unique<OverlayDialogs>(this)) {
     setObjectName(context.mainWindow.label);
@@ -46,6 +47,10 @@ MainWindow::MainWindow(const ApplicationContext &context, RecordStore &store, co
     };
     ShellEnvironment environment{store, clock,           ids, *m_dialogs, *files, firstRun,
                                  this,  saveThroughHost, {},  {}};
+    environment.desk = std::move(desk.setup);
+    environment.deskPath = std::move(desk.setupPath);
+    environment.passwordPath = std::move(desk.passwordPath);
+    environment.restartProgram = std::move(desk.restartProgram);
     installViews(environment);
     m_shell = new Shell(std::move(environment));
     setCentralWidget(m_shell);

@@ -2,9 +2,11 @@
 
 #include "ApplicationContext.h"
 #include "CommandDispatcher.h"
+#include "store/DeskSetup.h"
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 namespace orvalia::domain {
@@ -33,10 +35,18 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
+    // This desk's setup, where it is kept, and how the program starts again on another store.
+    struct Desk {
+        store::DeskSetup setup;
+        QString setupPath;
+        QString passwordPath;
+        std::function<void()> restartProgram;
+    };
+
     // `files` may be given by tests; by default the platform's choosers are used.
     MainWindow(const ApplicationContext &context, store::RecordStore &store, const domain::Clock &clock,
                domain::IdSource &ids, const store::FirstRunConfig &firstRun,
-               widgets::FileDialogs *files = nullptr, QWidget *parent = nullptr);
+               widgets::FileDialogs *files = nullptr, QWidget *parent = nullptr, Desk desk = {});
     ~MainWindow() override;
 
     shell::Shell &shell() { return *m_shell; }

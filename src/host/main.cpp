@@ -5,7 +5,9 @@
 #include "domain/Clock.h"
 #include "domain/IdSource.h"
 #include "store/Accounts.h"
+#include "store/DeskSetup.h"
 #include "store/RecordStore.h"
+#include "store/SharedStore.h"
 #include "widgets/Icons.h"
 #include "widgets/OverlayDialogs.h"
 #include "widgets/ProgressLayer.h"
@@ -15,11 +17,17 @@
 #include <QElapsedTimer>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QTranslator>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
 
 using namespace orvalia::domain;
 using namespace orvalia::store;
@@ -45,30 +53,36 @@ void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &m
     std::fprintf(stderr, "%s\n", qUtf8Printable(message));
 }
 
-} // namespace
+// Opens the establishment's server. Unreachable, it is said with the server's name, and the user
+// may try again or quit: never a silent switch to this desk's own records, which would make two
+// diverging copies of one establishment.
+std::unique_ptr<RecordStore> openSharedStore(const orvalia::host::ApplicationContext &context,
+                                             const DeskSetup &desk) {
+    ServerSettings server = desk.server;
+    server.password = ServerPassword(ServerPassword::defaultPath()).read();
+    RecordStoreOptions options;
+    options.deskId = desk.deskId;
+    for (;;) {
+        QString error;
+        RecordStore::OpenFailure failure = RecordStore::OpenFailure::None;
+        if (std::unique_ptr<RecordStore> store = SharedStore::open(server, &error, options, &failure))
+            return store;
+        std::fprintf(stderr, "%s\n", qUtf8Printable(launchFailure(error)));
+        error[0] = error.at(0).toUpper();
+        QMessageBox box(QMessageBox::Warning, context.mainWindow.title, error);
+        QPushButton *retry = box.addButton(QStringLiteral("Réessayer"), QMessageBox::AcceptRole);
+        box.addButton(QStringLiteral("Quitter"), QMessageBox::RejectRole);
+        box.setDefaultButton(retry);
+        box.exec();
+        if (box.clickedButton() != retry)
+            return nullptr;
+    }
+}
 
-int main(int argc, char *argv[]) {
-    orvalia::host::shareOneMemoryArena();
-    qInstallMessageHandler(messageHandler);
-
+// Opens this desk's store and runs the window until the program quits; `restart` tells that the
+// desk asked to start again on another store.
+int runDesk(const orvalia::host::ApplicationContext &context, bool *restart) {
     QString error;
-    const std::optional<orvalia::host::ApplicationContext> context =
-        orvalia::host::buildApplicationContextOnStartupThread(&error);
-    if (!context)
-        failStart(error);
-
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(context->productName);
-    QApplication::setApplicationVersion(context->version);
-    QApplication::setDesktopFileName(context->applicationIdentifier);
-    QApplication::setWindowIcon(orvalia::widgets::drawnIcon(QStringLiteral(":/app/orvalia.svg")));
-    // Qt's own texts (the file choosers, the editing menus) in French when the translations exist.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
-    orvalia::widgets::applyApplicationSetUp(application);
-
     // One program per store: a second start brings the running window to the front. The store's
     // own lock refuses it when it cannot reach the first (another session's temporary folder).
     const QString storePath = orvalia::store::RecordStore::defaultPath();
@@ -85,7 +99,7 @@ int main(int argc, char *argv[]) {
     // Converting a store of the first layout takes a few seconds with years of records: a small
     // window tells it once it lasts half a second, and keeps redrawing.
     QWidget conversionWindow;
-    conversionWindow.setWindowTitle(context->mainWindow.title);
+    conversionWindow.setWindowTitle(context.mainWindow.title);
     conversionWindow.resize(560, 200);
     orvalia::widgets::ProgressLayer conversion(
         &conversionWindow, QStringLiteral("Mise à jour des données… Veuillez patienter."));
@@ -99,8 +113,15 @@ int main(int argc, char *argv[]) {
             conversionWindow.show();
         conversion.advance(done, total);
     };
-    const std::unique_ptr<orvalia::store::RecordStore> store =
-        orvalia::store::RecordStore::open(storePath, &error, options);
+    const DeskSetup desk = DeskSetup::load(DeskSetup::defaultPath());
+    std::unique_ptr<RecordStore> store;
+    if (desk.shared) {
+        store = openSharedStore(context, desk);
+        if (!store)
+            return 101;
+    } else {
+        store = RecordStore::open(storePath, &error, options);
+    }
     conversionWindow.hide();
     if (!store)
         failStart(launchFailure(error));
@@ -109,7 +130,14 @@ int main(int argc, char *argv[]) {
     orvalia::domain::RandomIdSource ids(clock);
     const orvalia::store::FirstRunConfig firstRun =
         orvalia::store::FirstRunConfig::load(orvalia::store::FirstRunConfig::defaultPath());
-    orvalia::host::MainWindow window(*context, *store, clock, ids, firstRun);
+    bool *restartAsked = restart;
+    orvalia::host::MainWindow::Desk deskOfWindow{desk, DeskSetup::defaultPath(),
+                                                 ServerPassword::defaultPath(), [restartAsked] {
+                                                     *restartAsked = true;
+                                                     QCoreApplication::exit(0);
+                                                 }};
+    orvalia::host::MainWindow window(context, *store, clock, ids, firstRun, nullptr, nullptr,
+                                     std::move(deskOfWindow));
     window.show();
     // A conversion is told once, when it is done.
     if (store->conversion())
@@ -139,5 +167,42 @@ int main(int argc, char *argv[]) {
         window.raise();
         window.activateWindow();
     });
-    return application.exec() == 0 ? 0 : 101;
+    return QApplication::exec() == 0 ? 0 : 101;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    orvalia::host::shareOneMemoryArena();
+    qInstallMessageHandler(messageHandler);
+
+    QString error;
+    const std::optional<orvalia::host::ApplicationContext> context =
+        orvalia::host::buildApplicationContextOnStartupThread(&error);
+    if (!context)
+        failStart(error);
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(context->productName);
+    QApplication::setApplicationVersion(context->version);
+    QApplication::setDesktopFileName(context->applicationIdentifier);
+    QApplication::setWindowIcon(orvalia::widgets::drawnIcon(QStringLiteral(":/app/orvalia.svg")));
+    // Qt's own texts (the file choosers, the editing menus) in French when the translations exist.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+    orvalia::widgets::applyApplicationSetUp(application);
+
+    bool restart = false;
+    const int status = runDesk(*context, &restart);
+    if (restart) {
+        // The desk changed store: the program starts again from the beginning, everything of
+        // this run closed (the store's lock, the single-instance socket).
+        std::fflush(nullptr);
+        ::execv("/proc/self/exe", argv);
+        failStart(launchFailure(QStringLiteral("impossible de redémarrer : %1")
+                                    .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+    }
+    return status;
 }

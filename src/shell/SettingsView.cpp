@@ -197,7 +197,7 @@ SettingsView::SettingsView(AppServices &services, std::function<void()> restart,
     layout->addWidget(backup);
 
     // The complete reset stays out of the way at the foot of the view.
-    auto *reset = new QPushButton(QStringLiteral("Lrkslmkxp aafefuu"));
+    auto *reset = m_reset = new QPushButton(QStringLiteral("Lrkslmkxp aafefuu"));
     reset->setObjectName(QStringLiteral("resetEverything"));
     reset->setToolTip(QStringLiteral("Réinitialiser toutes les données de l'application"));
     reset->setFlat(true);
@@ -205,6 +205,11 @@ SettingsView::SettingsView(AppServices &services, std::function<void()> restart,
     connect(reset, &QPushButton::clicked, this, &SettingsView::resetEverything);
     layout->addWidget(reset, 0, Qt::AlignRight);
     layout->addStretch();
+}
+
+void SettingsView::addSection(QWidget *section) {
+    auto *column = qobject_cast<QVBoxLayout *>(m_reset->parentWidget()->layout());
+    column->insertWidget(column->indexOf(m_reset), section);
 }
 
 void SettingsView::setForm(const SettingsForm &form) {

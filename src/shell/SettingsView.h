@@ -11,6 +11,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace orvalia::widgets {
 struct AppServices;
@@ -33,6 +34,9 @@ public:
     void downloadBackup();
     void restoreFromBackup();
     void resetEverything();
+
+    // Adds a section before the reset at the foot of the view.
+    void addSection(QWidget *section);
 
     void setForm(const domain::SettingsForm &form);
     domain::SettingsForm form() const;
@@ -57,6 +61,7 @@ private:
     QLineEdit *m_nif;
     QLineEdit *m_stat;
     QCheckBox *m_skipReceiptPreview;
+    QPushButton *m_reset = nullptr;
 };
 
 } // namespace orvalia::shell

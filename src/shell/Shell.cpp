@@ -3,6 +3,7 @@
 #include "widgets/Icons.h"
 
 #include "SettingsView.h"
+#include "SharingCard.h"
 #include "ShellRules.h"
 #include "SignInScreen.h"
 #include "domain/Clock.h"
@@ -433,8 +434,14 @@ QWidget *Shell::buildWorkingScreen() {
     m_headerTitle->setObjectName(QStringLiteral("headerTitle"));
     m_headerDate = new QLabel;
     m_headerDate->setObjectName(QStringLiteral("headerDate"));
+    // Which store this desk works on: its own, or the establishment's server.
+    auto *mode = new QLabel(m_env.desk.modeText());
+    mode->setObjectName(QStringLiteral("headerMode"));
+    mode->setTextFormat(Qt::PlainText);
     headerLayout->addWidget(m_headerTitle);
     headerLayout->addStretch();
+    headerLayout->addWidget(mode);
+    headerLayout->addSpacing(20);
     headerLayout->addWidget(m_headerDate);
     right->addWidget(header);
 
@@ -510,9 +517,13 @@ QWidget *placeholderPage(const QString &titleText, Card **cardOut = nullptr) {
 } // namespace
 
 QWidget *Shell::createView(const QString &id) {
-    if (id == QLatin1String("settings"))
-        return new SettingsView(
+    if (id == QLatin1String("settings")) {
+        auto *settings = new SettingsView(
             *m_services, [this] { QTimer::singleShot(0, this, &Shell::reload); }, m_viewColumn);
+        settings->addSection(new SharingCard({m_env.store, m_env.desk, m_env.deskPath, m_env.passwordPath,
+                                              m_env.dialogs, m_env.overlayHost, m_env.restartProgram}));
+        return settings;
+    }
     if (const auto factory = m_env.views.constFind(id); factory != m_env.views.cend() && *factory)
         return (*factory)(*m_services, m_viewColumn);
 

@@ -2,6 +2,7 @@
 
 #include "domain/Change.h"
 #include "store/Accounts.h"
+#include "store/DeskSetup.h"
 #include "widgets/AppServices.h"
 
 #include <QHash>
@@ -56,6 +57,12 @@ struct ShellEnvironment {
     // Reads the long lists on a worker thread once the collections are open, so that the window
     // is usable at once; otherwise each list is read when first needed.
     bool loadInBackground = false;
+    // This desk's setup (alone, or on the establishment's server) and where it is kept; starts the
+    // program again once the desk changes store.
+    store::DeskSetup desk = {};
+    QString deskPath = {};
+    QString passwordPath = {};
+    std::function<void()> restartProgram = {};
 };
 
 // Told to the user when a change could not be written to the disk.

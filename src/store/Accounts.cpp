@@ -37,8 +37,14 @@ bool sodiumReady() {
 
 } // namespace
 
+QString sessionKeyOf(const RecordStore &store) {
+    return store.desk().isEmpty() ? sessionKey : sessionKey + QLatin1Char('@') + store.desk();
+}
+
 bool isAccountKey(const QString &key) {
-    return key == usersKey || key == initializedKey || key == sessionKey;
+    // A desk of a shared establishment keeps its session under a key of its own (see sessionKeyOf).
+    return key == usersKey || key == initializedKey || key == sessionKey ||
+           key.startsWith(sessionKey + QLatin1Char('@'));
 }
 
 UserAccount UserAccount::fromJson(const QJsonObject &json) {
@@ -184,7 +190,7 @@ bool AccountStore::isInitialized() const {
 }
 
 std::optional<UserAccount> AccountStore::readSession() const {
-    const std::optional<QString> id = m_store.read(sessionKey);
+    const std::optional<QString> id = m_store.read(sessionKeyOf(m_store));
     if (!id)
         return std::nullopt;
     for (const UserAccount &account : accounts()) {
@@ -195,7 +201,7 @@ std::optional<UserAccount> AccountStore::readSession() const {
 }
 
 void AccountStore::endSession() {
-    m_store.remove(sessionKey);
+    m_store.remove(sessionKeyOf(m_store));
 }
 
 SignInOutcome AccountStore::signIn(const QString &username, const QString &password) {
@@ -225,7 +231,7 @@ SignInOutcome AccountStore::signIn(const QString &username, const QString &passw
             account.passwordHash = protectSecret(password);
             writeAccounts(list);
         }
-        m_store.write(sessionKey, account.id);
+        m_store.write(sessionKeyOf(m_store), account.id);
         outcome.kind = SignInOutcome::Kind::SignedIn;
         outcome.account = account;
         return outcome;
@@ -283,7 +289,7 @@ AccountOutcome AccountStore::createRealAccount(const FirstRunAccount &used, cons
         {{usersKey,
           QString::fromUtf8(QJsonDocument(QJsonArray{account.toJson()}).toJson(QJsonDocument::Compact))},
          {initializedKey, QStringLiteral("1")},
-         {sessionKey, account.id}},
+         {sessionKeyOf(m_store), account.id}},
         &error);
     if (!written) {
         qCWarning(logStore).noquote() << "Could not write the new account:" << error;

@@ -22,6 +22,9 @@ inline const QString sessionKey = QStringLiteral("hotel_auth_session_v1");
 
 // True for the three keys that hold the accounts; backups and restores never touch them.
 bool isAccountKey(const QString &key);
+// Where the signed-in user of this desk is kept: the accounts are the establishment's, the session
+// is each desk's own.
+QString sessionKeyOf(const RecordStore &store);
 
 struct UserAccount {
     QString id;

@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <deque>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -167,7 +168,11 @@ Collections::Collections(RecordStore &store, const Clock &clock, QObject *parent
     : QObject(parent)
     , m_store(store)
     , m_clock(clock)
-    , m_compactAbove(compactAbove) {}
+    , m_compactAbove(compactAbove) {
+    // The other desks' changes are taken as they are told, as this desk's own are.
+    if (m_store.isShared())
+        m_store.watchOtherDesks([this] { catchUp(); });
+}
 
 Collections::~Collections() {
     stopBackground();
@@ -175,6 +180,7 @@ Collections::~Collections() {
 
 void Collections::loadInBackground(const QList<CollectionId> &first, Prepare prepare) {
     stopBackground();
+    m_loadSequence = m_sequence;
     QList<CollectionId> order;
     for (CollectionId id : first + QList<CollectionId>(allCollections.begin(), allCollections.end())) {
         if (id != CollectionId::Settings && slot(id).unread && !order.contains(id))
@@ -319,6 +325,12 @@ void Collections::takeLoaded() const {
         // A list the worker could not read is read when first needed.
         for (Slot &s : m_slots)
             s.loading = false;
+        // The lists were read as they were at some moment of the reading: what other desks wrote
+        // since it began is taken again (taking a change twice leaves it as once).
+        if (m_store.isShared()) {
+            m_recatchFrom = std::min(m_recatchFrom, m_loadSequence);
+            QTimer::singleShot(0, self, [self] { self->catchUp(); });
+        }
     }
     // Told from the event loop: a list taken over while a rule reads must not rebuild a view then.
     if (!taken.isEmpty()) {
@@ -362,6 +374,9 @@ void Collections::stopBackground() const {
 
 void Collections::openAll() {
     stopBackground();
+    // Numbered before anything is read: what is read is at least as new.
+    m_sequence = m_store.lastSequence();
+    m_recatchFrom = std::numeric_limits<qint64>::max();
     m_setAsideKeys.clear();
     m_wholeOnNextWrite.fill(false);
     // Texts to put aside, then the values to write: only defaults for missing or unreadable values.
@@ -652,7 +667,7 @@ void Collections::replaceList(CollectionId id, const RecordList &value) {
     s.positions = std::move(positions);
 }
 
-bool Collections::apply(const Change &change, QString *error) {
+QList<CollectionId> Collections::applyInMemory(const Change &change) {
     QList<CollectionId> touched;
     std::array<QList<Change::Operation>, collectionCount> applied;
     for (const auto &[id, operation] : change.operations()) {
@@ -668,14 +683,221 @@ bool Collections::apply(const Change &change, QString *error) {
         if (!touched.contains(id))
             touched.append(id);
     }
+    for (CollectionId id : std::as_const(touched))
+        forgetDerived(id, &applied[static_cast<std::size_t>(id)]);
+    return touched;
+}
+
+bool Collections::apply(const Change &change, QString *error) {
+    if (m_store.isShared())
+        return decideAndApply([&change] { return Decision::accepted(change); }, error).isAccepted();
+    const QList<CollectionId> touched = applyInMemory(change);
     if (touched.isEmpty())
         return true;
-    for (CollectionId id : touched)
-        forgetDerived(id, &applied[static_cast<std::size_t>(id)]);
     const bool written = persist(touched, error);
     for (CollectionId id : touched)
         Q_EMIT changed(id);
     return written;
+}
+
+Decision Collections::decideAndApply(const std::function<Decision()> &decide, QString *error) {
+    if (!m_store.isShared()) {
+        const Decision decision = decide();
+        if (decision.isAccepted())
+            apply(decision.change, error);
+        return decision;
+    }
+    // Under the establishment's write lock: what the other desks wrote first, then the rule on
+    // the collections as they are now, then its change, all in one transaction.
+    Decision decision;
+    QList<CollectionId> caughtUp;
+    QList<CollectionId> touched;
+    std::vector<std::pair<CollectionId, Slot>> before;
+    const QJsonObject settingsBefore = m_settings;
+    qint64 sequence = 0;
+    bool decided = false;
+    QString failure;
+    const bool written = m_store.transaction(
+        [&](StoreWriter &writer) {
+            const std::optional<CatchUp> news = writer.changesSince(catchUpFrom());
+            if (!news)
+                return false;
+            caughtUp = takeCatchUp(*news);
+            decision = decide();
+            decided = true;
+            if (!decision.isAccepted())
+                return false; // nothing to write: the transaction is given up
+            for (const auto &[id, operation] : decision.change.operations()) {
+                if (id == CollectionId::Settings ||
+                    std::any_of(before.cbegin(), before.cend(),
+                                [id](const auto &kept) { return kept.first == id; }))
+                    continue;
+                load(id);
+                before.emplace_back(id, slot(id));
+            }
+            touched = applyInMemory(decision.change);
+            sequence = writer.sequence();
+            return writeRows(writer, pendingCollections(), false);
+        },
+        &failure);
+    if (written) {
+        markWritten(pendingCollections());
+        m_sequence = std::max(m_sequence, sequence);
+    } else if (!decided || decision.isAccepted()) {
+        // Nothing was written: the collections are as they were, and the user is told.
+        for (auto &[id, kept] : before) {
+            slot(id) = std::move(kept);
+            forgetDerived(id);
+        }
+        m_settings = settingsBefore;
+        m_settingsPending = false;
+        touched.clear();
+        if (failure.isEmpty())
+            failure = QStringLiteral("la modification n’a pas pu être enregistrée");
+        failure[0] = failure.at(0).toUpper();
+        logLine(QStringLiteral("A change could not be written to the shared store: %1").arg(failure));
+        decision = Decision::refused(failure);
+        if (error)
+            *error = failure;
+    }
+    for (CollectionId id : touched) {
+        if (!caughtUp.contains(id))
+            caughtUp.append(id);
+    }
+    for (CollectionId id : std::as_const(caughtUp))
+        Q_EMIT changed(id);
+    return decision;
+}
+
+void Collections::catchUp() {
+    if (!m_store.isShared())
+        return;
+    const qint64 from = catchUpFrom();
+    const std::optional<CatchUp> news = m_store.changesSince(from);
+    if (!news) {
+        m_recatchFrom = from;
+        return;
+    }
+    for (CollectionId id : takeCatchUp(*news))
+        Q_EMIT changed(id);
+}
+
+qint64 Collections::catchUpFrom() {
+    return std::min(m_sequence, std::exchange(m_recatchFrom, std::numeric_limits<qint64>::max()));
+}
+
+QList<CollectionId> Collections::takeCatchUp(const CatchUp &news) {
+    m_sequence = std::max(m_sequence, news.sequence);
+    QList<CollectionId> caughtUp;
+    const auto collectionOf = [](const QString &key) -> std::optional<CollectionId> {
+        for (CollectionId id : allCollections) {
+            if (collectionKey(id) == key)
+                return id;
+        }
+        return std::nullopt; // the accounts, read from the store when needed
+    };
+
+    // Keys written whole are read again: the settings at once, a list when next needed.
+    for (const QString &key : news.rewritten) {
+        const std::optional<CollectionId> id = collectionOf(key);
+        if (!id)
+            continue;
+        if (*id == CollectionId::Settings) {
+            const std::optional<StoredValue> stored = m_store.readValue(key);
+            const QJsonDocument document = stored ? QJsonDocument::fromJson(stored->text) : QJsonDocument();
+            if (!document.isObject())
+                continue;
+            m_settings = document.object();
+            m_settingsPending = false;
+        } else {
+            Slot &s = slot(*id);
+            if (s.loading)
+                continue; // caught up with once read (see takeLoaded)
+            s = Slot{};
+            s.list = emptyList(*id);
+            s.unread = true;
+        }
+        forgetDerived(*id);
+        caughtUp.append(*id);
+    }
+
+    // The records written or removed elsewhere, list by list: the removals first, since a place
+    // freed may have been taken again.
+    struct ListNews {
+        QList<qint64> removed;
+        QList<StoredItem> items;
+    };
+    std::map<CollectionId, ListNews> byList;
+    for (const auto &[key, position] : news.removed) {
+        if (const std::optional<CollectionId> id = collectionOf(key);
+            id && *id != CollectionId::Settings && !news.rewritten.contains(key))
+            byList[*id].removed.append(position);
+    }
+    for (const auto &[key, item] : news.items) {
+        if (const std::optional<CollectionId> id = collectionOf(key);
+            id && *id != CollectionId::Settings && !news.rewritten.contains(key))
+            byList[*id].items.append(item);
+    }
+    for (auto &[id, changes] : byList) {
+        Slot &s = slot(id);
+        if (s.unread)
+            continue; // read as it is now when first needed
+        if (s.loading)
+            continue; // caught up with once read (see takeLoaded)
+        expand(id);
+        QList<Change::Operation> operations;
+        bool readAgain = false;
+        for (const qint64 position : std::as_const(changes.removed)) {
+            const auto at = std::lower_bound(s.positions.begin(), s.positions.end(), position);
+            if (at == s.positions.end() || *at != position)
+                continue;
+            const auto index = static_cast<qsizetype>(at - s.positions.begin());
+            operations.append(
+                Change::Remove{s.list.at(index).toObject().value(QLatin1String("id")).toString()});
+            s.list.removeAt(index);
+            s.positions.erase(at);
+        }
+        // New records come after the last or before the first: those before go in from the nearest.
+        std::sort(changes.items.begin(), changes.items.end(),
+                  [](const StoredItem &a, const StoredItem &b) { return a.position < b.position; });
+        QList<StoredItem> beforeFirst;
+        for (const StoredItem &item : std::as_const(changes.items)) {
+            const QJsonDocument document = QJsonDocument::fromJson(item.json);
+            if (!document.isObject())
+                continue;
+            const QJsonObject record = document.object();
+            const auto at = std::lower_bound(s.positions.begin(), s.positions.end(), item.position);
+            if (at != s.positions.end() && *at == item.position) {
+                const auto index = static_cast<qsizetype>(at - s.positions.begin());
+                s.list.replace(index, record);
+                operations.append(Change::Replace{record, index});
+            } else if (at == s.positions.end()) {
+                s.list.append(record);
+                s.positions.push_back(item.position);
+                operations.append(Change::Insert{record, false});
+            } else if (at == s.positions.begin()) {
+                beforeFirst.append(item);
+            } else {
+                readAgain = true; // between two records: the list is read again
+            }
+        }
+        std::for_each(beforeFirst.crbegin(), beforeFirst.crend(), [&](const StoredItem &item) {
+            const QJsonObject record = QJsonDocument::fromJson(item.json).object();
+            s.list.prepend(record);
+            s.positions.insert(s.positions.begin(), item.position);
+            operations.append(Change::Insert{record, true});
+        });
+        if (readAgain) {
+            s = Slot{};
+            s.list = emptyList(id);
+            s.unread = true;
+            forgetDerived(id);
+        } else {
+            forgetDerived(id, &operations);
+        }
+        caughtUp.append(id);
+    }
+    return caughtUp;
 }
 
 bool Collections::replaceAll(CollectionId id, RecordList value) {
@@ -751,13 +973,80 @@ bool Collections::writePending(QString *error) {
     return persist({}, error);
 }
 
-// Writes everything pending, for every collection, in one transaction: the records of this
-// change and those of earlier changes whose write failed.
-bool Collections::persist(const QList<CollectionId> &touched, QString *error) {
-    for (CollectionId id : touched) {
-        if (std::exchange(m_wholeOnNextWrite[static_cast<std::size_t>(id)], false))
-            slot(id).pendingWhole = true;
+// A record's row is removed when no record of the list has its position any more.
+bool Collections::isRemovedPosition(const Slot &s, qint64 position) {
+    return !std::binary_search(s.positions.begin(), s.positions.end(), position);
+}
+
+// Writes what is pending in these collections. The removals are written first, so that the room
+// they free is there for what follows; with `removalsOnly`, they are all that is written.
+bool Collections::writeRows(StoreWriter &writer, const QList<CollectionId> &pending,
+                            bool removalsOnly) const {
+    const auto isRemoval = [](const Slot &s, qint64 position) { return isRemovedPosition(s, position); };
+    for (CollectionId id : std::as_const(pending)) {
+        const Slot &s = m_slots[static_cast<std::size_t>(id)];
+        if (id == CollectionId::Settings || s.pendingWhole)
+            continue;
+        for (const qint64 position : s.pendingPositions) {
+            if (isRemoval(s, position) && !writer.removeItem(collectionKey(id), position))
+                return false;
+        }
     }
+    if (removalsOnly)
+        return true;
+    for (const auto &[key, text] : std::as_const(m_pendingAside)) {
+        if (!writer.setAside(key, text))
+            return false;
+    }
+    for (const auto &[key, position] : std::as_const(m_pendingDamagedItems)) {
+        if (!writer.removeItem(key, position))
+            return false;
+    }
+    for (CollectionId id : std::as_const(pending)) {
+        const QString key = collectionKey(id);
+        if (id == CollectionId::Settings) {
+            if (!writer.putText(key, toJsonText(m_settings)))
+                return false;
+            continue;
+        }
+        const Slot &s = m_slots[static_cast<std::size_t>(id)];
+        if (s.pendingWhole) {
+            if (!writer.makeList(key, true))
+                return false;
+            for (std::size_t i = 0; i < s.positions.size(); ++i) {
+                if (!writer.putItem(key, s.positions[i], recordText(s, i)))
+                    return false;
+            }
+            continue;
+        }
+        if (!writer.makeList(key, false))
+            return false;
+        for (const qint64 position : s.pendingPositions) {
+            const auto at = std::lower_bound(s.positions.begin(), s.positions.end(), position);
+            if (at != s.positions.end() && *at == position &&
+                !writer.putItem(key, position,
+                                recordText(s, static_cast<std::size_t>(at - s.positions.begin()))))
+                return false;
+        }
+    }
+    return true;
+}
+
+void Collections::markWritten(const QList<CollectionId> &pending) {
+    m_pendingAside.clear();
+    m_pendingDamagedItems.clear();
+    for (CollectionId id : pending) {
+        m_failingKeys.remove(collectionKey(id));
+        if (id == CollectionId::Settings) {
+            m_settingsPending = false;
+        } else {
+            slot(id).pendingWhole = false;
+            slot(id).pendingPositions.clear();
+        }
+    }
+}
+
+QList<CollectionId> Collections::pendingCollections() const {
     QList<CollectionId> pending;
     for (CollectionId id : allCollections) {
         const Slot &s = m_slots[static_cast<std::size_t>(id)];
@@ -765,63 +1054,23 @@ bool Collections::persist(const QList<CollectionId> &touched, QString *error) {
                                          : (s.pendingWhole || !s.pendingPositions.isEmpty()))
             pending.append(id);
     }
+    return pending;
+}
+
+// Writes everything pending, for every collection, in one transaction: the records of this
+// change and those of earlier changes whose write failed.
+bool Collections::persist(const QList<CollectionId> &touched, QString *error) {
+    for (CollectionId id : touched) {
+        if (std::exchange(m_wholeOnNextWrite[static_cast<std::size_t>(id)], false))
+            slot(id).pendingWhole = true;
+    }
+    const QList<CollectionId> pending = pendingCollections();
     if (pending.isEmpty() && m_pendingAside.isEmpty())
         return true;
 
-    // A record's row is removed when no record of the list has its position any more.
-    const auto isRemoval = [](const Slot &s, qint64 position) {
-        return !std::binary_search(s.positions.begin(), s.positions.end(), position);
-    };
-    // The removals are written first, so that the room they free is there for what follows; with
-    // `removalsOnly`, they are all that is written.
+    const auto isRemoval = [](const Slot &s, qint64 position) { return isRemovedPosition(s, position); };
     const auto write = [&](StoreWriter &writer, bool removalsOnly) {
-        for (CollectionId id : std::as_const(pending)) {
-            const Slot &s = m_slots[static_cast<std::size_t>(id)];
-            if (id == CollectionId::Settings || s.pendingWhole)
-                continue;
-            for (const qint64 position : s.pendingPositions) {
-                if (isRemoval(s, position) && !writer.removeItem(collectionKey(id), position))
-                    return false;
-            }
-        }
-        if (removalsOnly)
-            return true;
-        for (const auto &[key, text] : std::as_const(m_pendingAside)) {
-            if (!writer.setAside(key, text))
-                return false;
-        }
-        for (const auto &[key, position] : std::as_const(m_pendingDamagedItems)) {
-            if (!writer.removeItem(key, position))
-                return false;
-        }
-        for (CollectionId id : std::as_const(pending)) {
-            const QString key = collectionKey(id);
-            if (id == CollectionId::Settings) {
-                if (!writer.putText(key, toJsonText(m_settings)))
-                    return false;
-                continue;
-            }
-            const Slot &s = m_slots[static_cast<std::size_t>(id)];
-            if (s.pendingWhole) {
-                if (!writer.makeList(key, true))
-                    return false;
-                for (std::size_t i = 0; i < s.positions.size(); ++i) {
-                    if (!writer.putItem(key, s.positions[i], recordText(s, i)))
-                        return false;
-                }
-                continue;
-            }
-            if (!writer.makeList(key, false))
-                return false;
-            for (const qint64 position : s.pendingPositions) {
-                const auto at = std::lower_bound(s.positions.begin(), s.positions.end(), position);
-                if (at != s.positions.end() && *at == position &&
-                    !writer.putItem(key, position,
-                                    recordText(s, static_cast<std::size_t>(at - s.positions.begin()))))
-                    return false;
-            }
-        }
-        return true;
+        return writeRows(writer, pending, removalsOnly);
     };
 
     QString failure;
@@ -851,17 +1100,7 @@ bool Collections::persist(const QList<CollectionId> &touched, QString *error) {
     }
 
     if (written) {
-        m_pendingAside.clear();
-        m_pendingDamagedItems.clear();
-        for (CollectionId id : std::as_const(pending)) {
-            m_failingKeys.remove(collectionKey(id));
-            if (id == CollectionId::Settings) {
-                m_settingsPending = false;
-            } else {
-                slot(id).pendingWhole = false;
-                slot(id).pendingPositions.clear();
-            }
-        }
+        markWritten(pending);
         return true;
     }
     if (error)

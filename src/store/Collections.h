@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/Change.h"
+#include "domain/Decision.h"
 #include "domain/Records.h"
 #include "store/Backup.h"
 
@@ -14,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,6 +29,8 @@ class Clock;
 
 namespace orvalia::store {
 
+struct CatchUp;
+class StoreWriter;
 struct StoredItem;
 
 class RecordStore;
@@ -73,6 +77,17 @@ public:
     // write keeps the change in memory (the user keeps working) and is also reported through
     // writeFailed once per failing key.
     bool apply(const domain::Change &change, QString *error = nullptr);
+    // Decides on current data and carries the decision out. On a store shared by several desks,
+    // the desk first takes what the others wrote, under the establishment's write lock, then the
+    // rule decides and its change is written, all in one transaction: two desks cashing one order
+    // cannot both succeed. A refusal, or nothing to do, comes back as it is; a change the server
+    // did not take comes back as a refusal telling why, with the collections as they were. On one
+    // desk it is `decide` followed by `apply`.
+    domain::Decision decideAndApply(const std::function<domain::Decision()> &decide,
+                                    QString *error = nullptr);
+    // Takes what the other desks wrote since the last change seen (a shared store; called by
+    // itself when they announce a change). The views are told through `changed`.
+    void catchUp();
 
     bool replaceAll(domain::CollectionId id, domain::RecordList value);
     bool setSettings(QJsonObject settings, QString *error = nullptr);
@@ -153,6 +168,17 @@ private:
     void replaceList(domain::CollectionId id, const domain::RecordList &value);
     void renumber(domain::CollectionId id);
     bool persist(const QList<domain::CollectionId> &touched, QString *error);
+    // Applies a change's operations to the lists in memory; the collections it touched.
+    QList<domain::CollectionId> applyInMemory(const domain::Change &change);
+    // The collections with records (or settings) not yet written.
+    QList<domain::CollectionId> pendingCollections() const;
+    static bool isRemovedPosition(const Slot &s, qint64 position);
+    bool writeRows(StoreWriter &writer, const QList<domain::CollectionId> &pending, bool removalsOnly) const;
+    void markWritten(const QList<domain::CollectionId> &pending);
+    // Applies what other desks wrote; the collections it changed.
+    QList<domain::CollectionId> takeCatchUp(const CatchUp &news);
+    // The change after which to catch up: the last seen, or earlier when lists were read meanwhile.
+    qint64 catchUpFrom();
 
     RecordStore &m_store;
     const domain::Clock &m_clock;
@@ -168,6 +194,11 @@ private:
     mutable QList<std::pair<QString, QByteArray>> m_pendingAside;
     mutable QList<std::pair<QString, qint64>> m_pendingDamagedItems;
     mutable std::unique_ptr<Background> m_background;
+    // A shared store: the last change of the establishment taken into memory; the one when the
+    // background reading began; and, when lists were read since, the change to catch up from.
+    qint64 m_sequence = 0;
+    qint64 m_loadSequence = 0;
+    mutable qint64 m_recatchFrom = std::numeric_limits<qint64>::max();
 };
 
 } // namespace orvalia::store

@@ -26,6 +26,8 @@ struct RecordStoreOptions {
     std::function<void(qint64 done, qint64 total)> progress = {};
     // The SQLite file system layer to use, by name; the system's by default (tests inject faults).
     QByteArray vfs = {};
+    // This desk among those sharing a store (its session is its own); empty for a desk alone.
+    QString deskId = {};
     // Checks the file's integrity after opening, on a read-only connection of its own, instead of
     // before (years of records take a second to read): the window is there meanwhile, every write
     // waits for the verdict, and a damaged store refuses them (see integrityVerdict).
@@ -179,6 +181,8 @@ public:
 
     // Several desks: whether other desks write to this store too.
     virtual bool isShared() const { return false; }
+    // This desk among those sharing the store (see RecordStoreOptions::deskId).
+    QString desk() const { return m_desk; }
     // The number of the last change written to the store by any desk.
     virtual qint64 lastSequence() const { return 0; }
     // What the other desks wrote after `sequence`, read outside a write (see CatchUp); nothing when
@@ -195,6 +199,7 @@ protected:
     static QStringList defaultListKeys();
 
     QString m_path;
+    QString m_desk;
     QStringList m_listKeys;
     std::optional<ConversionSummary> m_conversion;
 };

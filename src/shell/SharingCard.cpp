@@ -1,0 +1,305 @@
+#include "SharingCard.h"
+
+#include "store/SharedStore.h"
+#include "widgets/Button.h"
+#include "widgets/DialogService.h"
+#include "widgets/ProgressLayer.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QUuid>
+
+using namespace orvalia::store;
+using namespace orvalia::widgets;
+
+namespace orvalia::shell {
+
+namespace {
+
+QLabel *fieldLabel(const QString &text, QWidget *field) {
+    auto *label = new QLabel(text);
+    label->setObjectName(QStringLiteral("fieldLabel"));
+    label->setBuddy(field);
+    return label;
+}
+
+} // namespace
+
+SharingCard::SharingCard(SharingEnvironment environment, QWidget *parent)
+    : Card(QStringLiteral("Postes et base partagée"), parent)
+    , m_env(std::move(environment))
+    , m_mode(new QLabel)
+    , m_host(new QLineEdit)
+    , m_port(new QSpinBox)
+    , m_database(new QLineEdit)
+    , m_user(new QLineEdit)
+    , m_password(new QLineEdit)
+    , m_security(new QComboBox) {
+    setObjectName(QStringLiteral("sharingCard"));
+    m_mode->setObjectName(QStringLiteral("sharingMode"));
+    m_mode->setTextFormat(Qt::PlainText);
+    m_mode->setText(QStringLiteral("Mode actuel : %1").arg(m_env.desk.modeText()));
+    body()->addWidget(m_mode);
+
+    m_host->setObjectName(QStringLiteral("serverHost"));
+    m_host->setPlaceholderText(QStringLiteral("ex. 192.168.1.10"));
+    m_port->setObjectName(QStringLiteral("serverPort"));
+    m_port->setRange(1, 65535);
+    m_port->setValue(5432);
+    m_database->setObjectName(QStringLiteral("serverDatabase"));
+    m_user->setObjectName(QStringLiteral("serverUser"));
+    m_password->setObjectName(QStringLiteral("serverPassword"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_security->setObjectName(QStringLiteral("serverSecurity"));
+    m_security->addItem(QStringLiteral("aucune"), int(ServerSettings::Security::None));
+    m_security->addItem(QStringLiteral("exigée"), int(ServerSettings::Security::Required));
+    m_security->addItem(QStringLiteral("vérifiée avec un certificat d'autorité"),
+                        int(ServerSettings::Security::Verified));
+    m_security->setCurrentIndex(1);
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(16);
+    const auto place = [grid](int row, int column, const QString &label, QWidget *field) {
+        grid->addWidget(fieldLabel(label, field), row * 2, column);
+        grid->addWidget(field, row * 2 + 1, column);
+    };
+    place(0, 0, QStringLiteral("Serveur"), m_host);
+    place(0, 1, QStringLiteral("Port"), m_port);
+    place(0, 2, QStringLiteral("Base de données"), m_database);
+    place(1, 0, QStringLiteral("Utilisateur"), m_user);
+    place(1, 1, QStringLiteral("Mot de passe"), m_password);
+    place(1, 2, QStringLiteral("Connexion sécurisée"), m_security);
+    body()->addLayout(grid);
+
+    auto *buttons = new QHBoxLayout;
+    auto *test = new Button(QStringLiteral("Tester la connexion"), Button::Kind::Outline);
+    test->setObjectName(QStringLiteral("testConnection"));
+    connect(test, &QPushButton::clicked, this, &SharingCard::testConnection);
+    buttons->addWidget(test);
+    if (m_env.desk.shared) {
+        auto *alone = new Button(QStringLiteral("Revenir à ce poste seul"), Button::Kind::Secondary);
+        alone->setObjectName(QStringLiteral("workAlone"));
+        connect(alone, &QPushButton::clicked, this, &SharingCard::workAlone);
+        buttons->addWidget(alone);
+    } else {
+        auto *transfer = new Button(QStringLiteral("Transférer les données de ce poste vers le serveur"),
+                                    Button::Kind::Secondary);
+        transfer->setObjectName(QStringLiteral("transferToServer"));
+        connect(transfer, &QPushButton::clicked, this, &SharingCard::transferToServer);
+        auto *join = new Button(QStringLiteral("Rejoindre l'établissement"), Button::Kind::Secondary);
+        join->setObjectName(QStringLiteral("joinEstablishment"));
+        connect(join, &QPushButton::clicked, this, &SharingCard::joinEstablishment);
+        buttons->addWidget(transfer);
+        buttons->addWidget(join);
+    }
+    buttons->addStretch();
+    body()->addLayout(buttons);
+    auto *note = new QLabel(QStringLiteral(
+        "Plusieurs postes (réception, caisse du restaurant, bureau) peuvent travailler ensemble sur un "
+        "serveur "
+        "PostgreSQL. Chaque poste garde son propre utilisateur connecté ; le mot de passe du serveur n’est "
+        "lisible que par l’utilisateur de ce poste."));
+    note->setObjectName(QStringLiteral("settingsNote"));
+    note->setWordWrap(true);
+    body()->addWidget(note);
+
+    ServerSettings current = m_env.desk.server;
+    if (m_env.desk.shared)
+        current.password = ServerPassword(m_env.passwordPath).read();
+    if (!current.host.isEmpty())
+        setForm(current);
+}
+
+ServerSettings SharingCard::form() const {
+    ServerSettings server = m_env.desk.server;
+    server.host = m_host->text().trimmed();
+    server.port = m_port->value();
+    server.database = m_database->text().trimmed();
+    server.user = m_user->text().trimmed();
+    server.password = m_password->text();
+    server.security = ServerSettings::Security(m_security->currentData().toInt());
+    return server;
+}
+
+void SharingCard::setForm(const ServerSettings &server) {
+    m_host->setText(server.host);
+    m_port->setValue(server.port);
+    m_database->setText(server.database);
+    m_user->setText(server.user);
+    m_password->setText(server.password);
+    m_security->setCurrentIndex(std::max(0, m_security->findData(int(server.security))));
+}
+
+std::optional<ServerSettings> SharingCard::checkedForm() {
+    const ServerSettings server = form();
+    for (QLineEdit *field : {m_host, m_database, m_user}) {
+        if (field->text().trimmed().isEmpty()) {
+            m_env.dialogs.showAlert(
+                QStringLiteral("Renseignez le serveur, la base de données et l’utilisateur."));
+            field->setFocus();
+            return std::nullopt;
+        }
+    }
+    return server;
+}
+
+std::unique_ptr<RecordStore> SharingCard::openServer(const ServerSettings &server, QString *error) const {
+    if (m_env.openServer)
+        return m_env.openServer(server, error);
+    RecordStoreOptions options;
+    options.deskId = m_env.desk.deskId;
+    return SharedStore::open(server, error, options);
+}
+
+void SharingCard::testConnection() {
+    const std::optional<ServerSettings> server = checkedForm();
+    if (!server)
+        return;
+    QString error;
+    if (!openServer(*server, &error)) {
+        error[0] = error.at(0).toUpper();
+        m_env.dialogs.showAlert(error);
+        return;
+    }
+    m_env.dialogs.showAlert(QStringLiteral("Connexion réussie au serveur %1.").arg(server->description()));
+}
+
+bool SharingCard::switchTo(const DeskSetup &desk, const QString &password) {
+    QString error;
+    const ServerPassword kept(m_env.passwordPath);
+    const bool saved = (desk.shared ? kept.write(password, &error) : (kept.forget(), true)) &&
+                       desk.save(m_env.deskPath, &error);
+    if (!saved) {
+        m_env.dialogs.showAlert(
+            QStringLiteral("Impossible d’enregistrer le réglage de ce poste : %1").arg(error));
+        return false;
+    }
+    if (m_env.restartProgram)
+        m_env.restartProgram();
+    return true;
+}
+
+void SharingCard::transferToServer() {
+    const std::optional<ServerSettings> server = checkedForm();
+    if (!server)
+        return;
+    QString error;
+    const std::unique_ptr<RecordStore> target = openServer(*server, &error);
+    if (!target) {
+        error[0] = error.at(0).toUpper();
+        m_env.dialogs.showAlert(error);
+        return;
+    }
+    const auto *shared = dynamic_cast<const SharedStore *>(target.get());
+    if (shared && shared->holdsEstablishment()) {
+        if (!m_env.dialogs.askConfirm(
+                QStringLiteral(
+                    "Le serveur %1 contient déjà les données d’un établissement. Les remplacer par "
+                    "celles de ce poste ? Les données du serveur seront perdues pour tous les postes.")
+                    .arg(server->description()),
+                QStringLiteral("Remplacer"), QStringLiteral("Annuler")))
+            return;
+    } else if (!m_env.dialogs.askConfirm(
+                   QStringLiteral("Transférer toutes les données de ce poste vers le serveur %1 ? Ce poste "
+                                  "travaillera ensuite sur la base partagée.")
+                       .arg(server->description()),
+                   QStringLiteral("Transférer"), QStringLiteral("Annuler"))) {
+        return;
+    }
+    bool copied = false;
+    {
+        ProgressLayer progress(m_env.progressHost ? m_env.progressHost : window(),
+                               QStringLiteral("Transfert des données vers le serveur… Veuillez patienter."));
+        copied = copyStore(m_env.store, *target, &error,
+                           [&progress](qint64 done, qint64 total) { progress.advance(done, total); });
+    }
+    if (!copied) {
+        m_env.dialogs.showAlert(
+            QStringLiteral("Le transfert a échoué ; rien n’a été modifié sur le serveur. %1").arg(error));
+        return;
+    }
+    DeskSetup desk = m_env.desk;
+    desk.shared = true;
+    desk.server = *server;
+    desk.server.password.clear();
+    if (desk.deskId.isEmpty())
+        desk.deskId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_env.dialogs.showAlertAndWait(
+        QStringLiteral(
+            "Les données ont été transférées vers le serveur %1. Orvalia va redémarrer sur la base "
+            "partagée.")
+            .arg(server->description()));
+    switchTo(desk, server->password);
+}
+
+void SharingCard::joinEstablishment() {
+    const std::optional<ServerSettings> server = checkedForm();
+    if (!server)
+        return;
+    QString error;
+    const std::unique_ptr<RecordStore> target = openServer(*server, &error);
+    if (!target) {
+        error[0] = error.at(0).toUpper();
+        m_env.dialogs.showAlert(error);
+        return;
+    }
+    const auto *shared = dynamic_cast<const SharedStore *>(target.get());
+    if (shared && !shared->holdsEstablishment()) {
+        m_env.dialogs.showAlert(
+            QStringLiteral(
+                "Le serveur %1 ne contient encore aucun établissement. Transférez d’abord les données "
+                "du poste principal vers le serveur.")
+                .arg(server->description()));
+        return;
+    }
+    if (!m_env.dialogs.askConfirm(
+            QStringLiteral(
+                "Ce poste va travailler sur les données de l’établissement du serveur %1. Les données "
+                "de ce poste restent sur l’ordinateur, sans être utilisées.")
+                .arg(server->description()),
+            QStringLiteral("Rejoindre"), QStringLiteral("Annuler")))
+        return;
+    DeskSetup desk = m_env.desk;
+    desk.shared = true;
+    desk.server = *server;
+    desk.server.password.clear();
+    if (desk.deskId.isEmpty())
+        desk.deskId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    switchTo(desk, server->password);
+}
+
+void SharingCard::workAlone() {
+    if (!m_env.dialogs.askConfirm(
+            QStringLiteral(
+                "Ce poste va travailler seul, sur une copie des données actuelles de l’établissement. "
+                "Les changements faits ensuite ici ne seront plus vus par les autres postes."),
+            QStringLiteral("Travailler seul"), QStringLiteral("Annuler")))
+        return;
+    QString error;
+    const std::unique_ptr<RecordStore> local = RecordStore::open(RecordStore::defaultPath(), &error);
+    bool copied = false;
+    if (local) {
+        ProgressLayer progress(m_env.progressHost ? m_env.progressHost : window(),
+                               QStringLiteral("Copie des données sur ce poste… Veuillez patienter."));
+        copied = copyStore(m_env.store, *local, &error,
+                           [&progress](qint64 done, qint64 total) { progress.advance(done, total); });
+    }
+    if (!copied) {
+        m_env.dialogs.showAlert(
+            QStringLiteral("La copie des données sur ce poste a échoué ; ce poste reste sur "
+                           "la base partagée. %1")
+                .arg(error));
+        return;
+    }
+    DeskSetup desk = m_env.desk;
+    desk.shared = false;
+    m_env.dialogs.showAlertAndWait(
+        QStringLiteral("Les données ont été copiées sur ce poste. Orvalia va redémarrer sur ce poste seul."));
+    switchTo(desk, {});
+}
+
+} // namespace orvalia::shell

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "store/DeskSetup.h"
+#include "widgets/Card.h"
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+
+namespace orvalia::widgets {
+class DialogService;
+} // namespace orvalia::widgets
+
+namespace orvalia::shell {
+
+// What the section of the desks needs: the store in use, the desk's setup and where it is kept,
+// and a way to start the program again on the other store.
+struct SharingEnvironment {
+    store::RecordStore &store;
+    store::DeskSetup desk;
+    QString deskPath;
+    QString passwordPath;
+    widgets::DialogService &dialogs;
+    QWidget *progressHost = nullptr;
+    std::function<void()> restartProgram;
+    // Opens a store on a server; the real one by default (tests may give another).
+    std::function<std::unique_ptr<store::RecordStore>(const store::ServerSettings &, QString *error)>
+        openServer = {};
+};
+
+// "Postes et base partagée" in "Configuration": the mode in use, the server's connection form with
+// its test, the transfer of this desk's records to an empty server, joining an establishment
+// already there, and the return to this desk alone with a copy of the records.
+class SharingCard : public widgets::Card {
+    Q_OBJECT
+
+public:
+    explicit SharingCard(SharingEnvironment environment, QWidget *parent = nullptr);
+
+    store::ServerSettings form() const;
+    void setForm(const store::ServerSettings &server);
+
+    void testConnection();
+    void transferToServer();
+    void joinEstablishment();
+    void workAlone();
+
+private:
+    // The form, checked: nothing (and the user told) when a field is missing.
+    std::optional<store::ServerSettings> checkedForm();
+    std::unique_ptr<store::RecordStore> openServer(const store::ServerSettings &server, QString *error) const;
+    // Keeps the setup and the password, then starts the program again on the chosen store.
+    bool switchTo(const store::DeskSetup &desk, const QString &password);
+
+    SharingEnvironment m_env;
+    QLabel *m_mode;
+    QLineEdit *m_host;
+    QSpinBox *m_port;
+    QLineEdit *m_database;
+    QLineEdit *m_user;
+    QLineEdit *m_password;
+    QComboBox *m_security;
+};
+
+} // namespace orvalia::shell

@@ -1,0 +1,165 @@
+#include "DeskSetup.h"
+
+#include "domain/AppIdentity.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace orvalia::store {
+
+namespace {
+
+QString configFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+           domain::applicationIdentifier();
+}
+
+// Writes a file that only its owner may read.
+bool writePrivate(const QString &path, const QByteArray &content, QString *error) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(content);
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString securityName(ServerSettings::Security security) {
+    switch (security) {
+    case ServerSettings::Security::None:
+        return QStringLiteral("none");
+    case ServerSettings::Security::Required:
+        return QStringLiteral("required");
+    case ServerSettings::Security::Verified:
+        return QStringLiteral("verified");
+    }
+    return QStringLiteral("required");
+}
+
+} // namespace
+
+QString DeskSetup::defaultPath() {
+    return configFolder() + QStringLiteral("/desk.json");
+}
+
+DeskSetup DeskSetup::load(const QString &path) {
+    DeskSetup setup;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return setup;
+    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    setup.deskId = object.value(QLatin1String("deskId")).toString();
+    const QJsonObject server = object.value(QLatin1String("server")).toObject();
+    setup.server.host = server.value(QLatin1String("host")).toString();
+    setup.server.port = server.value(QLatin1String("port")).toInt(5432);
+    setup.server.database = server.value(QLatin1String("database")).toString();
+    setup.server.user = server.value(QLatin1String("user")).toString();
+    const QString security = server.value(QLatin1String("security")).toString();
+    setup.server.security = security == QLatin1String("none")       ? ServerSettings::Security::None
+                            : security == QLatin1String("verified") ? ServerSettings::Security::Verified
+                                                                    : ServerSettings::Security::Required;
+    setup.server.authorityCertificate = server.value(QLatin1String("authorityCertificate")).toString();
+    setup.shared = object.value(QLatin1String("mode")).toString() == QLatin1String("shared") &&
+                   !setup.server.host.isEmpty();
+    return setup;
+}
+
+bool DeskSetup::save(const QString &path, QString *error) const {
+    const QJsonObject connection{
+        {QStringLiteral("host"), this->server.host},
+        {QStringLiteral("port"), this->server.port},
+        {QStringLiteral("database"), this->server.database},
+        {QStringLiteral("user"), this->server.user},
+        {QStringLiteral("security"), securityName(this->server.security)},
+        {QStringLiteral("authorityCertificate"), this->server.authorityCertificate},
+    };
+    const QJsonObject object{
+        {QStringLiteral("mode"), shared ? QStringLiteral("shared") : QStringLiteral("local")},
+        {QStringLiteral("deskId"), deskId},
+        {QStringLiteral("server"), connection},
+    };
+    return writePrivate(path, QJsonDocument(object).toJson(), error);
+}
+
+QString DeskSetup::modeText() const {
+    if (!shared)
+        return QStringLiteral("Ce poste seul");
+    return QStringLiteral("Base partagée : serveur %1").arg(server.description());
+}
+
+QString ServerPassword::defaultPath() {
+    return configFolder() + QStringLiteral("/server-password");
+}
+
+QString ServerPassword::read() const {
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+bool ServerPassword::write(const QString &password, QString *error) const {
+    return writePrivate(m_path, password.toUtf8(), error);
+}
+
+void ServerPassword::forget() const {
+    QFile::remove(m_path);
+}
+
+bool copyStore(const RecordStore &from, RecordStore &to, QString *error,
+               const std::function<void(qint64, qint64)> &progress) {
+    const QStringList keys = from.keys();
+    qint64 total = 0;
+    for (const QString &key : keys)
+        total += from.itemCount(key) + 1;
+    qint64 done = 0;
+    return to.transaction(
+        [&](StoreWriter &writer) {
+            for (const QString &key : to.keys()) {
+                if (!writer.removeKey(key))
+                    return false;
+            }
+            for (const QString &key : keys) {
+                const std::optional<bool> isList = from.holdsList(key);
+                if (!isList)
+                    continue;
+                if (!*isList) {
+                    const std::optional<StoredValue> value = from.readValue(key);
+                    if (!value || !writer.putText(key, value->text))
+                        return false;
+                } else {
+                    if (!writer.makeList(key, true))
+                        return false;
+                    bool written = true;
+                    from.forEachItem(key, [&](qint64 position, QByteArrayView json) {
+                        written = writer.putItem(key, position, json.toByteArray());
+                        if (progress && ++done % 2000 == 0)
+                            progress(done, total);
+                        return written;
+                    });
+                    if (!written)
+                        return false;
+                }
+                if (progress)
+                    progress(++done, total);
+            }
+            return true;
+        },
+        error);
+}
+
+} // namespace orvalia::store

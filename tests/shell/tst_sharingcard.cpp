@@ -1,0 +1,130 @@
+// "Postes et base partagée": the form read by the keyboard, the transfer of this desk's records to
+// the server with the desk's setup kept for the next start, and the password kept apart.
+
+#include "shell/SharingCard.h"
+#include "store/Collections.h"
+#include "store/DeskSetup.h"
+#include "store/SharedStore.h"
+#include "support/FakeServices.h"
+#include "support/TestServer.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orvalia::store;
+using namespace orvalia::shell;
+using namespace orvalia::testing;
+using orvalia::test::FakeDialogs;
+
+class TestSharingCard : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void fieldsAreLabelledAndFilledByTheKeyboard() {
+        std::unique_ptr<RecordStore> store =
+            RecordStore::open(m_dir.filePath(QStringLiteral("a.sqlite3")), nullptr);
+        QVERIFY(store);
+        FakeDialogs dialogs;
+        SharingCard card({*store,
+                          DeskSetup{},
+                          m_dir.filePath(QStringLiteral("desk.json")),
+                          m_dir.filePath(QStringLiteral("password")),
+                          dialogs,
+                          nullptr,
+                          {}});
+        card.show();
+        card.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&card));
+        QCOMPARE(card.findChild<QLabel *>(QStringLiteral("sharingMode"))->text(),
+                 QStringLiteral("Mode actuel : Ce poste seul"));
+        for (const QString &label : {QStringLiteral("Serveur"), QStringLiteral("Port"),
+                                     QStringLiteral("Base de données"), QStringLiteral("Utilisateur"),
+                                     QStringLiteral("Mot de passe"), QStringLiteral("Connexion sécurisée")}) {
+            const auto labels = card.findChildren<QLabel *>();
+            const auto found = std::find_if(labels.cbegin(), labels.cend(),
+                                            [&](const QLabel *each) { return each->text() == label; });
+            QVERIFY2(found != labels.cend() && (*found)->buddy(), qPrintable(label));
+        }
+        auto *host = card.findChild<QLineEdit *>(QStringLiteral("serverHost"));
+        host->setFocus();
+        QTest::keyClicks(host, QStringLiteral("192.168.1.10"));
+        QTest::keyClick(host, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5433"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("hotel"));
+        const ServerSettings form = card.form();
+        QCOMPARE(form.host, QStringLiteral("192.168.1.10"));
+        QCOMPARE(form.port, 5433);
+        QCOMPARE(form.database, QStringLiteral("hotel"));
+        QCOMPARE(form.security, ServerSettings::Security::Required);
+
+        // A missing field is said, and nothing is tried.
+        card.testConnection();
+        QCOMPARE(dialogs.alerts.value(0),
+                 QStringLiteral("Renseignez le serveur, la base de données et l’utilisateur."));
+    }
+
+    void transferKeepsTheSetupAndThePasswordApart() {
+        if (!hasTestServer())
+            QSKIP("no test server (run through scripts/with-test-server.sh)");
+        const std::optional<ServerSettings> server = freshDatabase();
+        QVERIFY(server);
+        std::unique_ptr<RecordStore> local =
+            RecordStore::open(m_dir.filePath(QStringLiteral("b.sqlite3")), nullptr);
+        QVERIFY(local);
+        QVERIFY(
+            local->write(QStringLiteral("hotel_settings"), QStringLiteral("{\"name\":\"Hôtel Étoile\"}")));
+        QVERIFY(local->transaction([](StoreWriter &writer) {
+            return writer.makeList(QStringLiteral("hotel_guests"), true) &&
+                   writer.putItem(QStringLiteral("hotel_guests"), 1, "{\"id\":\"g1\"}");
+        }));
+        FakeDialogs dialogs;
+        dialogs.confirmAnswers = {true};
+        bool restarted = false;
+        const QString deskPath = m_dir.filePath(QStringLiteral("desk-b.json"));
+        const QString passwordPath = m_dir.filePath(QStringLiteral("password-b"));
+        SharingCard card(
+            {*local, DeskSetup{}, deskPath, passwordPath, dialogs, nullptr, [&] { restarted = true; }});
+        card.setForm(*server);
+        card.findChild<QPushButton *>(QStringLiteral("transferToServer"))->click();
+        QVERIFY2(restarted, qPrintable(dialogs.alerts.join(QLatin1Char('\n'))));
+
+        const DeskSetup kept = DeskSetup::load(deskPath);
+        QVERIFY(kept.shared);
+        QCOMPARE(kept.server.host, server->host);
+        QVERIFY(!kept.deskId.isEmpty());
+        QFile setupFile(deskPath);
+        QVERIFY(setupFile.open(QIODevice::ReadOnly));
+        QVERIFY(!setupFile.readAll().contains(server->password.toUtf8()));
+        QCOMPARE(ServerPassword(passwordPath).read(), server->password);
+        QCOMPARE(QFile(passwordPath).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+
+        std::unique_ptr<SharedStore> shared = SharedStore::open(*server, nullptr);
+        QVERIFY(shared);
+        QCOMPARE(shared->read(QStringLiteral("hotel_guests")), QStringLiteral("[{\"id\":\"g1\"}]"));
+        QCOMPARE(shared->read(QStringLiteral("hotel_settings")),
+                 QStringLiteral("{\"name\":\"Hôtel Étoile\"}"));
+
+        // A second transfer to a server that holds an establishment asks first; declined, nothing moves.
+        restarted = false;
+        dialogs.confirmAnswers = {false};
+        card.transferToServer();
+        QVERIFY(!restarted);
+        QVERIFY(dialogs.questions.last().contains(
+            QStringLiteral("contient déjà les données d’un établissement")));
+    }
+};
+
+QTEST_MAIN(TestSharingCard)
+#include "tst_sharingcard.moc"
