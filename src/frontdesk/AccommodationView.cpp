@@ -392,9 +392,10 @@ void AccommodationView::deleteRoomAsked(const QString &roomId) {
 }
 
 void AccommodationView::setRoomStatusChosen(const QString &roomId, const QString &status) {
-    const Decision decision = setRoomStatus(m_services.collections, roomId, status);
-    if (decision.isAccepted())
-        m_services.collections.apply(decision.change);
+    const Decision decision = m_services.collections.decideAndApply(
+        [&] { return setRoomStatus(m_services.collections, roomId, status); });
+    if (decision.isRefused())
+        m_services.dialogs.showAlert(decision.message);
 }
 
 void AccommodationView::openNewBooking() {
@@ -450,9 +451,10 @@ void AccommodationView::deleteBookingAsked(const QString &bookingId) {
                                        bookingMessages::deleteConfirm))
         return;
     // The lists are read again: the question waited for the user.
-    const Decision decision = deleteBooking(records, bookingId, todayText(m_services.clock));
-    if (decision.isAccepted())
-        m_services.collections.apply(decision.change);
+    const Decision decision = m_services.collections.decideAndApply(
+        [&] { return deleteBooking(records, bookingId, todayText(m_services.clock)); });
+    if (decision.isRefused())
+        m_services.dialogs.showAlert(decision.message);
 }
 
 } // namespace orvalia::frontdesk

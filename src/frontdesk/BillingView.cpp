@@ -29,6 +29,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <cmath>
 
 using namespace orvalia::widgets;
 using namespace orvalia::store;
@@ -561,13 +562,26 @@ void BillingView::settle() {
     // The document is made before the settlement, so that it shows every line settled.
     const QJsonObject document =
         settledBillDocument(m_services.collections, bill, m_services.ids, instant.now());
-    const Decision decision = settleClientBill(m_services.collections, bill, instant, m_services.ids);
+    // Settled on the bill as it is now at every desk: a bill settled elsewhere meanwhile is refused.
+    const Decision decision = m_services.collections.decideAndApply([&] {
+        const ClientBill current = clientBill(m_services.collections, m_guestId, m_roomId);
+        if (current.lines.isEmpty())
+            return Decision::refused(billingMessages::nothingToBill);
+        if (std::abs(current.total - bill.total) > 0.005)
+            return Decision::refused(QStringLiteral(
+                "La facture a changé sur un autre poste pendant l’encaissement. Vérifiez-la puis "
+                "encaissez de nouveau."));
+        Decision settled = settleClientBill(m_services.collections, current, instant, m_services.ids);
+        if (settled.isAccepted())
+            settled.change = withSettledInvoice(settled.change, document);
+        return settled;
+    });
     if (decision.isRefused()) {
         m_services.dialogs.showAlert(decision.message);
         return;
     }
-    if (decision.isAccepted())
-        m_services.collections.apply(withSettledInvoice(decision.change, document));
+    if (!decision.isAccepted())
+        return;
     if (m_services.printInvoice)
         m_services.printInvoice(invoiceKind::clientBill, document, QStringLiteral("a4"));
 }

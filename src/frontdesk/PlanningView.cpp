@@ -648,12 +648,11 @@ void PlanningView::moveAsked(const QString &bookingId, const QString &roomId, co
                                        stayMessages::moveConfirm))
         return;
     // The lists are read again: the question waited for the user.
-    const Decision decision =
-        moveBooking(records, bookingId, roomId, start, end, m_services.clock, m_services.ids);
+    const Decision decision = m_services.collections.decideAndApply([&] {
+        return moveBooking(records, bookingId, roomId, start, end, m_services.clock, m_services.ids);
+    });
     if (decision.isRefused())
         m_services.dialogs.showAlert(decision.message);
-    else if (decision.isAccepted())
-        m_services.collections.apply(decision.change);
 }
 
 } // namespace orvalia::frontdesk

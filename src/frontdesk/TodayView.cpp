@@ -214,11 +214,10 @@ void TodayView::checkInAsked(const QString &bookingId) {
         if (!m_services.dialogs.askConfirm(question.text, question.confirm))
             return;
     }
-    const Decision decision = checkIn(records, bookingId, today, m_services.clock, m_services.ids);
+    const Decision decision = m_services.collections.decideAndApply(
+        [&] { return checkIn(records, bookingId, today, m_services.clock, m_services.ids); });
     if (decision.isRefused())
         m_services.dialogs.showAlert(decision.message);
-    else if (decision.isAccepted())
-        m_services.collections.apply(decision.change);
 }
 
 void TodayView::checkOutAsked(const QString &bookingId) {
@@ -235,13 +234,12 @@ void TodayView::checkOutAsked(const QString &bookingId) {
     const StayQuestion shorten = shortenQuestion(records, bookingId, today);
     if (!shorten.text.isEmpty() &&
         m_services.dialogs.askConfirm(shorten.text, shorten.confirm, stayMessages::keepDates)) {
-        const Decision shortened = shortenStay(records, bookingId, today, m_services.clock, m_services.ids);
+        const Decision shortened = m_services.collections.decideAndApply(
+            [&] { return shortenStay(records, bookingId, today, m_services.clock, m_services.ids); });
         if (shortened.isRefused()) {
             m_services.dialogs.showAlert(shortened.message);
             return;
         }
-        if (shortened.isAccepted())
-            m_services.collections.apply(shortened.change);
     }
     const QString guestId = Booking::fromJson(records.list(CollectionId::Bookings)
                                                   .at(bookingSpans(records)->rowById.value(bookingId))
@@ -282,11 +280,10 @@ void TodayView::checkOutAsked(const QString &bookingId) {
 void TodayView::finishDeparture(const QString &bookingId) {
     const bool billShown = m_departing == bookingId;
     m_departing.clear();
-    const Decision decision = checkOut(m_services.collections, bookingId, todayText(m_services.clock));
+    const Decision decision = m_services.collections.decideAndApply(
+        [&] { return checkOut(m_services.collections, bookingId, todayText(m_services.clock)); });
     if (decision.isRefused())
         m_services.dialogs.showAlert(decision.message);
-    else if (decision.isAccepted())
-        m_services.collections.apply(decision.change);
     if (billShown && m_editors.window())
         m_editors.window()->dismiss();
 }
@@ -303,17 +300,17 @@ void TodayView::cancelAsked(const QString &bookingId) {
         !m_services.dialogs.askConfirm(cancelQuestion(records, bookingId), stayMessages::cancelConfirm,
                                        QStringLiteral("Garder la réservation")))
         return;
-    const Decision decision = cancelBooking(records, bookingId, today);
-    if (decision.isAccepted())
-        m_services.collections.apply(decision.change);
+    const Decision decision =
+        m_services.collections.decideAndApply([&] { return cancelBooking(records, bookingId, today); });
+    if (decision.isRefused())
+        m_services.dialogs.showAlert(decision.message);
 }
 
 void TodayView::roomReadyAsked(const QString &roomId) {
-    const Decision decision = markRoomReady(m_services.collections, roomId, todayText(m_services.clock));
+    const Decision decision = m_services.collections.decideAndApply(
+        [&] { return markRoomReady(m_services.collections, roomId, todayText(m_services.clock)); });
     if (decision.isRefused())
         m_services.dialogs.showAlert(decision.message);
-    else if (decision.isAccepted())
-        m_services.collections.apply(decision.change);
 }
 
 } // namespace orvalia::frontdesk

@@ -391,14 +391,14 @@ void InventoryView::saveSupplyAsked() {
         if (!m_services.dialogs.askConfirm(question))
             return;
     }
-    const Decision decision = saveSupply(m_services.collections, form, m_services.ids);
+    const Decision decision = m_services.collections.decideAndApply(
+        [&] { return saveSupply(m_services.collections, form, m_services.ids); });
     if (decision.isRefused()) {
         m_services.dialogs.showAlert(decision.message);
         return;
     }
     if (!decision.isAccepted())
         return;
-    m_services.collections.apply(decision.change);
     closeSupplyForm();
 }
 
@@ -454,9 +454,10 @@ void InventoryView::cancelMovementAsked(const QString &movementId) {
     const QString question = cancelMovementQuestion(m_services.collections, movementId);
     if (question.isEmpty() || !m_services.dialogs.askConfirm(question))
         return;
-    const Decision decision = cancelMovement(m_services.collections, movementId, m_services.clock);
-    if (decision.isAccepted())
-        m_services.collections.apply(decision.change);
+    const Decision decision = m_services.collections.decideAndApply(
+        [&] { return cancelMovement(m_services.collections, movementId, m_services.clock); });
+    if (decision.isRefused())
+        m_services.dialogs.showAlert(decision.message);
 }
 
 void InventoryView::chooseType(int button) {

@@ -312,11 +312,10 @@ void OrdersTab::settleOrder(const QString &orderId) {
             !m_services.dialogs.askConfirm(orderMessages::addToBillQuestion, orderMessages::addToBillConfirm))
             return;
         // Made once the question is answered: the moment recorded is the confirmation's.
-        const Decision decision = addOrderToBill(m_services.collections, orderId, m_services.clock);
+        const Decision decision = m_services.collections.decideAndApply(
+            [&] { return addOrderToBill(m_services.collections, orderId, m_services.clock); });
         if (decision.isRefused())
             m_services.dialogs.showAlert(decision.message);
-        else if (decision.isAccepted())
-            m_services.collections.apply(decision.change);
         return;
     }
     auto *editor = new CashInEditor(m_services, order);
@@ -329,20 +328,23 @@ void OrdersTab::cashIn(bool withInvoice) {
     if (!editor)
         return;
     const QString orderId = editor->orderId();
-    const CashIn result = cashInOrder(m_services.collections, orderId, editor->form(), withInvoice,
-                                      m_services.clock, m_services.ids);
-    if (result.decision.isRefused()) {
+    // Decided on the order as it is now, at every desk: an order paid elsewhere meanwhile is said so.
+    // The order is paid before its invoice is printed, whatever becomes of the printing; the
+    // invoice is composed from the order as stored, as "Réimprimer" composes it again.
+    const Decision decision = m_services.collections.decideAndApply([&] {
+        return cashInOrder(m_services.collections, orderId, editor->form(), withInvoice, m_services.clock,
+                           m_services.ids)
+            .decision;
+    });
+    if (decision.isRefused()) {
         editor->showMissingFields();
-        m_services.dialogs.showAlert(result.decision.message);
+        m_services.dialogs.showAlert(decision.message);
         return;
     }
     if (FormWindow *window = m_editors.window())
         window->dismiss();
-    if (!result.decision.isAccepted())
+    if (!decision.isAccepted())
         return;
-    // The order is paid before its invoice is printed, whatever becomes of the printing; the
-    // invoice is composed from the order as stored, as "Réimprimer" composes it again.
-    m_services.collections.apply(result.decision.change);
     if (withInvoice)
         printInvoice(orderId);
 }

@@ -61,12 +61,15 @@ FormWindow *EditorHost::run(const QString &title, Editor *editor, int maximumWid
     AppServices &services = m_services;
     QObject::connect(editor, &Editor::submitted, opened,
                      [&services, editor, opened, decide = std::move(decide)] {
-                         carryOutDecision(decide(), editor, opened, services);
+                         // Decided on the records as they are now at every desk, and written at once.
+                         const Decision decision = services.collections.decideAndApply(decide);
+                         carryOutDecision(decision, editor, opened, services, true);
                      });
     return opened;
 }
 
-void carryOutDecision(const Decision &decision, Editor *editor, FormWindow *window, AppServices &services) {
+void carryOutDecision(const Decision &decision, Editor *editor, FormWindow *window, AppServices &services,
+                      bool applied) {
     if (decision.isIgnored()) {
         editor->showMissingFields();
         if (window)
@@ -79,7 +82,8 @@ void carryOutDecision(const Decision &decision, Editor *editor, FormWindow *wind
     }
     if (window)
         window->dismiss();
-    services.collections.apply(decision.change);
+    if (!applied)
+        services.collections.apply(decision.change);
 }
 
 } // namespace orvalia::widgets

@@ -61,9 +61,10 @@ private:
     QPointer<FormWindow> m_window;
 };
 
-// Carries out a decision taken over an open editor, as `EditorHost::run` does on each submission.
+// Carries out a decision taken over an open editor, as `EditorHost::run` does on each submission;
+// `applied`: the gateway has written its change already (Collections::decideAndApply).
 void carryOutDecision(const domain::Decision &decision, Editor *editor, FormWindow *window,
-                      AppServices &services);
+                      AppServices &services, bool applied = false);
 
 } // namespace orvalia::widgets
 
