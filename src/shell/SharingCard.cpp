@@ -8,9 +8,9 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QUuid>
 
 using namespace orvalia::store;
@@ -34,12 +34,11 @@ SharingCard::SharingCard(SharingEnvironment environment, QWidget *parent)
     , m_env(std::move(environment))
     , m_mode(new QLabel)
     , m_host(new QLineEdit)
-    , m_port(new QSpinBox)
+    , m_port(new QLineEdit)
     , m_database(new QLineEdit)
     , m_user(new QLineEdit)
     , m_password(new QLineEdit)
     , m_security(new QComboBox) {
-    setObjectName(QStringLiteral("sharingCard"));
     m_mode->setObjectName(QStringLiteral("sharingMode"));
     m_mode->setTextFormat(Qt::PlainText);
     m_mode->setText(QStringLiteral("Mode actuel : %1").arg(m_env.desk.modeText()));
@@ -48,8 +47,8 @@ SharingCard::SharingCard(SharingEnvironment environment, QWidget *parent)
     m_host->setObjectName(QStringLiteral("serverHost"));
     m_host->setPlaceholderText(QStringLiteral("ex. 192.168.1.10"));
     m_port->setObjectName(QStringLiteral("serverPort"));
-    m_port->setRange(1, 65535);
-    m_port->setValue(5432);
+    m_port->setValidator(new QIntValidator(1, 65535, m_port));
+    m_port->setText(QStringLiteral("5432"));
     m_database->setObjectName(QStringLiteral("serverDatabase"));
     m_user->setObjectName(QStringLiteral("serverUser"));
     m_password->setObjectName(QStringLiteral("serverPassword"));
@@ -75,7 +74,9 @@ SharingCard::SharingCard(SharingEnvironment environment, QWidget *parent)
     place(1, 2, QStringLiteral("Connexion sécurisée"), m_security);
     body()->addLayout(grid);
 
+    // Two rows, so that the long labels stay whole in a narrow window.
     auto *buttons = new QHBoxLayout;
+    auto *moves = new QHBoxLayout;
     auto *test = new Button(QStringLiteral("Tester la connexion"), Button::Kind::Outline);
     test->setObjectName(QStringLiteral("testConnection"));
     connect(test, &QPushButton::clicked, this, &SharingCard::testConnection);
@@ -84,7 +85,7 @@ SharingCard::SharingCard(SharingEnvironment environment, QWidget *parent)
         auto *alone = new Button(QStringLiteral("Revenir à ce poste seul"), Button::Kind::Secondary);
         alone->setObjectName(QStringLiteral("workAlone"));
         connect(alone, &QPushButton::clicked, this, &SharingCard::workAlone);
-        buttons->addWidget(alone);
+        moves->addWidget(alone);
     } else {
         auto *transfer = new Button(QStringLiteral("Transférer les données de ce poste vers le serveur"),
                                     Button::Kind::Secondary);
@@ -93,11 +94,13 @@ SharingCard::SharingCard(SharingEnvironment environment, QWidget *parent)
         auto *join = new Button(QStringLiteral("Rejoindre l'établissement"), Button::Kind::Secondary);
         join->setObjectName(QStringLiteral("joinEstablishment"));
         connect(join, &QPushButton::clicked, this, &SharingCard::joinEstablishment);
-        buttons->addWidget(transfer);
         buttons->addWidget(join);
+        moves->addWidget(transfer);
     }
     buttons->addStretch();
+    moves->addStretch();
     body()->addLayout(buttons);
+    body()->addLayout(moves);
     auto *note = new QLabel(QStringLiteral(
         "Plusieurs postes (réception, caisse du restaurant, bureau) peuvent travailler ensemble sur un "
         "serveur "
@@ -117,7 +120,7 @@ SharingCard::SharingCard(SharingEnvironment environment, QWidget *parent)
 ServerSettings SharingCard::form() const {
     ServerSettings server = m_env.desk.server;
     server.host = m_host->text().trimmed();
-    server.port = m_port->value();
+    server.port = m_port->text().toInt() > 0 ? m_port->text().toInt() : 5432;
     server.database = m_database->text().trimmed();
     server.user = m_user->text().trimmed();
     server.password = m_password->text();
@@ -127,7 +130,7 @@ ServerSettings SharingCard::form() const {
 
 void SharingCard::setForm(const ServerSettings &server) {
     m_host->setText(server.host);
-    m_port->setValue(server.port);
+    m_port->setText(QString::number(server.port));
     m_database->setText(server.database);
     m_user->setText(server.user);
     m_password->setText(server.password);
@@ -213,7 +216,7 @@ void SharingCard::transferToServer() {
     bool copied = false;
     {
         ProgressLayer progress(m_env.progressHost ? m_env.progressHost : window(),
-                               QStringLiteral("Transfert des données vers le serveur… Veuillez patienter."));
+                               QStringLiteral("Transfert vers le serveur… Veuillez patienter."));
         copied = copyStore(m_env.store, *target, &error,
                            [&progress](qint64 done, qint64 total) { progress.advance(done, total); });
     }
@@ -284,7 +287,7 @@ void SharingCard::workAlone() {
     bool copied = false;
     if (local) {
         ProgressLayer progress(m_env.progressHost ? m_env.progressHost : window(),
-                               QStringLiteral("Copie des données sur ce poste… Veuillez patienter."));
+                               QStringLiteral("Copie sur ce poste… Veuillez patienter."));
         copied = copyStore(m_env.store, *local, &error,
                            [&progress](qint64 done, qint64 total) { progress.advance(done, total); });
     }

@@ -8,7 +8,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QSpinBox;
 
 namespace orvalia::widgets {
 class DialogService;
@@ -58,7 +57,7 @@ private:
     SharingEnvironment m_env;
     QLabel *m_mode;
     QLineEdit *m_host;
-    QSpinBox *m_port;
+    QLineEdit *m_port;
     QLineEdit *m_database;
     QLineEdit *m_user;
     QLineEdit *m_password;

@@ -435,8 +435,9 @@ QWidget *Shell::buildWorkingScreen() {
     m_headerDate = new QLabel;
     m_headerDate->setObjectName(QStringLiteral("headerDate"));
     // Which store this desk works on: its own, or the establishment's server.
-    auto *mode = new QLabel(m_env.desk.modeText());
+    auto *mode = new QLabel(m_env.desk.shortModeText());
     mode->setObjectName(QStringLiteral("headerMode"));
+    mode->setToolTip(m_env.desk.modeText());
     mode->setTextFormat(Qt::PlainText);
     headerLayout->addWidget(m_headerTitle);
     headerLayout->addStretch();
@@ -484,8 +485,9 @@ void Shell::refreshSidebar() {
     const QString name = m_currentUser ? m_currentUser->fullName : QString();
     m_userInitial->setText(userInitial(name));
     m_userName->setText(name);
-    m_userRole->setText((m_currentUser ? m_currentUser->role : QString()) +
-                        QStringLiteral(" • Données locales"));
+    m_userRole->setText(
+        (m_currentUser ? m_currentUser->role : QString()) +
+        (m_env.desk.shared ? QStringLiteral(" • Base partagée") : QStringLiteral(" • Données locales")));
     m_userText->setVisible(m_sidebarOpen);
 }
 

@@ -101,6 +101,10 @@ QString DeskSetup::modeText() const {
     return QStringLiteral("Base partagée : serveur %1").arg(server.description());
 }
 
+QString DeskSetup::shortModeText() const {
+    return shared ? QStringLiteral("Base partagée : %1").arg(server.host) : QStringLiteral("Ce poste seul");
+}
+
 QString ServerPassword::defaultPath() {
     return configFolder() + QStringLiteral("/server-password");
 }
@@ -144,14 +148,24 @@ bool copyStore(const RecordStore &from, RecordStore &to, QString *error,
                 } else {
                     if (!writer.makeList(key, true))
                         return false;
+                    // Read and written a thousand records at a time: never the whole list at once.
+                    constexpr qsizetype batch = 1000;
+                    QList<StoredItem> items;
+                    items.reserve(batch);
                     bool written = true;
-                    from.forEachItem(key, [&](qint64 position, QByteArrayView json) {
-                        written = writer.putItem(key, position, json.toByteArray());
-                        if (progress && ++done % 2000 == 0)
+                    const auto flush = [&] {
+                        written = writer.putItems(key, items);
+                        done += items.size();
+                        items.clear();
+                        if (progress)
                             progress(done, total);
                         return written;
+                    };
+                    from.forEachItem(key, [&](qint64 position, QByteArrayView json) {
+                        items.append({position, json.toByteArray()});
+                        return items.size() < batch || flush();
                     });
-                    if (!written)
+                    if (!written || (!items.isEmpty() && !flush()))
                         return false;
                 }
                 if (progress)

@@ -23,8 +23,9 @@ struct DeskSetup {
     // The setup in the file; a desk alone when there is none or it cannot be read.
     static DeskSetup load(const QString &path);
     bool save(const QString &path, QString *error = nullptr) const;
-    // What the header and "Configuration" say of the mode in use.
+    // What "Configuration" says of the mode in use, and the header in short.
     QString modeText() const;
+    QString shortModeText() const;
 };
 
 // The server's password, kept in a file of its own readable by the desk's user only, beside the

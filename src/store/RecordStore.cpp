@@ -2,6 +2,8 @@
 
 #include "domain/Records.h"
 
+#include <algorithm>
+
 namespace orvalia::store {
 
 using namespace orvalia::domain;
@@ -13,6 +15,11 @@ RecordStore::RecordStore(QString path, QStringList listKeys)
 RecordStore::~RecordStore() = default;
 
 void RecordStore::watchOtherDesks(std::function<void()>) {}
+
+bool StoreWriter::putItems(const QString &key, const QList<StoredItem> &items) {
+    return std::all_of(items.cbegin(), items.cend(),
+                       [&](const StoredItem &item) { return putItem(key, item.position, item.json); });
+}
 
 QStringList RecordStore::defaultListKeys() {
     QStringList keys;

@@ -74,6 +74,8 @@ public:
     // Makes the key a list (keeping its records when it is one already); `clear` removes them.
     virtual bool makeList(const QString &key, bool clear) = 0;
     virtual bool putItem(const QString &key, qint64 position, const QByteArray &json) = 0;
+    // Many records of one list at once (a whole store copied); one by one unless the engine does better.
+    virtual bool putItems(const QString &key, const QList<StoredItem> &items);
     virtual bool removeItem(const QString &key, qint64 position) = 0;
     virtual bool removeKey(const QString &key) = 0;
     // Keeps a text that could not be read, out of the business keys, for a later rescue.

@@ -11,7 +11,7 @@
 
 #include <libpq-fe.h>
 
-#include <initializer_list>
+#include <algorithm>
 #include <utility>
 
 using namespace orvalia::domain;
@@ -215,7 +215,7 @@ struct SharedStore::Connection {
         }
     }
 
-    Result exec(const char *sql, std::initializer_list<Param> params = {}) {
+    Result exec(const char *sql, const QList<Param> &params = {}) {
         QVarLengthArray<const char *, 4> values;
         QVarLengthArray<int, 4> lengths;
         QVarLengthArray<int, 4> formats;
@@ -243,8 +243,7 @@ namespace {
 // The writes of one transaction on the server, each numbered with the transaction's change.
 class ServerWriter final : public StoreWriter {
 public:
-    ServerWriter(const std::function<Result(const char *, std::initializer_list<Param>)> &exec,
-                 qint64 sequence)
+    ServerWriter(const std::function<Result(const char *, const QList<Param> &)> &exec, qint64 sequence)
         : m_exec(exec)
         , m_sequence(sequence) {}
 
@@ -272,6 +271,28 @@ public:
                    " ON CONFLICT (key, position) DO UPDATE SET value = excluded.value, seq = excluded.seq",
                    {key, position, Param::bytes(json), m_sequence});
     }
+    bool putItems(const QString &key, const QList<StoredItem> &items) override {
+        // Many rows a statement: a whole store goes to the server in few round trips.
+        constexpr qsizetype rowsPerStatement = 500;
+        for (qsizetype from = 0; from < items.size(); from += rowsPerStatement) {
+            const qsizetype count = std::min(rowsPerStatement, items.size() - from);
+            QByteArray sql = "INSERT INTO orvalia_items (key, position, value, seq) VALUES ";
+            QList<Param> params{key, m_sequence};
+            params.reserve(2 + 2 * count);
+            for (qsizetype i = 0; i < count; ++i) {
+                const StoredItem &item = items[from + i];
+                const QByteArray first = QByteArray::number(params.size() + 1);
+                const QByteArray second = QByteArray::number(params.size() + 2);
+                sql += (i > 0 ? ",($1,$" : "($1,$") + first + "::bigint,$" + second + "::bytea,$2::bigint)";
+                params.append(item.position);
+                params.append(Param::bytes(item.json));
+            }
+            sql += " ON CONFLICT (key, position) DO UPDATE SET value = excluded.value, seq = excluded.seq";
+            if (!m_exec(sql.constData(), params).ok())
+                return false;
+        }
+        return true;
+    }
     bool removeItem(const QString &key, qint64 position) override {
         return run("DELETE FROM orvalia_items WHERE key = $1 AND position = $2", {key, position}) &&
                run("INSERT INTO orvalia_removals (key, position, seq) VALUES ($1, $2, $3)",
@@ -290,16 +311,15 @@ public:
     qint64 sequence() const override { return m_sequence; }
 
 private:
-    bool run(const char *sql, std::initializer_list<Param> params) { return m_exec(sql, params).ok(); }
+    bool run(const char *sql, const QList<Param> &params) { return m_exec(sql, params).ok(); }
 
-    std::function<Result(const char *, std::initializer_list<Param>)> m_exec;
+    std::function<Result(const char *, const QList<Param> &)> m_exec;
     qint64 m_sequence;
 };
 
 // What was written after `since` and up to `upTo`, read in the caller's transaction.
-std::optional<CatchUp>
-readChanges(const std::function<Result(const char *, std::initializer_list<Param>)> &exec, qint64 since,
-            qint64 upTo) {
+std::optional<CatchUp> readChanges(const std::function<Result(const char *, const QList<Param> &)> &exec,
+                                   qint64 since, qint64 upTo) {
     CatchUp catchUp;
     catchUp.sequence = upTo;
     if (upTo <= since) {
@@ -519,7 +539,7 @@ bool SharedStore::transaction(const std::function<bool(StoreWriter &)> &work, QS
     const qint64 sequence = numbered.number(0, 0);
     QString statementError;
     ServerWriter writer(
-        [&](const char *sql, std::initializer_list<Param> params) {
+        [&](const char *sql, const QList<Param> &params) {
             Result result = connection.exec(sql, params);
             if (!result.ok() && statementError.isEmpty())
                 statementError = result.error();
@@ -595,10 +615,9 @@ std::optional<CatchUp> SharedStore::changesSince(qint64 sequence) const {
     const Result last = connection.exec("SELECT coalesce(max(seq), 0) FROM orvalia_changes");
     std::optional<CatchUp> catchUp;
     if (last.ok() && last.rows() > 0) {
-        catchUp =
-            readChanges([&](const char *sql,
-                            std::initializer_list<Param> params) { return connection.exec(sql, params); },
-                        sequence, last.number(0, 0));
+        catchUp = readChanges(
+            [&](const char *sql, const QList<Param> &params) { return connection.exec(sql, params); },
+            sequence, last.number(0, 0));
     }
     connection.run(catchUp ? "COMMIT" : "ROLLBACK");
     // What was announced while reading may be newer than what was read: it is read next time.

@@ -234,6 +234,7 @@ QHeaderView::section {
 #header { background: @white; border-bottom: 1px solid @slate200; }
 #headerTitle { font-size: 18px; font-weight: 900; letter-spacing: 2px; color: @indigoNight; }
 #headerDate { font-size: 13px; color: @slate600; font-weight: 600; }
+#headerMode { font-size: 13px; color: @slate500; }
 #viewArea, #viewPage { background: @slate100; }
 #placeholderTitle { font-size: 22px; font-weight: 800; color: @indigoNight; }
 #placeholderText { color: @slate500; }
