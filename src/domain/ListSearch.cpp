@@ -5,12 +5,9 @@
 
 #include <QDateTime>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -62,215 +59,44 @@ qint64 shownJulianDay(const QString &dateOrMoment) {
 
 namespace {
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
-
-void skipSpace(QByteArrayView text, qsizetype &at) {
-    while (at < text.size() && isSpace(text[at]))
-        ++at;
-}
-
-// Moves past the string literal whose opening quote is at `at`; false when it does not end.
-bool skipString(QByteArrayView text, qsizetype &at) {
-    const char *const begin = text.data();
-    const char *const end = begin + text.size();
-    const char *from = begin + at + 1;
-    while (from < end) {
-        const auto *quote =
-            static_cast<const char *>(std::memchr(from, '"', static_cast<std::size_t>(end - from)));
-        if (!quote)
-            return false;
-        // A quote after an odd number of backslashes is part of the text.
-        const char *back = quote;
-        while (back > from && back[-1] == '\\')
-            --back;
-        if ((quote - back) % 2 == 0) {
-            at = quote + 1 - begin;
-            return true;
-        }
-        from = quote + 1;
-    }
-    return false;
-}
-
-// Moves past one value; false when the text ends first.
-bool skipValue(QByteArrayView text, qsizetype &at) {
-    if (at >= text.size())
-        return false;
-    const char first = text[at];
-    if (first == '"')
-        return skipString(text, at);
-    if (first == '{' || first == '[') {
-        int depth = 0;
-        while (at < text.size()) {
-            const char c = text[at];
-            if (c == '"') {
-                if (!skipString(text, at))
-                    return false;
-                continue;
-            }
-            if (c == '{' || c == '[')
-                ++depth;
-            else if (c == '}' || c == ']')
-                --depth;
-            ++at;
-            if (depth == 0)
-                return true;
-        }
-        return false;
-    }
-    while (at < text.size() && text[at] != ',' && text[at] != '}' && text[at] != ']' && !isSpace(text[at]))
-        ++at;
-    return true;
-}
-
-// The members of the object at `at`, as key and value texts; false when it is not a plain object.
-bool readMembers(QByteArrayView text, qsizetype at,
-                 QList<std::pair<QByteArrayView, QByteArrayView>> &members) {
-    skipSpace(text, at);
-    if (at >= text.size() || text[at] != '{')
-        return false;
-    ++at;
-    skipSpace(text, at);
-    if (at < text.size() && text[at] == '}')
-        return true;
-    while (at < text.size()) {
-        skipSpace(text, at);
-        if (at >= text.size() || text[at] != '"')
-            return false;
-        const qsizetype keyStart = at + 1;
-        if (!skipString(text, at))
-            return false;
-        const QByteArrayView key = text.sliced(keyStart, at - 1 - keyStart);
-        if (key.contains('\\'))
-            return false;
-        skipSpace(text, at);
-        if (at >= text.size() || text[at] != ':')
-            return false;
-        ++at;
-        skipSpace(text, at);
-        const qsizetype valueStart = at;
-        if (!skipValue(text, at))
-            return false;
-        members.append({key, text.sliced(valueStart, at - valueStart)});
-        skipSpace(text, at);
-        if (at >= text.size())
-            return false;
-        if (text[at] == '}')
-            return true;
-        if (text[at] != ',')
-            return false;
-        ++at;
-    }
-    return false;
-}
-
-QByteArrayView memberValue(const QList<std::pair<QByteArrayView, QByteArrayView>> &members,
-                           QLatin1StringView key) {
-    // The last one wins, as when the text is read as a value.
-    for (auto it = members.crbegin(); it != members.crend(); ++it) {
-        if (it->first == QByteArrayView(key.data(), key.size()))
-            return it->second;
-    }
-    return {};
-}
-
-// The text of a value as textField reads it: a string unescaped, a number written without a
-// needless ".0", anything else empty.
-QString valueText(QByteArrayView value) {
-    if (value.isEmpty())
-        return {};
-    if (value.front() == '"') {
-        const QByteArrayView inside = value.sliced(1, value.size() - 2);
-        if (!inside.contains('\\'))
-            return QString::fromUtf8(inside);
-        // Escapes are rare: the string is read by the JSON reader.
-        const QByteArray wrapped = '[' + value.toByteArray() + ']';
-        return QJsonDocument::fromJson(wrapped).array().at(0).toString();
-    }
-    const char first = value.front();
-    if (first != '-' && (first < '0' || first > '9'))
-        return {};
-    bool ok = false;
-    const double number = value.toByteArray().toDouble(&ok);
-    if (!ok)
-        return {};
-    if (std::isfinite(number) && number == std::floor(number) && std::abs(number) < 1e15)
-        return QString::number(static_cast<qint64>(number));
-    return QString::number(number);
+// A value as written in a stored text, read as textField reads a field.
+QString storedText(QByteArrayView value) {
+    return fieldText(jsonTextValue(value));
 }
 
 } // namespace
 
 StoredFields::StoredFields(const QJsonObject &record)
-    : m_record(record) {}
+    : m_fields(record)
+    , m_idKey(recordKey(textField(record, QLatin1StringView("id")))) {}
 
-StoredFields::StoredFields(const RecordList &list, qsizetype position) {
-    if (list.keepsTexts()) {
-        m_idKey = list.idKey(position);
-        m_text = list.text(position);
-        if (readText(m_text))
-            return;
-        m_members.clear();
-    }
-    m_record = list.at(position).toObject();
-}
-
-bool StoredFields::readText(QByteArrayView text) {
-    m_members.reserve(24);
-    m_fromText = readMembers(text, 0, m_members);
-    return m_fromText;
-}
-
-quint64 StoredFields::idKey() const {
-    return m_fromText ? m_idKey : recordKey(textField(m_record, QLatin1StringView("id")));
-}
-
-QByteArrayView StoredFields::storedValue(QLatin1StringView key) const {
-    return m_fromText ? memberValue(m_members, key) : QByteArrayView();
-}
+StoredFields::StoredFields(const RecordList &list, qsizetype position)
+    : m_fields(list.fieldsAt(position))
+    , m_idKey(list.keepsTexts() ? list.idKey(position)
+                                : recordKey(textField(m_fields, QLatin1StringView("id")))) {}
 
 QList<QByteArrayView> StoredFields::storedValues(QLatin1StringView arrayKey, QLatin1StringView key) const {
     QList<QByteArrayView> values;
-    const QByteArrayView array = storedValue(arrayKey);
-    if (array.isEmpty() || array.front() != '[')
-        return values;
-    QList<std::pair<QByteArrayView, QByteArrayView>> members;
-    members.reserve(8);
-    qsizetype at = 1;
-    while (at < array.size()) {
-        skipSpace(array, at);
-        if (at >= array.size() || array[at] == ']')
-            break;
-        const qsizetype start = at;
-        if (!skipValue(array, at))
-            break;
-        members.clear();
-        values.append(readMembers(array.sliced(start, at - start), 0, members) ? memberValue(members, key)
-                                                                               : QByteArrayView());
-        skipSpace(array, at);
-        if (at < array.size() && array[at] == ',')
-            ++at;
+    for (const QByteArrayView element : jsonArrayElements(storedValue(arrayKey))) {
+        const RecordFields fields(element);
+        values.append(fields.storedValue(key));
     }
     return values;
 }
 
 QString StoredFields::text(QLatin1StringView key) const {
-    if (!m_fromText)
-        return textField(m_record, key);
-    return valueText(memberValue(m_members, key));
+    return textField(m_fields, key);
 }
 
 QStringList StoredFields::texts(QLatin1StringView arrayKey, QLatin1StringView key) const {
     QStringList texts;
-    if (!m_fromText) {
-        for (const QJsonValue &element : m_record.value(arrayKey).toArray())
-            texts.append(textField(element.toObject(), key));
+    if (fromText()) {
+        for (const QByteArrayView value : storedValues(arrayKey, key))
+            texts.append(storedText(value));
         return texts;
     }
-    for (const QByteArrayView value : storedValues(arrayKey, key))
-        texts.append(valueText(value));
+    for (const QJsonValue &element : m_fields.value(arrayKey).toArray())
+        texts.append(textField(element.toObject(), key));
     return texts;
 }
 
@@ -310,7 +136,7 @@ qint64 storedJulianDay(QByteArrayView stored) {
             }
         }
     }
-    return shownJulianDay(valueText(stored));
+    return shownJulianDay(storedText(stored));
 }
 
 void SearchKeys::Source::addText(const StoredFields &fields, QLatin1StringView key,
@@ -370,7 +196,7 @@ qint32 SearchKeys::storedTextSlot(const StoredText &text) {
     const auto found = m_rawSlots.constFind(QByteArray::fromRawData(key.constData(), key.size()));
     if (found != m_rawSlots.cend())
         return *found;
-    const QString value = valueText(text.value);
+    const QString value = storedText(text.value);
     const qint32 slot = value.isEmpty() && text.prefix.isEmpty()
                             ? -1
                             : textSlot(text.prefix.isEmpty() ? value : text.prefix + value);
@@ -423,7 +249,7 @@ void SearchKeys::insert(qsizetype position, const Source &source) {
             reference.append(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
         }
     } else {
-        const QString text = source.reference.isEmpty() ? valueText(stored) : source.reference;
+        const QString text = source.reference.isEmpty() ? storedText(stored) : source.reference;
         const QByteArray folded = foldForSearch(text).toUtf8();
         reference.append(folded.constData(), folded.size());
     }

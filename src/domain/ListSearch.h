@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Change.h"
+#include "JsonText.h"
 #include "Period.h"
 #include "Records.h"
 
@@ -36,37 +37,30 @@ qint64 storedJulianDay(QByteArrayView storedValue);
 // The same for a moment given in milliseconds since the epoch (local day).
 qint64 localJulianDay(qint64 msecsSinceEpoch);
 
-// The fields of a record that a search key is made of, read from the record's stored text
-// without making a JSON value of it (a long history is kept as texts; reading each record whole
-// would cost several times more), or from a value. Reads as textField does.
+// A record that a search key is made of, with the recordKey of its id: its fields read from the
+// list's stored text (a long history is kept as texts; reading each record whole would cost
+// several times more), or from a value. Texts are read as textField reads them.
 class StoredFields {
 public:
     explicit StoredFields(const QJsonObject &record);
-    // A record of a list at a position: its text when the list keeps texts, else its value.
+    // A record of a list at a position; valid while the list lives unchanged.
     StoredFields(const RecordList &list, qsizetype position);
 
     // A text field; a number is written without a needless ".0"; anything else is the empty text.
     QString text(QLatin1StringView key) const;
     // A text field of each object of an array field (the names of an order's lines).
     QStringList texts(QLatin1StringView arrayKey, QLatin1StringView key) const;
-    // The recordKey of the record's id.
-    quint64 idKey() const;
+    quint64 idKey() const { return m_idKey; }
 
     // Read from the stored text: a field's value as written there (JSON, quotes included), and
     // the same for each object of an array field. Empty views when the record was read as a value.
-    bool fromText() const { return m_fromText; }
-    QByteArrayView storedValue(QLatin1StringView key) const;
+    bool fromText() const { return m_fields.fromText(); }
+    QByteArrayView storedValue(QLatin1StringView key) const { return m_fields.storedValue(key); }
     QList<QByteArrayView> storedValues(QLatin1StringView arrayKey, QLatin1StringView key) const;
 
 private:
-    bool readText(QByteArrayView text);
-
-    QByteArray m_text;
+    RecordFields m_fields;
     quint64 m_idKey = 0;
-    // Each member of the stored text: its key and its value's text.
-    QList<std::pair<QByteArrayView, QByteArrayView>> m_members;
-    QJsonObject m_record; // when the record is read as a value
-    bool m_fromText = false;
 };
 
 // Rows of variable length kept in one block, so that years of rows cost one allocation.
