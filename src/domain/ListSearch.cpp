@@ -167,9 +167,22 @@ void SearchKeys::Source::setReference(const StoredFields &fields, QLatin1StringV
 }
 
 void SearchKeys::reserve(qsizetype rows) {
-    m_rows.reserve(static_cast<std::size_t>(rows));
-    m_rowTexts.reserve(rows, rows * 3);
+    const auto count = static_cast<std::size_t>(rows);
+    m_idKeys.reserve(count);
+    m_days.reserve(count);
+    m_textSets.reserve(count);
     m_references.reserve(rows, rows * 17);
+}
+
+void SearchKeys::squeeze() {
+    m_idKeys.shrink_to_fit();
+    m_days.shrink_to_fit();
+    m_lastDays.shrink_to_fit();
+    m_textSets.shrink_to_fit();
+    for (std::vector<qint32> &links : m_links)
+        links.shrink_to_fit();
+    m_references.squeeze();
+    m_sets.squeeze();
 }
 
 qint32 SearchKeys::textSlot(const QString &text) {
@@ -217,15 +230,70 @@ qint32 SearchKeys::linkSlot(int kind, const QString &id) {
     return slot;
 }
 
+std::size_t SearchKeys::setHash(const qint32 *texts, qsizetype count) const {
+    // Each slot mixed in by a multiplication, its high bits folded down: the table is searched by
+    // the low bits, and slots are small numbers.
+    quint64 hash = static_cast<quint64>(count);
+    for (qsizetype i = 0; i < count; ++i)
+        hash = (hash ^ static_cast<quint32>(texts[i])) * 0x9E3779B97F4A7C15ULL;
+    return static_cast<std::size_t>(hash ^ (hash >> 29));
+}
+
+void SearchKeys::placeSet(qint32 set) {
+    const auto [texts, count] = m_sets.at(set);
+    const std::size_t mask = m_setTable.size() - 1;
+    std::size_t place = setHash(texts, count) & mask;
+    while (m_setTable[place] >= 0)
+        place = (place + 1) & mask;
+    m_setTable[place] = set;
+}
+
+qint32 SearchKeys::setSlot(QVarLengthArray<qint32, 8> &texts) {
+    std::sort(texts.begin(), texts.end());
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    if (!m_setTable.empty()) {
+        const std::size_t mask = m_setTable.size() - 1;
+        for (std::size_t place = setHash(texts.constData(), texts.size()) & mask; m_setTable[place] >= 0;
+             place = (place + 1) & mask) {
+            const auto [found, count] = m_sets.at(m_setTable[place]);
+            if (std::equal(found, found + count, texts.cbegin(), texts.cend()))
+                return m_setTable[place];
+        }
+    }
+    const auto set = static_cast<qint32>(m_sets.size());
+    m_sets.append(texts.constData(), texts.size());
+    // At most half full, so that a search ends soon on a free place.
+    if (m_setTable.size() < 2 * static_cast<std::size_t>(m_sets.size()) + 2) {
+        m_setTable.assign(std::max<std::size_t>(64, m_setTable.size() * 2), -1);
+        for (qint32 placed = 0; placed <= set; ++placed)
+            placeSet(placed);
+    } else {
+        placeSet(set);
+    }
+    return set;
+}
+
 void SearchKeys::insert(qsizetype position, const Source &source) {
-    Row row;
-    row.idKey = source.idKey;
+    const auto at = static_cast<std::ptrdiff_t>(position);
+    m_idKeys.insert(m_idKeys.begin() + at, source.idKey);
     // Julian day numbers of any day written with four digits fit in 32 bits.
-    row.day = static_cast<qint32>(source.day);
-    row.lastDay = static_cast<qint32>(source.lastDay == 0 ? source.day : source.lastDay);
+    const auto day = static_cast<qint32>(source.day);
+    const auto lastDay = static_cast<qint32>(source.lastDay == 0 ? source.day : source.lastDay);
+    m_days.insert(m_days.begin() + at, day);
+    if (!m_lastDays.empty()) {
+        m_lastDays.insert(m_lastDays.begin() + at, lastDay);
+    } else if (lastDay != day) {
+        m_lastDays = m_days;
+        m_lastDays[static_cast<std::size_t>(position)] = lastDay;
+    }
     for (int kind = 0; kind < linkCount; ++kind) {
-        row.links[static_cast<std::size_t>(kind)] =
-            linkSlot(kind, source.links[static_cast<std::size_t>(kind)]);
+        const qint32 slot = linkSlot(kind, source.links[static_cast<std::size_t>(kind)]);
+        std::vector<qint32> &links = m_links[static_cast<std::size_t>(kind)];
+        if (links.empty() && slot < 0)
+            continue;
+        if (links.empty())
+            links.assign(m_idKeys.size() - 1, -1);
+        links.insert(links.begin() + at, slot);
     }
     QVarLengthArray<qint32, 8> texts;
     for (const QString &text : source.texts) {
@@ -237,6 +305,7 @@ void SearchKeys::insert(qsizetype position, const Source &source) {
         if (slot >= 0)
             texts.append(slot);
     }
+    m_textSets.insert(m_textSets.begin() + at, setSlot(texts));
     // An id is plain ASCII: folded as it is stored, without a text made of it.
     QVarLengthArray<char, 32> reference;
     const QByteArrayView stored = source.storedReference;
@@ -253,14 +322,20 @@ void SearchKeys::insert(qsizetype position, const Source &source) {
         const QByteArray folded = foldForSearch(text).toUtf8();
         reference.append(folded.constData(), folded.size());
     }
-    m_rows.insert(m_rows.begin() + position, row);
-    m_rowTexts.insert(position, texts.constData(), texts.size());
     m_references.insert(position, reference.constData(), reference.size());
 }
 
 void SearchKeys::removeAt(qsizetype position) {
-    m_rows.erase(m_rows.begin() + position);
-    m_rowTexts.removeAt(position);
+    const auto at = static_cast<std::ptrdiff_t>(position);
+    m_idKeys.erase(m_idKeys.begin() + at);
+    m_days.erase(m_days.begin() + at);
+    if (!m_lastDays.empty())
+        m_lastDays.erase(m_lastDays.begin() + at);
+    for (std::vector<qint32> &links : m_links) {
+        if (!links.empty())
+            links.erase(links.begin() + at);
+    }
+    m_textSets.erase(m_textSets.begin() + at);
     m_references.removeAt(position);
 }
 
@@ -270,22 +345,28 @@ void SearchKeys::replace(qsizetype position, const Source &source) {
 }
 
 qsizetype SearchKeys::find(quint64 idKey, qsizetype hint) const {
-    if (hint >= 0 && hint < size() && m_rows[static_cast<std::size_t>(hint)].idKey == idKey)
+    if (hint >= 0 && hint < size() && m_idKeys[static_cast<std::size_t>(hint)] == idKey)
         return hint;
-    const auto it =
-        std::find_if(m_rows.begin(), m_rows.end(), [idKey](const Row &row) { return row.idKey == idKey; });
-    return it == m_rows.end() ? -1 : it - m_rows.begin();
+    const auto it = std::find(m_idKeys.begin(), m_idKeys.end(), idKey);
+    return it == m_idKeys.end() ? -1 : it - m_idKeys.begin();
 }
 
 SearchKeys::Matcher::Matcher(const SearchKeys &keys, const QStringList &words,
                              const std::array<QStringList, linkCount> &linkTexts)
     : m_keys(keys) {
+    std::vector<char> inText(static_cast<std::size_t>(keys.m_texts.size()));
     for (const QString &word : words) {
         Word found;
         found.utf8 = word.toUtf8();
-        found.inText.resize(static_cast<std::size_t>(keys.m_texts.size()));
         for (qsizetype i = 0; i < keys.m_texts.size(); ++i)
-            found.inText[static_cast<std::size_t>(i)] = keys.m_texts.at(i).contains(word);
+            inText[static_cast<std::size_t>(i)] = keys.m_texts.at(i).contains(word);
+        found.inSet.resize(static_cast<std::size_t>(keys.m_sets.size()));
+        for (qsizetype set = 0; set < keys.m_sets.size(); ++set) {
+            const auto [texts, count] = keys.m_sets.at(set);
+            found.inSet[static_cast<std::size_t>(set)] =
+                std::any_of(texts, texts + count,
+                            [&inText](qint32 text) { return inText[static_cast<std::size_t>(text)]; });
+        }
         for (int kind = 0; kind < linkCount; ++kind) {
             const QStringList &texts = linkTexts[static_cast<std::size_t>(kind)];
             std::vector<char> &in = found.inLink[static_cast<std::size_t>(kind)];
@@ -298,14 +379,15 @@ SearchKeys::Matcher::Matcher(const SearchKeys &keys, const QStringList &words,
 }
 
 bool SearchKeys::Matcher::matches(qsizetype position) const {
-    const Row &row = m_keys.row(position);
-    const auto [texts, textCount] = m_keys.m_rowTexts.at(position);
+    const auto row = static_cast<std::size_t>(position);
+    const auto set = static_cast<std::size_t>(m_keys.m_textSets[row]);
     for (const Word &word : m_words) {
-        bool found = false;
-        for (qsizetype i = 0; i < textCount && !found; ++i)
-            found = word.inText[static_cast<std::size_t>(texts[i])];
+        bool found = word.inSet[set];
         for (int kind = 0; kind < linkCount && !found; ++kind) {
-            const qint32 slot = row.links[static_cast<std::size_t>(kind)];
+            const std::vector<qint32> &links = m_keys.m_links[static_cast<std::size_t>(kind)];
+            if (links.empty())
+                continue;
+            const qint32 slot = links[row];
             const std::vector<char> &in = word.inLink[static_cast<std::size_t>(kind)];
             found =
                 slot >= 0 && static_cast<std::size_t>(slot) < in.size() && in[static_cast<std::size_t>(slot)];
