@@ -10,9 +10,9 @@
 #include "store/Collections.h"
 #include "store/RecordStore.h"
 #include "widgets/AppServices.h"
-#include "widgets/DialogService.h"
-#include "widgets/FileDialogs.h"
 #include "widgets/FormFields.h"
+
+#include "support/BenchServices.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -24,28 +24,13 @@
 
 #include <memory>
 
+using namespace orvalia::bench;
 using namespace orvalia::domain;
 using namespace orvalia::store;
 using namespace orvalia::widgets;
 using namespace orvalia::frontdesk;
 
 namespace {
-
-class SilentDialogs final : public DialogService {
-public:
-    void showAlert(const QString &) override {}
-    void showAlertAndWait(const QString &) override {}
-    bool askConfirm(const QString &, const QString &, const QString &) override { return true; }
-    std::optional<QString> askText(const QString &, const TextPromptOptions &) override {
-        return std::nullopt;
-    }
-};
-
-class NoFiles final : public FileDialogs {
-public:
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList openFileNames(const QString &, bool) override { return {}; }
-};
 
 constexpr int guestCount = 50000;
 constexpr int bookingCount = 100000;
@@ -57,22 +42,9 @@ const char *const surnames[] = {"RAKOTO", "RABE",  "RANDRIA", "RASOA", "MARTIN",
 const char *const nationalities[] = {"MALAGASY", "FRANCAISE", "ANGLAISE", "AMERICAINE", "CHINOISE", ""};
 
 // One hotel with years of history, shared by every benchmark.
-struct Hotel {
-    QTemporaryDir dir;
-    FixedClock clock{QDateTime(QDate(2024, 5, 2), QTime(10, 0))};
-    SequentialIdSource ids;
-    SilentDialogs dialogs;
-    NoFiles files;
-    std::unique_ptr<RecordStore> store;
-    std::unique_ptr<Collections> collections;
-    std::unique_ptr<QWidget> host;
-    std::unique_ptr<AppServices> services;
-
-    Hotel() {
-        QString error;
-        store = RecordStore::open(dir.filePath(QStringLiteral("bench.db")), &error);
-        collections = std::make_unique<Collections>(*store, clock);
-        collections->openAll();
+struct Hotel : ViewsFixture {
+    Hotel()
+        : ViewsFixture(QDateTime(QDate(2024, 5, 2), QTime(10, 0))) {
 
         QJsonArray rooms;
         for (int i = 0; i < roomCount; ++i)
@@ -112,12 +84,6 @@ struct Hotel {
                                .replaceAll(CollectionId::Rooms, rooms)
                                .replaceAll(CollectionId::Guests, guests)
                                .replaceAll(CollectionId::Bookings, bookings));
-
-        host = std::make_unique<QWidget>();
-        host->resize(1280, 820);
-        host->show();
-        services = std::make_unique<AppServices>(
-            AppServices{*collections, dialogs, clock, ids, files, {}, {}, host.get()});
     }
 };
 
@@ -272,15 +238,6 @@ BENCHMARK(BM_BookingFormDateChange)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    hotel();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    hotelInstance().reset();
-    return 0;
+    return runBenchmarksWithWidgets(
+        argc, argv, [] { hotel(); }, [] { hotelInstance().reset(); });
 }

@@ -12,8 +12,8 @@
 #include "store/Collections.h"
 #include "store/RecordStore.h"
 #include "widgets/AppServices.h"
-#include "widgets/DialogService.h"
-#include "widgets/FileDialogs.h"
+
+#include "support/BenchServices.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -26,28 +26,13 @@
 
 #include <memory>
 
+using namespace orvalia::bench;
 using namespace orvalia::domain;
 using namespace orvalia::store;
 using namespace orvalia::widgets;
 using namespace orvalia::accounting;
 
 namespace {
-
-class SilentDialogs final : public DialogService {
-public:
-    void showAlert(const QString &) override {}
-    void showAlertAndWait(const QString &) override {}
-    bool askConfirm(const QString &, const QString &, const QString &) override { return true; }
-    std::optional<QString> askText(const QString &, const TextPromptOptions &) override {
-        return std::nullopt;
-    }
-};
-
-class NoFiles final : public FileDialogs {
-public:
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList openFileNames(const QString &, bool) override { return {}; }
-};
 
 constexpr int transactionCount = 254000;
 constexpr int orderCount = 216000;
@@ -183,33 +168,15 @@ RecordSet &records() {
 }
 
 // The accounting view over the real gateway, in a window, as the shell shows it.
-struct Office {
-    QTemporaryDir dir;
-    FixedClock clock{QDateTime(QDate(2025, 1, 2), QTime(10, 0))};
-    SequentialIdSource ids;
-    SilentDialogs dialogs;
-    NoFiles files;
-    std::unique_ptr<RecordStore> store;
-    std::unique_ptr<Collections> collections;
-    std::unique_ptr<QWidget> host;
-    std::unique_ptr<AppServices> services;
-
-    explicit Office(bool years = true) {
-        QString error;
-        store = RecordStore::open(dir.filePath(QStringLiteral("bench.db")), &error);
-        collections = std::make_unique<Collections>(*store, clock);
-        collections->openAll();
+struct Office : ViewsFixture {
+    explicit Office(bool years = true)
+        : ViewsFixture(QDateTime(QDate(2025, 1, 2), QTime(10, 0))) {
         if (years) {
             collections->apply(Change()
                                    .replaceAll(CollectionId::Transactions, tenYears().transactions)
                                    .replaceAll(CollectionId::Orders, tenYears().orders)
                                    .replaceAll(CollectionId::Bookings, tenYears().bookings));
         }
-        host = std::make_unique<QWidget>();
-        host->resize(1280, 820);
-        host->show();
-        services = std::make_unique<AppServices>(
-            AppServices{*collections, dialogs, clock, ids, files, {}, {}, host.get()});
     }
 
     // "Comptabilité" made in the window, shown and painted, then closed.
@@ -403,16 +370,11 @@ BENCHMARK(BM_AddManualEntryRule)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    records();
-    office();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    officeInstance().reset();
-    return 0;
+    return runBenchmarksWithWidgets(
+        argc, argv,
+        [] {
+            records();
+            office();
+        },
+        [] { officeInstance().reset(); });
 }

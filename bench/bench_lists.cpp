@@ -25,9 +25,10 @@
 #include "store/Collections.h"
 #include "store/RecordStore.h"
 #include "widgets/AppServices.h"
-#include "widgets/DialogService.h"
-#include "widgets/FileDialogs.h"
 #include "widgets/ListFilterBar.h"
+
+#include "support/BenchServices.h"
+#include "support/BenchSupport.h"
 
 #include <QApplication>
 #include <QFile>
@@ -41,6 +42,7 @@
 
 #include <memory>
 
+using namespace orvalia::bench;
 using namespace orvalia::domain;
 using namespace orvalia::store;
 using namespace orvalia::widgets;
@@ -50,56 +52,12 @@ using namespace orvalia::accounting;
 
 namespace {
 
-class SilentDialogs final : public DialogService {
-public:
-    void showAlert(const QString &) override {}
-    void showAlertAndWait(const QString &) override {}
-    bool askConfirm(const QString &, const QString &, const QString &) override { return true; }
-    std::optional<QString> askText(const QString &, const TextPromptOptions &) override {
-        return std::nullopt;
-    }
-};
-
-class NoFiles final : public FileDialogs {
-public:
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList openFileNames(const QString &, bool) override { return {}; }
-};
-
-QByteArray backupFile() {
-    static const QByteArray content = [] {
-        const QByteArray path = qgetenv("ORVALIA_BENCH_BACKUP");
-        QFile file(QString::fromLocal8Bit(path));
-        return !path.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
-    return content;
-}
-
 // The establishment of the backup, its lists read on the worker as after the start.
-struct Establishment {
-    QTemporaryDir dir;
-    FixedClock clock{QDateTime(QDate(2026, 12, 15), QTime(12, 0))};
-    SequentialIdSource ids;
-    SilentDialogs dialogs;
-    NoFiles files;
-    std::unique_ptr<RecordStore> store;
-    std::unique_ptr<Collections> collections;
-    std::unique_ptr<QWidget> host;
-    std::unique_ptr<AppServices> services;
-
-    Establishment() {
-        QString error;
-        store = RecordStore::open(dir.filePath(QStringLiteral("bench.sqlite3")), &error);
-        restoreBackup(*store, backupFile());
-        collections = std::make_unique<Collections>(*store, clock);
-        collections->openAll();
+struct Establishment : ViewsFixture {
+    Establishment()
+        : ViewsFixture(QDateTime(QDate(2026, 12, 15), QTime(12, 0)), backupFile()) {
         collections->loadInBackground({}, computeDerivedValues);
         collections->finishLoading();
-        host = std::make_unique<QWidget>();
-        host->resize(1280, 820);
-        host->show();
-        services = std::make_unique<AppServices>(
-            AppServices{*collections, dialogs, clock, ids, files, {}, [](auto &&...) {}, host.get()});
     }
 };
 
@@ -269,14 +227,5 @@ BENCHMARK(ReadOrderKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    instance().reset();
-    return 0;
+    return runBenchmarksWithWidgets(argc, argv, {}, [] { instance().reset(); });
 }

@@ -22,8 +22,9 @@
 #include "store/Collections.h"
 #include "store/RecordStore.h"
 #include "widgets/AppServices.h"
-#include "widgets/DialogService.h"
-#include "widgets/FileDialogs.h"
+
+#include "support/BenchServices.h"
+#include "support/BenchSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,6 +39,7 @@
 
 #include <memory>
 
+using namespace orvalia::bench;
 using namespace orvalia::domain;
 using namespace orvalia::store;
 using namespace orvalia::widgets;
@@ -47,51 +49,11 @@ using namespace orvalia::dashboard;
 
 namespace {
 
-class SilentDialogs final : public DialogService {
-public:
-    void showAlert(const QString &) override {}
-    void showAlertAndWait(const QString &) override {}
-    bool askConfirm(const QString &, const QString &, const QString &) override { return true; }
-    std::optional<QString> askText(const QString &, const TextPromptOptions &) override {
-        return std::nullopt;
-    }
-};
-
-class NoFiles final : public FileDialogs {
-public:
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList openFileNames(const QString &, bool) override { return {}; }
-};
-
-QByteArray backupFile() {
-    static const QByteArray content = [] {
-        const QByteArray path = qgetenv("ORVALIA_BENCH_BACKUP");
-        QFile file(QString::fromLocal8Bit(path));
-        return !path.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
-    return content;
-}
-
 // One establishment: a store (empty, or restored from the backup), its collections with every list
 // read, a menu item, a product, a table and a guest staying in a room, and the services.
-struct Establishment {
-    QTemporaryDir dir;
-    FixedClock clock{QDateTime(QDate(2026, 12, 15), QTime(12, 0))};
-    SequentialIdSource ids;
-    SilentDialogs dialogs;
-    NoFiles files;
-    std::unique_ptr<RecordStore> store;
-    std::unique_ptr<Collections> collections;
-    std::unique_ptr<QWidget> host;
-    std::unique_ptr<AppServices> services;
-
-    explicit Establishment(bool years) {
-        QString error;
-        store = RecordStore::open(dir.filePath(QStringLiteral("bench.sqlite3")), &error);
-        if (years)
-            restoreBackup(*store, backupFile());
-        collections = std::make_unique<Collections>(*store, clock);
-        collections->openAll();
+struct Establishment : ViewsFixture {
+    explicit Establishment(bool years)
+        : ViewsFixture(QDateTime(QDate(2026, 12, 15), QTime(12, 0)), years ? backupFile() : QByteArray()) {
         for (CollectionId id : allCollections) {
             if (id != CollectionId::Settings)
                 collections->list(id);
@@ -109,11 +71,6 @@ struct Establishment {
                 .insert(CollectionId::Tables, {{"id", "bench-table"}, {"name", "B1"}})
                 .insert(CollectionId::Rooms, {{"id", "bench-room"}, {"number", "B01"}, {"status", "Occupé"}})
                 .insert(CollectionId::Guests, {{"id", "bench-guest"}, {"name", "Rasoa"}}));
-        host = std::make_unique<QWidget>();
-        host->resize(1280, 820);
-        host->show();
-        services = std::make_unique<AppServices>(
-            AppServices{*collections, dialogs, clock, ids, files, {}, [](auto &&...) {}, host.get()});
     }
 
     // Forgets what was derived from the long lists, as at the first show after the start.
@@ -359,15 +316,8 @@ BENCHMARK(SettleBill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    instance(0).reset();
-    instance(1).reset();
-    return 0;
+    return runBenchmarksWithWidgets(argc, argv, {}, [] {
+        instance(0).reset();
+        instance(1).reset();
+    });
 }

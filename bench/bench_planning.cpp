@@ -9,8 +9,9 @@
 #include "domain/frontdesk/BookingCalendar.h"
 #include "frontdesk/PlanningView.h"
 
+#include "support/BenchSupport.h"
+
 #include <QApplication>
-#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,6 +22,7 @@
 
 #include <memory>
 
+using namespace orvalia::bench;
 using namespace orvalia::domain;
 using namespace orvalia::frontdesk;
 
@@ -37,10 +39,8 @@ std::unique_ptr<RecordSet> tenYears() {
     QJsonArray rooms;
     QJsonArray guests;
     QJsonArray bookings;
-    const QByteArray path = qgetenv("ORVALIA_BENCH_BACKUP");
-    QFile file(QString::fromLocal8Bit(path));
-    if (!path.isEmpty() && file.open(QIODevice::ReadOnly)) {
-        const QJsonObject backup = QJsonDocument::fromJson(file.readAll()).object();
+    if (const QByteArray content = readBackupFile(); !content.isEmpty()) {
+        const QJsonObject backup = QJsonDocument::fromJson(content).object();
         const QJsonArray baseRooms = backupList(backup, "hotel_rooms");
         const QJsonArray baseBookings = backupList(backup, "hotel_bookings");
         guests = backupList(backup, "hotel_guests");

@@ -15,6 +15,8 @@
 #include "exports/ListExport.h"
 #include "exports/XlsxExport.h"
 
+#include "support/BenchSupport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -27,6 +29,7 @@
 #include <memory>
 #include <numeric>
 
+using namespace orvalia::bench;
 using namespace orvalia::domain;
 
 namespace {
@@ -35,11 +38,10 @@ const QDate today(2026, 12, 15);
 
 std::unique_ptr<RecordSet> tenYears() {
     auto set = std::make_unique<RecordSet>();
-    const QByteArray path = qgetenv("ORVALIA_BENCH_BACKUP");
-    QFile file(QString::fromLocal8Bit(path));
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    const QByteArray content = readBackupFile();
+    if (content.isEmpty())
         return set;
-    const QJsonObject backup = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject backup = QJsonDocument::fromJson(content).object();
     for (const CollectionId id : allCollections) {
         const QByteArray text = backup.value(collectionKey(id)).toString().toUtf8();
         const QJsonDocument document = QJsonDocument::fromJson(text);

@@ -18,6 +18,9 @@
 #include "store/Collections.h"
 #include "store/RecordStore.h"
 
+#include "support/BenchServices.h"
+#include "support/BenchSupport.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -31,6 +34,7 @@
 
 #include <algorithm>
 
+using namespace orvalia::bench;
 using namespace orvalia::domain;
 using namespace orvalia::store;
 using namespace orvalia::widgets;
@@ -58,14 +62,13 @@ struct Stock {
     }
 
     bool fromBackup() {
-        const QByteArray path = qgetenv("ORVALIA_BENCH_BACKUP");
-        QFile file(QString::fromLocal8Bit(path));
-        if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        const QByteArray backup = readBackupFile();
+        if (backup.isEmpty())
             return false;
         QTemporaryDir dir;
         QString error;
         auto store = RecordStore::open(dir.filePath(QStringLiteral("bench.db")), &error);
-        if (!store || !restoreBackup(*store, file.readAll()))
+        if (!store || !restoreBackup(*store, backup))
             return false;
         Collections collections(*store, benchClock);
         collections.openAll();
@@ -292,11 +295,5 @@ BENCHMARK(BM_RebuildRuleOnly)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksWithWidgets(argc, argv);
 }

@@ -14,6 +14,8 @@
 
 #include "store/Collections.h"
 
+#include "support/BenchSupport.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
@@ -26,6 +28,7 @@
 
 #include <sys/resource.h>
 
+using namespace orvalia::bench;
 using namespace orvalia::domain;
 using namespace orvalia::store;
 using namespace orvalia::widgets;
@@ -56,9 +59,8 @@ struct Stores {
     QString years;
     Stores() {
         empty = makeStore(dir, QStringLiteral("empty.sqlite3"), {});
-        QFile file(QString::fromLocal8Bit(qgetenv("ORVALIA_BENCH_BACKUP")));
-        if (file.open(QIODevice::ReadOnly))
-            years = makeStore(dir, QStringLiteral("years.sqlite3"), file.readAll());
+        if (const QByteArray backup = readBackupFile(); !backup.isEmpty())
+            years = makeStore(dir, QStringLiteral("years.sqlite3"), backup);
     }
     static Stores &instance() {
         static Stores stores;
@@ -77,18 +79,6 @@ QString storePath(benchmark::State &state, int arg) {
 // The start to the working screen; with `untilHistoriesRead`, until the worker thread has read
 // every long list and the dashboard shows its figures instead of "Chargement des données…" (the
 // peak memory is then that of the whole run so far).
-// The memory the process holds now, in MB (its resident set).
-double residentMB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
-
 double processCpuMs() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -127,15 +117,13 @@ void start(benchmark::State &state, bool untilHistoriesRead) {
                 return label->text() == QStringLiteral("Chargement des données…");
             }))
             state.SkipWithError("the dashboard still shows that it is loading");
-        state.counters["resident_MB"] = residentMB();
+        state.counters["resident_MB"] = statusMegabytes("VmRSS");
     }
     state.counters["process_cpu_ms"] =
         (processCpuMs() - cpuBefore) /
         static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     if (untilHistoriesRead) {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        state.counters["peak_MB"] = peakMegabytes();
     }
     state.SetLabel(state.range(0) == 0 ? "empty store" : "years of data");
 }

@@ -21,6 +21,8 @@
 #include "store/Collections.h"
 #include "store/RecordStore.h"
 
+#include "support/BenchSupport.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QPdfDocument>
@@ -33,6 +35,7 @@
 
 #include <memory>
 
+using namespace orvalia::bench;
 using namespace orvalia::domain;
 using namespace orvalia::documents;
 using namespace orvalia::store;
@@ -40,19 +43,6 @@ using namespace orvalia::store;
 namespace {
 
 const FixedClock benchClock(QDateTime(QDate(2026, 12, 15), QTime(9, 0), Qt::UTC));
-
-// A field of /proc/self/status in megabytes ("VmRSS", "VmHWM").
-double statusMegabytes(const char *field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 // Starts a new peak from the present resident size.
 void resetPeak() {
@@ -71,20 +61,16 @@ struct TenYears {
     QString error;
 
     TenYears() {
-        const QByteArray path = qgetenv("ORVALIA_BENCH_BACKUP");
-        if (path.isEmpty()) {
+        if (qEnvironmentVariableIsEmpty("ORVALIA_BENCH_BACKUP")) {
             error = QStringLiteral("set ORVALIA_BENCH_BACKUP to a backup file");
             return;
         }
         store = RecordStore::open(dir.filePath(QStringLiteral("bench.sqlite3")), &error);
         if (!store)
             return;
-        {
-            QFile file(QString::fromLocal8Bit(path));
-            if (!file.open(QIODevice::ReadOnly) || !restoreBackup(*store, file.readAll())) {
-                error = QStringLiteral("the backup could not be restored");
-                return;
-            }
+        if (!restoreBackup(*store, readBackupFile())) {
+            error = QStringLiteral("the backup could not be restored");
+            return;
         }
         collections = std::make_unique<Collections>(*store, benchClock);
         collections->openAll();

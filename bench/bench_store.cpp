@@ -19,6 +19,8 @@
 #include "store/Collections.h"
 #include "store/RecordStore.h"
 
+#include "support/BenchSupport.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,32 +29,17 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
 
+using namespace orvalia::bench;
 using namespace orvalia::domain;
 using namespace orvalia::store;
 
 namespace {
 
 const FixedClock benchClock{QDateTime(QDate(2026, 12, 15), QTime(9, 5), Qt::UTC)};
-
-double peakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-QByteArray backupFile() {
-    static const QByteArray content = [] {
-        const QByteArray path = qgetenv("ORVALIA_BENCH_BACKUP");
-        QFile file(QString::fromLocal8Bit(path));
-        return !path.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
-    return content;
-}
 
 // One prepared store per kind, made once for the whole run: 0 empty, 1 with the years of data.
 struct PreparedStores {

@@ -15,30 +15,14 @@ qsizetype wrapWidthFor(bool a5) {
     return a5 ? 60 : 88;
 }
 
-// What the first reading of a streamed document finds: what `recognizeDocumentKind` and
+// What the first reading of a streamed document finds: its kind and the logo line that
 // `parseLogoLine` would find in the whole list, the title and the number of body lines.
 struct LineSurvey {
-    bool invoice = false;
-    bool paySlip = false;
-    bool clientForm = false;
-    bool report = false;
+    DocumentKindReader kind;
     bool any = false;
-    qsizetype count = 0;
     QString title;
     QString logoLine;
     qsizetype bodyLines = 0;
-
-    DocumentKind kind(const QString &format) const {
-        if (invoice)
-            return isThermalFormat(format) ? DocumentKind::ThermalReceipt : DocumentKind::Invoice;
-        if (paySlip)
-            return DocumentKind::PaySlip;
-        if (clientForm)
-            return DocumentKind::ClientForm;
-        if (report)
-            return DocumentKind::Report;
-        return DocumentKind::Generic;
-    }
 };
 
 LineSurvey survey(const LineSource &lines, qsizetype wrapWidth) {
@@ -48,12 +32,7 @@ LineSurvey survey(const LineSource &lines, qsizetype wrapWidth) {
             found.any = true;
             found.title = line;
         }
-        found.invoice = found.invoice || line.startsWith(u"FACTURE ");
-        found.paySlip = found.paySlip || line == u"BULLETIN DE PAIE";
-        found.clientForm = found.clientForm || line.contains(u"FORMULAIRE CLIENT");
-        // As recognizeDocumentKind tells a report: its marker on the fifth line.
-        found.report = found.report || (found.count == 4 && line == u"RAPPORT");
-        ++found.count;
+        found.kind.read(line);
         if (found.logoLine.isNull() && line.startsWith(kLogoLinePrefix))
             found.logoLine = line;
         found.bodyLines += wrapText(line, wrapWidth).size();
@@ -110,7 +89,7 @@ bool writeDocumentPdf(const LineSource &lines, const QString &pageFormat, QIODev
     const qsizetype wrapWidth = wrapWidthFor(a5);
     const LineSurvey found = survey(lines, wrapWidth);
 
-    if (found.kind(format) != DocumentKind::Generic) {
+    if (found.kind.kind(format) != DocumentKind::Generic) {
         // Invoices, receipts, pay slips, forms and reports are a few pages: laid out from the whole
         // list.
         QStringList all;

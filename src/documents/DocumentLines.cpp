@@ -63,17 +63,31 @@ bool isThermalFormat(const QString &pageFormat) {
     return pageFormat == u"thermal58" || pageFormat == u"thermal80";
 }
 
-DocumentKind recognizeDocumentKind(const QStringList &lines, const QString &pageFormat) {
-    if (firstLineStartingWith(lines, u"FACTURE ") >= 0)
+void DocumentKindReader::read(QStringView line) {
+    m_invoice = m_invoice || line.startsWith(u"FACTURE ");
+    m_paySlip = m_paySlip || line == u"BULLETIN DE PAIE";
+    m_clientForm = m_clientForm || line.contains(u"FORMULAIRE CLIENT");
+    m_report = m_report || (m_lines == 4 && line == u"RAPPORT");
+    ++m_lines;
+}
+
+DocumentKind DocumentKindReader::kind(const QString &pageFormat) const {
+    if (m_invoice)
         return isThermalFormat(pageFormat) ? DocumentKind::ThermalReceipt : DocumentKind::Invoice;
-    if (lines.contains(QStringLiteral("BULLETIN DE PAIE")))
+    if (m_paySlip)
         return DocumentKind::PaySlip;
-    if (firstLineContaining(lines, u"FORMULAIRE CLIENT") >= 0)
+    if (m_clientForm)
         return DocumentKind::ClientForm;
-    // A report: the establishment block, then this marker line.
-    if (lineAt(lines, 4) == u"RAPPORT")
+    if (m_report)
         return DocumentKind::Report;
     return DocumentKind::Generic;
+}
+
+DocumentKind recognizeDocumentKind(const QStringList &lines, const QString &pageFormat) {
+    DocumentKindReader reader;
+    for (const QString &line : lines)
+        reader.read(line);
+    return reader.kind(pageFormat);
 }
 
 qsizetype characterCount(QStringView text) {

@@ -22,6 +22,24 @@ std::optional<LogoImage> parseLogoLine(const QStringList &lines);
 
 enum class DocumentKind { Invoice, ThermalReceipt, PaySlip, ClientForm, Report, Generic };
 
+// Tells the layout a document's lines call for, reading them one at a time in order, so that a
+// long document streamed line by line is recognised as the whole list is: an invoice by a line
+// starting "FACTURE ", a pay slip by its title line, a client form by its title anywhere in a line,
+// a report by its marker as the fifth line (after the establishment block).
+class DocumentKindReader {
+public:
+    void read(QStringView line);
+    // The kind on a (lower-cased) page format: an invoice on a thermal format is a receipt.
+    DocumentKind kind(const QString &pageFormat) const;
+
+private:
+    bool m_invoice = false;
+    bool m_paySlip = false;
+    bool m_clientForm = false;
+    bool m_report = false;
+    qsizetype m_lines = 0;
+};
+
 // The layout the lines call for on a (lower-cased) page format.
 DocumentKind recognizeDocumentKind(const QStringList &lines, const QString &pageFormat);
 

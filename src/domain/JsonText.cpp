@@ -363,13 +363,23 @@ bool RecordFields::contains(QLatin1StringView key) const {
     return m_fromObject ? m_object.contains(key) : find(key) != nullptr;
 }
 
+QByteArrayView RecordFields::storedValue(QLatin1StringView key) const {
+    if (m_fromObject)
+        return {};
+    const Field *field = find(key);
+    return field ? field->value : QByteArrayView();
+}
+
 QJsonValue RecordFields::value(QLatin1StringView key) const {
     if (m_fromObject)
         return m_object.value(key);
     const Field *field = find(key);
-    if (!field || field->value.isEmpty())
+    return field ? jsonTextValue(field->value) : QJsonValue(QJsonValue::Undefined);
+}
+
+QJsonValue jsonTextValue(QByteArrayView text) {
+    if (text.isEmpty())
         return QJsonValue(QJsonValue::Undefined);
-    const QByteArrayView text = field->value;
     switch (text.front()) {
     case '"': {
         const QByteArrayView content = text.sliced(1, text.size() - 2);
@@ -388,6 +398,28 @@ QJsonValue RecordFields::value(QLatin1StringView key) const {
         return parsedValue(text);
     default:
         return numberValue(text).value_or(parsedValue(text));
+    }
+}
+
+QList<QByteArrayView> jsonArrayElements(QByteArrayView arrayText) {
+    QList<QByteArrayView> elements;
+    const char *p = arrayText.data();
+    const char *end = p + arrayText.size();
+    skipSpace(p, end);
+    if (p >= end || *p != '[')
+        return elements;
+    ++p;
+    for (;;) {
+        skipSpace(p, end);
+        if (p >= end || *p == ']')
+            return elements;
+        const char *start = p;
+        if (!skipValue(p, end))
+            return elements;
+        elements.append(QByteArrayView(start, p - start));
+        skipSpace(p, end);
+        if (p < end && *p == ',')
+            ++p;
     }
 }
 

@@ -5,12 +5,9 @@
 
 #include <QDateTime>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -62,215 +59,44 @@ qint64 shownJulianDay(const QString &dateOrMoment) {
 
 namespace {
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
-
-void skipSpace(QByteArrayView text, qsizetype &at) {
-    while (at < text.size() && isSpace(text[at]))
-        ++at;
-}
-
-// Moves past the string literal whose opening quote is at `at`; false when it does not end.
-bool skipString(QByteArrayView text, qsizetype &at) {
-    const char *const begin = text.data();
-    const char *const end = begin + text.size();
-    const char *from = begin + at + 1;
-    while (from < end) {
-        const auto *quote =
-            static_cast<const char *>(std::memchr(from, '"', static_cast<std::size_t>(end - from)));
-        if (!quote)
-            return false;
-        // A quote after an odd number of backslashes is part of the text.
-        const char *back = quote;
-        while (back > from && back[-1] == '\\')
-            --back;
-        if ((quote - back) % 2 == 0) {
-            at = quote + 1 - begin;
-            return true;
-        }
-        from = quote + 1;
-    }
-    return false;
-}
-
-// Moves past one value; false when the text ends first.
-bool skipValue(QByteArrayView text, qsizetype &at) {
-    if (at >= text.size())
-        return false;
-    const char first = text[at];
-    if (first == '"')
-        return skipString(text, at);
-    if (first == '{' || first == '[') {
-        int depth = 0;
-        while (at < text.size()) {
-            const char c = text[at];
-            if (c == '"') {
-                if (!skipString(text, at))
-                    return false;
-                continue;
-            }
-            if (c == '{' || c == '[')
-                ++depth;
-            else if (c == '}' || c == ']')
-                --depth;
-            ++at;
-            if (depth == 0)
-                return true;
-        }
-        return false;
-    }
-    while (at < text.size() && text[at] != ',' && text[at] != '}' && text[at] != ']' && !isSpace(text[at]))
-        ++at;
-    return true;
-}
-
-// The members of the object at `at`, as key and value texts; false when it is not a plain object.
-bool readMembers(QByteArrayView text, qsizetype at,
-                 QList<std::pair<QByteArrayView, QByteArrayView>> &members) {
-    skipSpace(text, at);
-    if (at >= text.size() || text[at] != '{')
-        return false;
-    ++at;
-    skipSpace(text, at);
-    if (at < text.size() && text[at] == '}')
-        return true;
-    while (at < text.size()) {
-        skipSpace(text, at);
-        if (at >= text.size() || text[at] != '"')
-            return false;
-        const qsizetype keyStart = at + 1;
-        if (!skipString(text, at))
-            return false;
-        const QByteArrayView key = text.sliced(keyStart, at - 1 - keyStart);
-        if (key.contains('\\'))
-            return false;
-        skipSpace(text, at);
-        if (at >= text.size() || text[at] != ':')
-            return false;
-        ++at;
-        skipSpace(text, at);
-        const qsizetype valueStart = at;
-        if (!skipValue(text, at))
-            return false;
-        members.append({key, text.sliced(valueStart, at - valueStart)});
-        skipSpace(text, at);
-        if (at >= text.size())
-            return false;
-        if (text[at] == '}')
-            return true;
-        if (text[at] != ',')
-            return false;
-        ++at;
-    }
-    return false;
-}
-
-QByteArrayView memberValue(const QList<std::pair<QByteArrayView, QByteArrayView>> &members,
-                           QLatin1StringView key) {
-    // The last one wins, as when the text is read as a value.
-    for (auto it = members.crbegin(); it != members.crend(); ++it) {
-        if (it->first == QByteArrayView(key.data(), key.size()))
-            return it->second;
-    }
-    return {};
-}
-
-// The text of a value as textField reads it: a string unescaped, a number written without a
-// needless ".0", anything else empty.
-QString valueText(QByteArrayView value) {
-    if (value.isEmpty())
-        return {};
-    if (value.front() == '"') {
-        const QByteArrayView inside = value.sliced(1, value.size() - 2);
-        if (!inside.contains('\\'))
-            return QString::fromUtf8(inside);
-        // Escapes are rare: the string is read by the JSON reader.
-        const QByteArray wrapped = '[' + value.toByteArray() + ']';
-        return QJsonDocument::fromJson(wrapped).array().at(0).toString();
-    }
-    const char first = value.front();
-    if (first != '-' && (first < '0' || first > '9'))
-        return {};
-    bool ok = false;
-    const double number = value.toByteArray().toDouble(&ok);
-    if (!ok)
-        return {};
-    if (std::isfinite(number) && number == std::floor(number) && std::abs(number) < 1e15)
-        return QString::number(static_cast<qint64>(number));
-    return QString::number(number);
+// A value as written in a stored text, read as textField reads a field.
+QString storedText(QByteArrayView value) {
+    return fieldText(jsonTextValue(value));
 }
 
 } // namespace
 
 StoredFields::StoredFields(const QJsonObject &record)
-    : m_record(record) {}
+    : m_fields(record)
+    , m_idKey(recordKey(textField(record, QLatin1StringView("id")))) {}
 
-StoredFields::StoredFields(const RecordList &list, qsizetype position) {
-    if (list.keepsTexts()) {
-        m_idKey = list.idKey(position);
-        m_text = list.text(position);
-        if (readText(m_text))
-            return;
-        m_members.clear();
-    }
-    m_record = list.at(position).toObject();
-}
-
-bool StoredFields::readText(QByteArrayView text) {
-    m_members.reserve(24);
-    m_fromText = readMembers(text, 0, m_members);
-    return m_fromText;
-}
-
-quint64 StoredFields::idKey() const {
-    return m_fromText ? m_idKey : recordKey(textField(m_record, QLatin1StringView("id")));
-}
-
-QByteArrayView StoredFields::storedValue(QLatin1StringView key) const {
-    return m_fromText ? memberValue(m_members, key) : QByteArrayView();
-}
+StoredFields::StoredFields(const RecordList &list, qsizetype position)
+    : m_fields(list.fieldsAt(position))
+    , m_idKey(list.keepsTexts() ? list.idKey(position)
+                                : recordKey(textField(m_fields, QLatin1StringView("id")))) {}
 
 QList<QByteArrayView> StoredFields::storedValues(QLatin1StringView arrayKey, QLatin1StringView key) const {
     QList<QByteArrayView> values;
-    const QByteArrayView array = storedValue(arrayKey);
-    if (array.isEmpty() || array.front() != '[')
-        return values;
-    QList<std::pair<QByteArrayView, QByteArrayView>> members;
-    members.reserve(8);
-    qsizetype at = 1;
-    while (at < array.size()) {
-        skipSpace(array, at);
-        if (at >= array.size() || array[at] == ']')
-            break;
-        const qsizetype start = at;
-        if (!skipValue(array, at))
-            break;
-        members.clear();
-        values.append(readMembers(array.sliced(start, at - start), 0, members) ? memberValue(members, key)
-                                                                               : QByteArrayView());
-        skipSpace(array, at);
-        if (at < array.size() && array[at] == ',')
-            ++at;
+    for (const QByteArrayView element : jsonArrayElements(storedValue(arrayKey))) {
+        const RecordFields fields(element);
+        values.append(fields.storedValue(key));
     }
     return values;
 }
 
 QString StoredFields::text(QLatin1StringView key) const {
-    if (!m_fromText)
-        return textField(m_record, key);
-    return valueText(memberValue(m_members, key));
+    return textField(m_fields, key);
 }
 
 QStringList StoredFields::texts(QLatin1StringView arrayKey, QLatin1StringView key) const {
     QStringList texts;
-    if (!m_fromText) {
-        for (const QJsonValue &element : m_record.value(arrayKey).toArray())
-            texts.append(textField(element.toObject(), key));
+    if (fromText()) {
+        for (const QByteArrayView value : storedValues(arrayKey, key))
+            texts.append(storedText(value));
         return texts;
     }
-    for (const QByteArrayView value : storedValues(arrayKey, key))
-        texts.append(valueText(value));
+    for (const QJsonValue &element : m_fields.value(arrayKey).toArray())
+        texts.append(textField(element.toObject(), key));
     return texts;
 }
 
@@ -310,7 +136,7 @@ qint64 storedJulianDay(QByteArrayView stored) {
             }
         }
     }
-    return shownJulianDay(valueText(stored));
+    return shownJulianDay(storedText(stored));
 }
 
 void SearchKeys::Source::addText(const StoredFields &fields, QLatin1StringView key,
@@ -341,9 +167,22 @@ void SearchKeys::Source::setReference(const StoredFields &fields, QLatin1StringV
 }
 
 void SearchKeys::reserve(qsizetype rows) {
-    m_rows.reserve(static_cast<std::size_t>(rows));
-    m_rowTexts.reserve(rows, rows * 3);
+    const auto count = static_cast<std::size_t>(rows);
+    m_idKeys.reserve(count);
+    m_days.reserve(count);
+    m_textSets.reserve(count);
     m_references.reserve(rows, rows * 17);
+}
+
+void SearchKeys::squeeze() {
+    m_idKeys.shrink_to_fit();
+    m_days.shrink_to_fit();
+    m_lastDays.shrink_to_fit();
+    m_textSets.shrink_to_fit();
+    for (std::vector<qint32> &links : m_links)
+        links.shrink_to_fit();
+    m_references.squeeze();
+    m_sets.squeeze();
 }
 
 qint32 SearchKeys::textSlot(const QString &text) {
@@ -370,7 +209,7 @@ qint32 SearchKeys::storedTextSlot(const StoredText &text) {
     const auto found = m_rawSlots.constFind(QByteArray::fromRawData(key.constData(), key.size()));
     if (found != m_rawSlots.cend())
         return *found;
-    const QString value = valueText(text.value);
+    const QString value = storedText(text.value);
     const qint32 slot = value.isEmpty() && text.prefix.isEmpty()
                             ? -1
                             : textSlot(text.prefix.isEmpty() ? value : text.prefix + value);
@@ -391,15 +230,70 @@ qint32 SearchKeys::linkSlot(int kind, const QString &id) {
     return slot;
 }
 
+std::size_t SearchKeys::setHash(const qint32 *texts, qsizetype count) const {
+    // Each slot mixed in by a multiplication, its high bits folded down: the table is searched by
+    // the low bits, and slots are small numbers.
+    quint64 hash = static_cast<quint64>(count);
+    for (qsizetype i = 0; i < count; ++i)
+        hash = (hash ^ static_cast<quint32>(texts[i])) * 0x9E3779B97F4A7C15ULL;
+    return static_cast<std::size_t>(hash ^ (hash >> 29));
+}
+
+void SearchKeys::placeSet(qint32 set) {
+    const auto [texts, count] = m_sets.at(set);
+    const std::size_t mask = m_setTable.size() - 1;
+    std::size_t place = setHash(texts, count) & mask;
+    while (m_setTable[place] >= 0)
+        place = (place + 1) & mask;
+    m_setTable[place] = set;
+}
+
+qint32 SearchKeys::setSlot(QVarLengthArray<qint32, 8> &texts) {
+    std::sort(texts.begin(), texts.end());
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    if (!m_setTable.empty()) {
+        const std::size_t mask = m_setTable.size() - 1;
+        for (std::size_t place = setHash(texts.constData(), texts.size()) & mask; m_setTable[place] >= 0;
+             place = (place + 1) & mask) {
+            const auto [found, count] = m_sets.at(m_setTable[place]);
+            if (std::equal(found, found + count, texts.cbegin(), texts.cend()))
+                return m_setTable[place];
+        }
+    }
+    const auto set = static_cast<qint32>(m_sets.size());
+    m_sets.append(texts.constData(), texts.size());
+    // At most half full, so that a search ends soon on a free place.
+    if (m_setTable.size() < 2 * static_cast<std::size_t>(m_sets.size()) + 2) {
+        m_setTable.assign(std::max<std::size_t>(64, m_setTable.size() * 2), -1);
+        for (qint32 placed = 0; placed <= set; ++placed)
+            placeSet(placed);
+    } else {
+        placeSet(set);
+    }
+    return set;
+}
+
 void SearchKeys::insert(qsizetype position, const Source &source) {
-    Row row;
-    row.idKey = source.idKey;
+    const auto at = static_cast<std::ptrdiff_t>(position);
+    m_idKeys.insert(m_idKeys.begin() + at, source.idKey);
     // Julian day numbers of any day written with four digits fit in 32 bits.
-    row.day = static_cast<qint32>(source.day);
-    row.lastDay = static_cast<qint32>(source.lastDay == 0 ? source.day : source.lastDay);
+    const auto day = static_cast<qint32>(source.day);
+    const auto lastDay = static_cast<qint32>(source.lastDay == 0 ? source.day : source.lastDay);
+    m_days.insert(m_days.begin() + at, day);
+    if (!m_lastDays.empty()) {
+        m_lastDays.insert(m_lastDays.begin() + at, lastDay);
+    } else if (lastDay != day) {
+        m_lastDays = m_days;
+        m_lastDays[static_cast<std::size_t>(position)] = lastDay;
+    }
     for (int kind = 0; kind < linkCount; ++kind) {
-        row.links[static_cast<std::size_t>(kind)] =
-            linkSlot(kind, source.links[static_cast<std::size_t>(kind)]);
+        const qint32 slot = linkSlot(kind, source.links[static_cast<std::size_t>(kind)]);
+        std::vector<qint32> &links = m_links[static_cast<std::size_t>(kind)];
+        if (links.empty() && slot < 0)
+            continue;
+        if (links.empty())
+            links.assign(m_idKeys.size() - 1, -1);
+        links.insert(links.begin() + at, slot);
     }
     QVarLengthArray<qint32, 8> texts;
     for (const QString &text : source.texts) {
@@ -411,6 +305,7 @@ void SearchKeys::insert(qsizetype position, const Source &source) {
         if (slot >= 0)
             texts.append(slot);
     }
+    m_textSets.insert(m_textSets.begin() + at, setSlot(texts));
     // An id is plain ASCII: folded as it is stored, without a text made of it.
     QVarLengthArray<char, 32> reference;
     const QByteArrayView stored = source.storedReference;
@@ -423,18 +318,24 @@ void SearchKeys::insert(qsizetype position, const Source &source) {
             reference.append(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
         }
     } else {
-        const QString text = source.reference.isEmpty() ? valueText(stored) : source.reference;
+        const QString text = source.reference.isEmpty() ? storedText(stored) : source.reference;
         const QByteArray folded = foldForSearch(text).toUtf8();
         reference.append(folded.constData(), folded.size());
     }
-    m_rows.insert(m_rows.begin() + position, row);
-    m_rowTexts.insert(position, texts.constData(), texts.size());
     m_references.insert(position, reference.constData(), reference.size());
 }
 
 void SearchKeys::removeAt(qsizetype position) {
-    m_rows.erase(m_rows.begin() + position);
-    m_rowTexts.removeAt(position);
+    const auto at = static_cast<std::ptrdiff_t>(position);
+    m_idKeys.erase(m_idKeys.begin() + at);
+    m_days.erase(m_days.begin() + at);
+    if (!m_lastDays.empty())
+        m_lastDays.erase(m_lastDays.begin() + at);
+    for (std::vector<qint32> &links : m_links) {
+        if (!links.empty())
+            links.erase(links.begin() + at);
+    }
+    m_textSets.erase(m_textSets.begin() + at);
     m_references.removeAt(position);
 }
 
@@ -444,22 +345,28 @@ void SearchKeys::replace(qsizetype position, const Source &source) {
 }
 
 qsizetype SearchKeys::find(quint64 idKey, qsizetype hint) const {
-    if (hint >= 0 && hint < size() && m_rows[static_cast<std::size_t>(hint)].idKey == idKey)
+    if (hint >= 0 && hint < size() && m_idKeys[static_cast<std::size_t>(hint)] == idKey)
         return hint;
-    const auto it =
-        std::find_if(m_rows.begin(), m_rows.end(), [idKey](const Row &row) { return row.idKey == idKey; });
-    return it == m_rows.end() ? -1 : it - m_rows.begin();
+    const auto it = std::find(m_idKeys.begin(), m_idKeys.end(), idKey);
+    return it == m_idKeys.end() ? -1 : it - m_idKeys.begin();
 }
 
 SearchKeys::Matcher::Matcher(const SearchKeys &keys, const QStringList &words,
                              const std::array<QStringList, linkCount> &linkTexts)
     : m_keys(keys) {
+    std::vector<char> inText(static_cast<std::size_t>(keys.m_texts.size()));
     for (const QString &word : words) {
         Word found;
         found.utf8 = word.toUtf8();
-        found.inText.resize(static_cast<std::size_t>(keys.m_texts.size()));
         for (qsizetype i = 0; i < keys.m_texts.size(); ++i)
-            found.inText[static_cast<std::size_t>(i)] = keys.m_texts.at(i).contains(word);
+            inText[static_cast<std::size_t>(i)] = keys.m_texts.at(i).contains(word);
+        found.inSet.resize(static_cast<std::size_t>(keys.m_sets.size()));
+        for (qsizetype set = 0; set < keys.m_sets.size(); ++set) {
+            const auto [texts, count] = keys.m_sets.at(set);
+            found.inSet[static_cast<std::size_t>(set)] =
+                std::any_of(texts, texts + count,
+                            [&inText](qint32 text) { return inText[static_cast<std::size_t>(text)]; });
+        }
         for (int kind = 0; kind < linkCount; ++kind) {
             const QStringList &texts = linkTexts[static_cast<std::size_t>(kind)];
             std::vector<char> &in = found.inLink[static_cast<std::size_t>(kind)];
@@ -472,14 +379,15 @@ SearchKeys::Matcher::Matcher(const SearchKeys &keys, const QStringList &words,
 }
 
 bool SearchKeys::Matcher::matches(qsizetype position) const {
-    const Row &row = m_keys.row(position);
-    const auto [texts, textCount] = m_keys.m_rowTexts.at(position);
+    const auto row = static_cast<std::size_t>(position);
+    const auto set = static_cast<std::size_t>(m_keys.m_textSets[row]);
     for (const Word &word : m_words) {
-        bool found = false;
-        for (qsizetype i = 0; i < textCount && !found; ++i)
-            found = word.inText[static_cast<std::size_t>(texts[i])];
+        bool found = word.inSet[set];
         for (int kind = 0; kind < linkCount && !found; ++kind) {
-            const qint32 slot = row.links[static_cast<std::size_t>(kind)];
+            const std::vector<qint32> &links = m_keys.m_links[static_cast<std::size_t>(kind)];
+            if (links.empty())
+                continue;
+            const qint32 slot = links[row];
             const std::vector<char> &in = word.inLink[static_cast<std::size_t>(kind)];
             found =
                 slot >= 0 && static_cast<std::size_t>(slot) < in.size() && in[static_cast<std::size_t>(slot)];

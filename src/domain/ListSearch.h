@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Change.h"
+#include "JsonText.h"
 #include "Period.h"
 #include "Records.h"
 
@@ -11,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <array>
 #include <utility>
@@ -36,37 +38,30 @@ qint64 storedJulianDay(QByteArrayView storedValue);
 // The same for a moment given in milliseconds since the epoch (local day).
 qint64 localJulianDay(qint64 msecsSinceEpoch);
 
-// The fields of a record that a search key is made of, read from the record's stored text
-// without making a JSON value of it (a long history is kept as texts; reading each record whole
-// would cost several times more), or from a value. Reads as textField does.
+// A record that a search key is made of, with the recordKey of its id: its fields read from the
+// list's stored text (a long history is kept as texts; reading each record whole would cost
+// several times more), or from a value. Texts are read as textField reads them.
 class StoredFields {
 public:
     explicit StoredFields(const QJsonObject &record);
-    // A record of a list at a position: its text when the list keeps texts, else its value.
+    // A record of a list at a position; valid while the list lives unchanged.
     StoredFields(const RecordList &list, qsizetype position);
 
     // A text field; a number is written without a needless ".0"; anything else is the empty text.
     QString text(QLatin1StringView key) const;
     // A text field of each object of an array field (the names of an order's lines).
     QStringList texts(QLatin1StringView arrayKey, QLatin1StringView key) const;
-    // The recordKey of the record's id.
-    quint64 idKey() const;
+    quint64 idKey() const { return m_idKey; }
 
     // Read from the stored text: a field's value as written there (JSON, quotes included), and
     // the same for each object of an array field. Empty views when the record was read as a value.
-    bool fromText() const { return m_fromText; }
-    QByteArrayView storedValue(QLatin1StringView key) const;
+    bool fromText() const { return m_fields.fromText(); }
+    QByteArrayView storedValue(QLatin1StringView key) const { return m_fields.storedValue(key); }
     QList<QByteArrayView> storedValues(QLatin1StringView arrayKey, QLatin1StringView key) const;
 
 private:
-    bool readText(QByteArrayView text);
-
-    QByteArray m_text;
+    RecordFields m_fields;
     quint64 m_idKey = 0;
-    // Each member of the stored text: its key and its value's text.
-    QList<std::pair<QByteArrayView, QByteArrayView>> m_members;
-    QJsonObject m_record; // when the record is read as a value
-    bool m_fromText = false;
 };
 
 // Rows of variable length kept in one block, so that years of rows cost one allocation.
@@ -75,6 +70,10 @@ public:
     void reserve(qsizetype rows, qsizetype items) {
         m_starts.reserve(static_cast<std::size_t>(rows));
         m_items.reserve(static_cast<std::size_t>(items));
+    }
+    void squeeze() {
+        m_starts.shrink_to_fit();
+        m_items.shrink_to_fit();
     }
     qsizetype size() const { return static_cast<qsizetype>(m_starts.size()); }
     std::pair<const T *, qsizetype> at(qsizetype row) const {
@@ -91,6 +90,7 @@ public:
         for (std::size_t j = i + 1; count > 0 && j < m_starts.size(); ++j)
             m_starts[j] += static_cast<quint32>(count);
     }
+    void append(const T *items, qsizetype count) { insert(size(), items, count); }
     void removeAt(qsizetype row) {
         const auto [items, count] = at(row);
         const auto start = static_cast<std::ptrdiff_t>(items - m_items.data());
@@ -107,18 +107,14 @@ private:
 
 // What the search of a long list looks into, one entry per row of the list, read once per value
 // of the list: the texts of each row's record (folded; equal texts are kept and folded once, so
-// that a description shared by thousands of rows is searched once), its reference (its id,
-// folded, kept in one block), its day, and up to two linked records (a guest, a room) whose texts
-// are given when filtering, as they may change while the list does not.
+// that a description shared by thousands of rows is searched once, and each distinct set of a
+// row's texts is kept once, a row naming its set), its reference (its id, folded, kept in one
+// block), its day, and up to two linked records (a guest, a room) whose texts are given when
+// filtering, as they may change while the list does not. Years of rows are kept in a few blocks;
+// what no row uses (a span of days, a kind of link) takes no room.
 class SearchKeys {
 public:
     static constexpr int linkCount = 2;
-    struct Row {
-        quint64 idKey = 0;  // recordKey of the record's id, to follow changes
-        qint32 day = 0;     // Julian day number; 0 when unknown
-        qint32 lastDay = 0; // for a span of days (a stay); equal to `day` otherwise
-        std::array<qint32, linkCount> links = {-1, -1};
-    };
     // A text of a row as written in the record's stored text (JSON, quotes included), shown
     // after a prefix ("Table " before a table's number).
     struct StoredText {
@@ -144,9 +140,17 @@ public:
     };
 
     void reserve(qsizetype rows);
-    qsizetype size() const { return static_cast<qsizetype>(m_rows.size()); }
-    const Row &row(qsizetype i) const { return m_rows[static_cast<std::size_t>(i)]; }
-    // The ids of the linked records of one kind, by slot (Row::links).
+    // Gives back the room reserved beyond what the rows hold.
+    void squeeze();
+    qsizetype size() const { return static_cast<qsizetype>(m_idKeys.size()); }
+    // The recordKey of the row's id, to follow changes.
+    quint64 idKey(qsizetype row) const { return m_idKeys[static_cast<std::size_t>(row)]; }
+    // The row's Julian day number (0 when unknown), and the last one of a span of days (a stay).
+    qint32 day(qsizetype row) const { return m_days[static_cast<std::size_t>(row)]; }
+    qint32 lastDay(qsizetype row) const {
+        return m_lastDays.empty() ? day(row) : m_lastDays[static_cast<std::size_t>(row)];
+    }
+    // The ids of the linked records of one kind, by slot.
     const QStringList &linkIds(int kind) const { return m_linkIds[static_cast<std::size_t>(kind)]; }
 
     void insert(qsizetype position, const Source &source);
@@ -170,7 +174,7 @@ public:
     private:
         struct Word {
             QByteArray utf8;
-            std::vector<char> inText;
+            std::vector<char> inSet; // by set of texts
             std::array<std::vector<char>, linkCount> inLink;
         };
         const SearchKeys &m_keys;
@@ -181,10 +185,23 @@ private:
     qint32 textSlot(const QString &text);
     qint32 storedTextSlot(const StoredText &text);
     qint32 linkSlot(int kind, const QString &id);
+    qint32 setSlot(QVarLengthArray<qint32, 8> &texts);
+    std::size_t setHash(const qint32 *texts, qsizetype count) const;
+    void placeSet(qint32 set);
 
-    std::vector<Row> m_rows;
-    PackedRows<qint32> m_rowTexts;
+    // One entry per row.
+    std::vector<quint64> m_idKeys;
+    std::vector<qint32> m_days;
+    std::vector<qint32> m_lastDays; // empty while every row's last day is its day
+    std::vector<qint32> m_textSets;
+    std::array<std::vector<qint32>, linkCount> m_links; // empty while no row has such a link
     PackedRows<char> m_references;
+
+    // Each distinct set of texts once (slots of m_texts, in order), and a table to find them by
+    // their content: open addressing, -1 for a free place.
+    PackedRows<qint32> m_sets;
+    std::vector<qint32> m_setTable;
+
     QStringList m_texts;                  // folded, each once
     QHash<QString, qint32> m_foldedSlots; // folded text → slot
     QHash<QString, qint32> m_storedSlots; // text as read → slot
@@ -192,6 +209,17 @@ private:
     std::array<QStringList, linkCount> m_linkIds;
     std::array<QHash<QString, qint32>, linkCount> m_linkSlots;
 };
+
+// The keys of every record of a list, each read by `read(const StoredFields &) ->
+// SearchKeys::Source`.
+template <typename Read> SearchKeys readSearchKeys(const RecordList &list, Read read) {
+    SearchKeys keys;
+    keys.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        keys.append(read(StoredFields(list, i)));
+    keys.squeeze();
+    return keys;
+}
 
 // Brings the keys of a list in line with the operations applied to it since they were read, each
 // inserted or replaced record being read by `read(const StoredFields &) -> SearchKeys::Source`;

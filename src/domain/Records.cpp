@@ -10,9 +10,7 @@
 
 namespace orvalia::domain {
 
-namespace {
-
-QString textOfField(const QJsonValue &value) {
+QString fieldText(const QJsonValue &value) {
     switch (value.type()) {
     case QJsonValue::String:
         return value.toString();
@@ -27,14 +25,12 @@ QString textOfField(const QJsonValue &value) {
     }
 }
 
-} // namespace
-
 QString textField(const QJsonObject &record, QLatin1StringView key) {
-    return textOfField(record.value(key));
+    return fieldText(record.value(key));
 }
 
 QString textField(const RecordFields &record, QLatin1StringView key) {
-    return textOfField(record.value(key));
+    return fieldText(record.value(key));
 }
 
 int countField(const QJsonObject &record, QLatin1StringView key) {

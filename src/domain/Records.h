@@ -21,6 +21,8 @@ namespace orvalia::domain {
 // A text field; a number is written without a needless ".0", anything else is the empty text.
 QString textField(const QJsonObject &record, QLatin1StringView key);
 QString textField(const RecordFields &record, QLatin1StringView key);
+// The same for a field's value.
+QString fieldText(const QJsonValue &value);
 // A whole number of at least 1 (beds, capacity): 1 when missing, zero, negative or not a number.
 int countField(const QJsonObject &record, QLatin1StringView key);
 // A yes/no flag; old exports sometimes wrote flags as 0/1 or "true".

@@ -16,6 +16,7 @@
 #include "widgets/DialogService.h"
 #include "widgets/InputRules.h"
 #include "widgets/LogoLine.h"
+#include "widgets/PageTabButton.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -45,8 +46,8 @@ constexpr int sidebarOpenWidth = 282;
 constexpr int sidebarClosedWidth = 88;
 constexpr int viewMaximumWidth = 1280;
 
-QToolButton *sidebarButton(const QIcon &icon, const QString &text) {
-    auto *button = new QToolButton;
+// Dresses a button of the sidebar: its icon and name, shown beside the icon while the sidebar is open.
+QToolButton *sidebarButton(QToolButton *button, const QIcon &icon, const QString &text) {
     button->setIcon(icon);
     button->setIconSize(QSize(22, 22));
     // A little room between the icon and the name; "&" is shown as itself, not as a shortcut mark.
@@ -360,7 +361,7 @@ QWidget *Shell::buildWorkingScreen() {
     tagline->setObjectName(QStringLiteral("sidebarTagline"));
     brandLayout->addWidget(brand);
     brandLayout->addWidget(tagline);
-    auto *toggle = sidebarButton(appIcon(Icon::Menu, palette::sidebarInk), QString());
+    auto *toggle = sidebarButton(new QToolButton, appIcon(Icon::Menu, palette::sidebarInk), QString());
     toggle->setObjectName(QStringLiteral("sidebarToggle"));
     toggle->setToolTip(QStringLiteral("Réduire ou déplier le menu"));
     toggle->setAccessibleName(QStringLiteral("Réduire ou déplier le menu"));
@@ -374,13 +375,14 @@ QWidget *Shell::buildWorkingScreen() {
 
     m_navButtons.clear();
     // One entry is always the current one; an entry switches the view when it becomes checked,
-    // whether by a click, the keyboard or an assistive technology's "toggle" action.
+    // whether by a click, the keyboard or an assistive technology's action. Screen readers meet
+    // the entries as page tabs, the current one selected.
     auto *entries = new QButtonGroup(m_sidebar);
     entries->setExclusive(true);
     for (const ShellView &view : shellViews()) {
         QToolButton *button = sidebarButton(
-            appIcon(iconNamed(view.icon).value_or(Icon::Dashboard), palette::sidebarInk), view.name);
-        button->setCheckable(true);
+            new PageTabButton, appIcon(iconNamed(view.icon).value_or(Icon::Dashboard), palette::sidebarInk),
+            view.name);
         button->setObjectName(QStringLiteral("nav-") + view.id);
         entries->addButton(button);
         connect(button, &QToolButton::toggled, this, [this, id = view.id](bool checked) {
@@ -416,7 +418,8 @@ QWidget *Shell::buildWorkingScreen() {
     userLayout->addWidget(m_userText, 1);
     side->addWidget(userBox);
 
-    m_signOut = sidebarButton(appIcon(Icon::Logout, palette::sidebarInk), QStringLiteral("Déconnexion"));
+    m_signOut = sidebarButton(new QToolButton, appIcon(Icon::Logout, palette::sidebarInk),
+                              QStringLiteral("Déconnexion"));
     m_signOut->setObjectName(QStringLiteral("signOut"));
     connect(m_signOut, &QToolButton::clicked, this, &Shell::signOut);
     side->addWidget(m_signOut);

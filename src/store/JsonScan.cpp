@@ -1,7 +1,6 @@
 #include "JsonScan.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
+#include "domain/JsonText.h"
 
 #include <limits>
 
@@ -61,14 +60,7 @@ bool skipJsonValue(QByteArrayView text, qsizetype &at) {
 }
 
 bool isValidJson(QByteArrayView element) {
-    QJsonParseError error{};
-    if (element.startsWith('{') || element.startsWith('[')) {
-        QJsonDocument::fromJson(element.toByteArray(), &error);
-        return error.error == QJsonParseError::NoError;
-    }
-    const QByteArray wrapped = '[' + element.toByteArray() + ']';
-    QJsonDocument::fromJson(wrapped, &error);
-    return error.error == QJsonParseError::NoError;
+    return domain::isValidJsonText(element);
 }
 
 bool forEachJsonArrayElement(QByteArrayView text, const std::function<bool(QByteArrayView)> &element) {

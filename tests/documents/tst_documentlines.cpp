@@ -160,6 +160,14 @@ void TestDocumentLines::recognizeKind_data() {
         << QStringList{u"FORMULAIRE CLIENT"_qs, u"BULLETIN DE PAIE"_qs} << u"a4"_qs << DocumentKind::PaySlip;
     QTest::newRow("renamed client form")
         << QStringList{u"FICHE CLIENT"_qs} << u"a4"_qs << DocumentKind::Generic;
+    const QStringList block{u"HÔTEL"_qs, u"Lot IV"_qs, u"Tél : 034"_qs, u"NIF : 1"_qs};
+    QTest::newRow("report") << (block + QStringList{u"RAPPORT"_qs, u"Recettes"_qs}) << u"a4"_qs
+                            << DocumentKind::Report;
+    QTest::newRow("report marker on another line")
+        << (block.mid(1) + QStringList{u"RAPPORT"_qs}) << u"a4"_qs << DocumentKind::Generic;
+    QTest::newRow("client form before report")
+        << (block + QStringList{u"RAPPORT"_qs, u"FORMULAIRE CLIENT"_qs}) << u"a4"_qs
+        << DocumentKind::ClientForm;
 }
 
 void TestDocumentLines::recognizeKind() {

@@ -251,6 +251,8 @@ private Q_SLOTS:
             << during(QDate(2026, 5, 2), QDate(2026, 5, 31)) << QStringList{"bk-b2"};
         QTest::newRow("stay meets the period's last day")
             << during(QDate(2026, 3, 1), QDate(2026, 3, 10)) << QStringList{"bk-d4", "bk-a1"};
+        QTest::newRow("the first stored stay met by its last day")
+            << during(QDate(2026, 3, 12), QDate(2026, 3, 20)) << QStringList{"bk-a1"};
         QTest::newRow("a one-day stay on the period's day")
             << during(QDate(2026, 4, 1), QDate(2026, 4, 1)) << QStringList{"bk-e5"};
         QTest::newRow("day after every stay") << during(QDate(2026, 5, 3), {}) << QStringList{};
@@ -285,6 +287,47 @@ private Q_SLOTS:
         QCOMPARE(bookingIds(records, searching("noel")), QStringList{"bk-b2"});
         QVERIFY(records.apply(Change().replace(CollectionId::Rooms, {{"id", "r1"}, {"number", "105"}})));
         QCOMPARE(bookingIds(records, searching("ch 105")), (QStringList{"bk-f6", "bk-c3"}));
+    }
+
+    // Keys followed through changes that give a first row a span of days or a link (a kind of
+    // key no row had), or take the last one away, filter as keys read afresh do.
+    void followedKeysFilterAsFreshKeys() {
+        const auto booking = [](const QString &id, const QString &start, const QString &end,
+                                const QString &guest = {}) {
+            QJsonObject record{{"id", id}, {"startDate", start}, {"endDate", end}, {"status", "Confirmé"}};
+            if (!guest.isEmpty())
+                record.insert("guestId", guest);
+            return record;
+        };
+        const QJsonArray oneDayStays{booking("bk-1", "2026-03-01", "2026-03-01"),
+                                     booking("bk-2", "2026-03-05", "2026-03-05"),
+                                     booking("bk-3", "2026-03-09", "2026-03-09")};
+        const QList<std::pair<const char *, Change>> cases = {
+            {"a stay of nights inserted first",
+             Change().insertAtStart(CollectionId::Bookings, booking("bk-4", "2026-02-27", "2026-03-03"))},
+            {"a guest given to a middle row",
+             Change().replace(CollectionId::Bookings, booking("bk-2", "2026-03-05", "2026-03-05", "g2"))},
+            {"a linked stay added, then a row removed",
+             Change()
+                 .insert(CollectionId::Bookings, booking("bk-5", "2026-03-08", "2026-03-10", "g2"))
+                 .remove(CollectionId::Bookings, "bk-1")},
+        };
+        const QList<ListFilter> filters = {searching("rakoto"), searching("bk-2"),
+                                           during(QDate(2026, 3, 2), QDate(2026, 3, 2)),
+                                           during(QDate(2026, 3, 10), QDate(2026, 3, 31))};
+        for (const auto &[name, change] : cases) {
+            RecordSet followed;
+            followed.set(CollectionId::Guests,
+                         QJsonArray{QJsonObject{{"id", "g2"}, {"name", "RAKOTO Jean"}}});
+            followed.set(CollectionId::Bookings, oneDayStays);
+            bookingSearch(followed); // read before the change, then followed
+            QVERIFY2(followed.apply(change), name);
+            RecordSet fresh;
+            fresh.set(CollectionId::Guests, followed.list(CollectionId::Guests));
+            fresh.set(CollectionId::Bookings, followed.list(CollectionId::Bookings).toArray());
+            for (const ListFilter &filter : filters)
+                QVERIFY2(bookingIds(followed, filter) == bookingIds(fresh, filter), name);
+        }
     }
 
     void orderHistory_data() {

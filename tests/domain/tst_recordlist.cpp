@@ -1,6 +1,7 @@
 #include "domain/RecordList.h"
 #include "domain/Records.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -136,6 +137,16 @@ private Q_SLOTS:
             QCOMPARE(fields.value(QLatin1StringView(latin1)), object.value(key));
             QCOMPARE(textField(fields, QLatin1StringView(latin1)),
                      textField(object, QLatin1StringView(latin1)));
+            // The value as written, and the elements of an array, read back as the parser reads them.
+            if (!fields.fromText())
+                continue;
+            const QByteArrayView stored = fields.storedValue(QLatin1StringView(latin1));
+            QCOMPARE(jsonTextValue(stored), object.value(key));
+            const QList<QByteArrayView> elements = jsonArrayElements(stored);
+            const QJsonArray array = object.value(key).toArray();
+            QCOMPARE(elements.size(), array.size());
+            for (qsizetype i = 0; i < elements.size(); ++i)
+                QCOMPARE(jsonTextValue(elements.at(i)), array.at(i));
         }
         QVERIFY(fields.value(QLatin1StringView("absent")).isUndefined());
     }

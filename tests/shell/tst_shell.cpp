@@ -9,6 +9,7 @@
 #include "support/AppFixture.h"
 #include "support/FakeServices.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -157,6 +158,30 @@ private Q_SLOTS:
         m_shell->findChild<QToolButton *>(QStringLiteral("nav-guests"))->toggle();
         QCOMPARE(m_shell->currentView(), QStringLiteral("guests"));
         QVERIFY(!m_shell->findChild<QToolButton *>(QStringLiteral("nav-accounting"))->isChecked());
+    }
+
+    // Screen readers meet the sidebar's entries as page tabs, the current one selected (not as
+    // check boxes); pressing one shows its view.
+    void sidebarEntriesArePageTabs() {
+        createRealAccount();
+        const auto entry = [this](const QString &id) {
+            return QAccessible::queryAccessibleInterface(
+                m_shell->findChild<QToolButton *>(QStringLiteral("nav-") + id));
+        };
+        QAccessibleInterface *dashboard = entry(QStringLiteral("dashboard"));
+        QAccessibleInterface *accounting = entry(QStringLiteral("accounting"));
+        QVERIFY(dashboard && accounting);
+        QCOMPARE(accounting->role(), QAccessible::PageTab);
+        QCOMPARE(accounting->text(QAccessible::Name), QStringLiteral("Comptabilité"));
+        QVERIFY(dashboard->state().selected);
+        QVERIFY(accounting->state().selectable && !accounting->state().selected);
+        QVERIFY(!accounting->state().checkable);
+
+        QVERIFY(accounting->actionInterface());
+        accounting->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(m_shell->currentView(), QStringLiteral("accounting"));
+        QVERIFY(accounting->state().selected);
+        QVERIFY(!dashboard->state().selected);
     }
 
     void aViewShowsThatItsListsAreLoadingUntilTheyArrive() {

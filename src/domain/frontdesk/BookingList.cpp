@@ -25,11 +25,7 @@ SearchKeys::Source BookingSearch::source(const StoredFields &booking) {
 }
 
 BookingSearch BookingSearch::read(const RecordList &bookings) {
-    BookingSearch search;
-    search.keys.reserve(bookings.size());
-    for (qsizetype i = 0; i < bookings.size(); ++i)
-        search.keys.append(source(StoredFields(bookings, i)));
-    return search;
+    return {readSearchKeys(bookings, &BookingSearch::source)};
 }
 
 std::shared_ptr<const BookingSearch> bookingSearch(const Records &records) {
@@ -116,8 +112,7 @@ std::vector<qsizetype> filterBookings(const Records &records, const ListFilter &
     std::vector<qsizetype> kept;
     kept.reserve(static_cast<std::size_t>(keys.size()));
     for (qsizetype i = 0; i < keys.size(); ++i) {
-        const SearchKeys::Row &row = keys.row(i);
-        if (!filter.period.meetsJulian(row.day, row.lastDay))
+        if (!filter.period.meetsJulian(keys.day(i), keys.lastDay(i)))
             continue;
         if (!matcher.isEmpty() && !matcher.matches(i))
             continue;
@@ -125,8 +120,8 @@ std::vector<qsizetype> filterBookings(const Records &records, const ListFilter &
     }
     // Newest arrival first; among equal arrivals the booking recorded last (stored last) first.
     std::sort(kept.begin(), kept.end(), [&keys](qsizetype a, qsizetype b) {
-        const qint64 dayA = keys.row(a).day;
-        const qint64 dayB = keys.row(b).day;
+        const qint64 dayA = keys.day(a);
+        const qint64 dayB = keys.day(b);
         return dayA != dayB ? dayA > dayB : a > b;
     });
     return kept;

@@ -27,11 +27,7 @@ SearchKeys::Source LedgerSearch::source(const StoredFields &transaction) {
 }
 
 LedgerSearch LedgerSearch::read(const RecordList &transactions) {
-    LedgerSearch search;
-    search.keys.reserve(transactions.size());
-    for (qsizetype i = 0; i < transactions.size(); ++i)
-        search.keys.append(source(StoredFields(transactions, i)));
-    return search;
+    return {readSearchKeys(transactions, &LedgerSearch::source)};
 }
 
 std::shared_ptr<const LedgerSearch> ledgerSearch(const Records &records) {
@@ -74,8 +70,7 @@ LedgerSelection filterLedger(const Ledger &ledger, const Records &records, const
     for (qsizetype i = 0; i < ledger.size(); ++i) {
         const Ledger::Entry &entry = ledger.entry(i);
         if (entry.origin == Ledger::Origin::Stored && entry.index < keys.size()) {
-            const SearchKeys::Row &row = keys.row(entry.index);
-            if (!filter.period.containsJulian(row.day) ||
+            if (!filter.period.containsJulian(keys.day(entry.index)) ||
                 (!matcher.isEmpty() && !matcher.matches(entry.index)))
                 continue;
         } else {

@@ -29,11 +29,7 @@ SearchKeys::Source OrderSearch::source(const StoredFields &order) {
 }
 
 OrderSearch OrderSearch::read(const RecordList &orders) {
-    OrderSearch search;
-    search.keys.reserve(orders.size());
-    for (qsizetype i = 0; i < orders.size(); ++i)
-        search.keys.append(source(StoredFields(orders, i)));
-    return search;
+    return {readSearchKeys(orders, &OrderSearch::source)};
 }
 
 std::shared_ptr<const OrderSearch> orderSearch(const Records &records) {
@@ -62,7 +58,7 @@ std::vector<qsizetype> filterOrderHistory(const Records &records, const ListFilt
     for (const qsizetype position : positions) {
         if (position >= keys.size())
             continue;
-        if (!filter.period.containsJulian(keys.row(position).day))
+        if (!filter.period.containsJulian(keys.day(position)))
             continue;
         if (!matcher.isEmpty() && !matcher.matches(position))
             continue;
