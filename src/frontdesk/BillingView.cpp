@@ -2,6 +2,7 @@
 
 #include "domain/Clock.h"
 #include "domain/Formatting.h"
+#include "domain/IssuedDocuments.h"
 #include "domain/Records.h"
 #include "domain/frontdesk/Guest.h"
 #include "domain/frontdesk/Invoice.h"
@@ -14,6 +15,7 @@
 #include "widgets/Editor.h"
 #include "widgets/FlowGrid.h"
 #include "widgets/Icons.h"
+#include "widgets/LogoLine.h"
 #include "widgets/RecordChoiceModel.h"
 #include "widgets/RecordTable.h"
 #include "widgets/SearchableChoice.h"
@@ -566,8 +568,17 @@ void BillingView::settle() {
         m_services.dialogs.showAlert(decision.message);
         return;
     }
-    if (decision.isAccepted())
-        m_services.collections.apply(withSettledInvoice(decision.change, document));
+    if (decision.isAccepted()) {
+        // The invoice goes in the register of issued documents with the settlement.
+        Change change = withSettledInvoice(decision.change, document);
+        const QJsonObject &settings = m_services.collections.settings();
+        const InvoiceDocument invoice = InvoiceDocument::fromJson(document);
+        const ComposedInvoice composed = composeInvoice(invoiceKind::clientBill, invoice, settings,
+                                                        instant.now(), QStringLiteral("a4"), makeLogoLine);
+        withIssuedDocument(change, m_services.collections,
+                           issuedInvoice(composed, invoice, settings, instant.now()));
+        m_services.collections.apply(change);
+    }
     if (m_services.printInvoice)
         m_services.printInvoice(invoiceKind::clientBill, document, QStringLiteral("a4"));
 }
