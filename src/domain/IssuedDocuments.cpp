@@ -245,7 +245,7 @@ IssuedReprint reprintIssuedDocument(const Records &records, const QString &docum
         ledger = std::make_shared<const Ledger>(buildLedger(records));
     RestaurantStatement statement =
         composeRestaurantStatement(std::move(ledger), issued->establishment, issued->currency,
-                                   issued->issuedAt, issued->pageFormat, issued->period);
+                                   issued->issuedAt, issued->pageFormat, issued->period, issued->issuedAt);
     Fingerprint fingerprint;
     statement.forEachLine([&fingerprint](const QString &line) { fingerprint.add(line); });
     if (fingerprint.finish(statement.pageFormat) != issued->fingerprint)

@@ -32,8 +32,10 @@ struct PayrollRecord;
 //
 // A statement details a period of the ledger (up to years of entries, written page by page): it
 // keeps its period, the establishment name, the currency and the moment it printed, from which the
-// very same lines are composed again, and the fingerprint of those lines, which tells when the
-// ledger's entries of that period have changed since (an order or a stock movement deleted).
+// very same lines are composed again (from the entries dated up to that moment: the sales written
+// since in a period still running are not its own), and the fingerprint of those lines, which
+// tells when the ledger's entries it printed have changed since (an order or a stock movement
+// deleted, an entry written later for an earlier day).
 //
 // A record's id is made from the fingerprint of its lines and page format: the same document
 // printed again is never registered twice, while a document whose lines differ (a pay slip printed

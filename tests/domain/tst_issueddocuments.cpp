@@ -254,7 +254,8 @@ private Q_SLOTS:
     }
 
     // A statement keeps its period and is composed again from the ledger: the same lines while
-    // the entries of its period are those it printed, a refusal once one of them is gone.
+    // the entries it printed are there (the sales written since in its running period are not its
+    // own), a refusal once one of them is gone.
     void statementComposedAgainFromItsPeriod() {
         SequentialIdSource ids;
         const auto revenue = [&ids](const QDate &day, const QString &order, double amount) {
@@ -265,32 +266,40 @@ private Q_SLOTS:
         records.set(CollectionId::Transactions, QJsonArray{revenue(QDate(2024, 6, 2), "oJ", 5000),
                                                            revenue(QDate(2024, 5, 20), "oM", 12000),
                                                            revenue(QDate(2024, 5, 3), "oN", 8000)});
-        const StatementPeriod may{QDate(2024, 5, 1), QDate(2024, 5, 31)};
-        const RestaurantStatement statement = composeRestaurantStatement(
-            std::make_shared<const Ledger>(buildLedger(records)), "Hôtel", "MGA", issuedMoment, "a5", may);
-        const IssuedDocument document = issuedStatement(statement, may, "Hôtel", "MGA", issuedMoment);
-        QCOMPARE(document.kind, issuedKind::statement);
-        QCOMPARE(document.party, QString("du 01/05/2024 au 31/05/2024"));
-        QCOMPARE(document.amount, 20000.0);
-        QVERIFY(document.lines.isEmpty());
-        QVERIFY(records.apply(issuedDocumentChange(records, document)));
+        const auto print = [&records](const StatementPeriod &period, const QDateTime &now) {
+            const RestaurantStatement statement = composeRestaurantStatement(
+                std::make_shared<const Ledger>(buildLedger(records)), "Hôtel", "MGA", now, "a5", period);
+            const IssuedDocument document = issuedStatement(statement, period, "Hôtel", "MGA", now);
+            records.apply(issuedDocumentChange(records, document));
+            return std::pair{statement, document};
+        };
+        const QDateTime june3(QDate(2024, 6, 3), QTime(12, 0), Qt::UTC);
+        const auto [may, mayDocument] = print({QDate(2024, 5, 1), QDate(2024, 5, 31)}, june3);
+        const auto [june, juneDocument] = print({QDate(2024, 6, 1), QDate(2024, 6, 30)}, june3);
+        QCOMPARE(mayDocument.kind, issuedKind::statement);
+        QCOMPARE(mayDocument.party, QString("du 01/05/2024 au 31/05/2024"));
+        QCOMPARE(mayDocument.amount, 20000.0);
+        QVERIFY(mayDocument.lines.isEmpty());
         QVERIFY(!records.list(CollectionId::IssuedDocuments).first().toObject().contains("lines"));
 
-        // An entry of another month going changes nothing of the statement.
-        const QString june =
-            records.list(CollectionId::Transactions).first().toObject().value("id").toString();
-        QVERIFY(records.apply(Change().remove(CollectionId::Transactions, june)));
-        const IssuedReprint reprint = reprintIssuedDocument(records, document.id, nullptr);
-        QVERIFY2(reprint.isReady(), qPrintable(reprint.message));
-        QCOMPARE(reprint.fileName, statement.fileName);
-        QCOMPARE(reprint.pageFormat, QString("a5"));
-        QCOMPARE(reprint.statement->lines(), statement.lines());
+        // June goes on selling after its statement.
+        records.apply(Change().insert(CollectionId::Transactions, revenue(QDate(2024, 6, 4), "oK", 7000)));
+        for (const auto &[statement, document] :
+             {std::pair{may, mayDocument}, std::pair{june, juneDocument}}) {
+            const IssuedReprint reprint = reprintIssuedDocument(records, document.id, nullptr);
+            QVERIFY2(reprint.isReady(), qPrintable(reprint.message));
+            QCOMPARE(reprint.fileName, statement.fileName);
+            QCOMPARE(reprint.pageFormat, QString("a5"));
+            QCOMPARE(reprint.statement->lines(), statement.lines());
+        }
 
+        // An entry of May deleted: May's statement cannot be printed as it was, June's still can.
         const QString may20 =
-            records.list(CollectionId::Transactions).first().toObject().value("id").toString();
+            records.list(CollectionId::Transactions).at(1).toObject().value("id").toString();
         QVERIFY(records.apply(Change().remove(CollectionId::Transactions, may20)));
-        QCOMPARE(reprintIssuedDocument(records, document.id, nullptr).message,
+        QCOMPARE(reprintIssuedDocument(records, mayDocument.id, nullptr).message,
                  issuedMessages::statementChanged);
+        QVERIFY(reprintIssuedDocument(records, juneDocument.id, nullptr).isReady());
         QCOMPARE(reprintIssuedDocument(records, "doc-none", nullptr).message, issuedMessages::missing);
     }
 
