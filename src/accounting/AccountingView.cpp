@@ -153,13 +153,14 @@ AccountingView::AccountingView(AppServices &services, QWidget *parent)
     ledgerCard->body()->addWidget(m_table, 1);
 
     // The register of issued documents, newest first; "Aperçu" (an icon button, so that the
-    // kinds, numbers, dates and amounts are read in full in a narrow window) opens one in the preview.
+    // kinds, dates and amounts are read in full in a narrow window) opens one in the preview. The
+    // numbers give up width beside the clients and employees.
     m_issuedTable->setModel(m_issuedModel, 44, IssuedDocumentsModel::PartyColumn,
-                            {128, 150, 130, 0, 124, 70});
-    for (const int column : {IssuedDocumentsModel::KindColumn, IssuedDocumentsModel::NumberColumn,
-                             IssuedDocumentsModel::DateColumn, IssuedDocumentsModel::AmountColumn})
+                            {122, 150, 140, 0, 112, 56});
+    for (const int column : {IssuedDocumentsModel::KindColumn, IssuedDocumentsModel::DateColumn,
+                             IssuedDocumentsModel::AmountColumn})
         m_issuedTable->keepColumnWidth(column);
-    m_issuedTable->setMinimumStretchWidth(120);
+    m_issuedTable->setMinimumStretchWidth(150);
     m_issuedTable->view()->setItemDelegateForColumn(IssuedDocumentsModel::AmountColumn,
                                                     new QStyledItemDelegate(m_issuedTable->view()));
     m_issuedTable->setRowActions(IssuedDocumentsModel::ActionsColumn,
