@@ -1,10 +1,12 @@
 #include "AccountingView.h"
 
+#include "IssuedDocumentsModel.h"
 #include "LedgerModel.h"
 #include "ManualEntryDialog.h"
 #include "StatementPeriodDialog.h"
 #include "domain/Clock.h"
 #include "domain/Formatting.h"
+#include "domain/IssuedDocuments.h"
 #include "domain/ledger/Ledger.h"
 #include "domain/ledger/LedgerList.h"
 #include "domain/ledger/RestaurantStatement.h"
@@ -71,6 +73,10 @@ AccountingView::AccountingView(AppServices &services, QWidget *parent)
     , m_table(new RecordTable(QStringLiteral("Aucune transaction enregistrée")))
     , m_ledgerFilter(new ListFilterBar(services.clock, QStringLiteral("Rechercher dans le grand livre"),
                                        QStringLiteral("Rechercher : description, catégorie, référence…")))
+    , m_issuedModel(new IssuedDocumentsModel(services.collections, this))
+    , m_issuedTable(new RecordTable(QStringLiteral("Aucun document émis")))
+    , m_issuedFilter(new ListFilterBar(services.clock, QStringLiteral("Rechercher un document émis"),
+                                       QStringLiteral("Rechercher : numéro, client ou employé, type…")))
     , m_balance(figureLabel(QStringLiteral("figureValue")))
     , m_revenue(figureLabel(QStringLiteral("figureValue")))
     , m_lodging(figureLabel(QStringLiteral("breakdownValue")))
@@ -146,12 +152,39 @@ AccountingView::AccountingView(AppServices &services, QWidget *parent)
     ledgerCard->body()->addLayout(exportRow);
     ledgerCard->body()->addWidget(m_table, 1);
 
+    // The register of issued documents, newest first; "Aperçu" (an icon button, so that the
+    // kinds, dates and amounts are read in full in a narrow window) opens one in the preview. The
+    // numbers give up width beside the clients and employees.
+    m_issuedTable->setModel(m_issuedModel, 44, IssuedDocumentsModel::PartyColumn,
+                            {122, 150, 140, 0, 112, 56});
+    for (const int column : {IssuedDocumentsModel::KindColumn, IssuedDocumentsModel::DateColumn,
+                             IssuedDocumentsModel::AmountColumn})
+        m_issuedTable->keepColumnWidth(column);
+    m_issuedTable->setMinimumStretchWidth(150);
+    m_issuedTable->view()->setItemDelegateForColumn(IssuedDocumentsModel::AmountColumn,
+                                                    new QStyledItemDelegate(m_issuedTable->view()));
+    m_issuedTable->setRowActions(IssuedDocumentsModel::ActionsColumn,
+                                 {{QStringLiteral("Aperçu"), true, Icon::Printer, false}});
+    m_issuedTable->view()->setAccessibleName(QStringLiteral("Documents émis"));
+    m_issuedTable->setMinimumHeight(320);
+    auto *issuedCard = new Card(QStringLiteral("Documents émis"));
+    issuedCard->setObjectName(QStringLiteral("issuedDocuments"));
+    auto *issuedNote =
+        new QLabel(QStringLiteral("Chaque facture, ticket de caisse, bulletin de paie et état financier "
+                                  "émis, tel qu’il a été imprimé la première fois."));
+    issuedNote->setObjectName(QStringLiteral("mutedText"));
+    issuedNote->setWordWrap(true);
+    issuedCard->body()->addWidget(issuedNote);
+    issuedCard->body()->addWidget(m_issuedFilter);
+    issuedCard->body()->addWidget(m_issuedTable, 1);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     layout->addLayout(m_top);
     layout->addWidget(m_cards);
     layout->addWidget(ledgerCard, 1);
+    layout->addWidget(issuedCard, 1);
     arrange(false, true);
     setMinimumWidth(1);
 
@@ -163,8 +196,12 @@ AccountingView::AccountingView(AppServices &services, QWidget *parent)
     connect(m_ledgerFilter, &ListFilterBar::filterChanged, this, &AccountingView::filterLedger);
     connect(m_exportCsv, &QPushButton::clicked, this, [this] { exportLedger(exports::ListFormat::Csv); });
     connect(m_exportXlsx, &QPushButton::clicked, this, [this] { exportLedger(exports::ListFormat::Xlsx); });
+    connect(m_issuedFilter, &ListFilterBar::filterChanged, this, &AccountingView::filterIssued);
+    connect(m_issuedTable, &RecordTable::actionTriggered, this,
+            [this](const QString &id, int) { reprintIssuedDocument(id); });
     connect(&services.collections, &Collections::changed, this, &AccountingView::refresh);
     rebuild();
+    filterIssued();
 }
 
 AccountingView::~AccountingView() = default;
@@ -209,6 +246,10 @@ QWidget *createAccountingView(AppServices &services, QWidget *parent) {
 }
 
 void AccountingView::refresh(CollectionId id) {
+    if (id == CollectionId::IssuedDocuments) {
+        filterIssued();
+        return;
+    }
     if (id == CollectionId::Transactions || id == CollectionId::Bookings || id == CollectionId::Orders ||
         id == CollectionId::Settings)
         rebuild();
@@ -265,6 +306,41 @@ void AccountingView::filterLedger() {
     m_expense->setText(formatMoney(figures.expense, currency));
 }
 
+void AccountingView::filterIssued() {
+    const ListFilter filter = m_issuedFilter->filter();
+    m_issuedModel->setFilter(filter);
+    const int shown = m_issuedModel->rowCount();
+    m_issuedTable->setCountText(shown == 0 ? QString()
+                                           : QStringLiteral("%1 document%2 émis")
+                                                 .arg(shown)
+                                                 .arg(shown > 1 ? QStringLiteral("s") : QString()));
+    m_issuedFilter->setResultText(
+        filter.isEmpty()
+            ? QString()
+            : QStringLiteral("%1 résultat%2").arg(shown).arg(shown > 1 ? QStringLiteral("s") : QString()));
+}
+
+void AccountingView::reprintIssuedDocument(const QString &documentId) {
+    const IssuedReprint reprint =
+        orvalia::domain::reprintIssuedDocument(m_services.collections, documentId, m_ledger);
+    if (!reprint.isReady()) {
+        m_services.dialogs.showAlert(reprint.message);
+        return;
+    }
+    if (!m_services.savePdf)
+        return;
+    if (const std::optional<RestaurantStatement> &statement = reprint.statement) {
+        m_services.savePdf(
+            reprint.fileName,
+            PdfLines::streamed(
+                [statement = *statement](const PdfLines::Sink &line) { statement.forEachLine(line); },
+                statement->lineCount()),
+            reprint.pageFormat);
+        return;
+    }
+    m_services.savePdf(reprint.fileName, reprint.lines, reprint.pageFormat);
+}
+
 ManualEntryDialog *AccountingView::manualEntryDialog() const {
     FormWindow *window = m_editors.window();
     return window && window->isOpen() ? m_editors.content<ManualEntryDialog>() : nullptr;
@@ -302,9 +378,15 @@ void AccountingView::printRestaurantStatement(const QString &pageFormat) {
             return;
         }
         window->dismiss();
-        const RestaurantStatement statement = composeRestaurantStatement(
-            m_ledger, textField(m_services.collections.settings(), QLatin1StringView("name")),
-            m_services.collections.currency(), now, pageFormat, period);
+        const QString establishment = textField(m_services.collections.settings(), QLatin1StringView("name"));
+        const QString currency = m_services.collections.currency();
+        const RestaurantStatement statement =
+            composeRestaurantStatement(m_ledger, establishment, currency, now, pageFormat, period);
+        // The statement goes in the register of issued documents by its period and fingerprint.
+        if (const Change change = issuedDocumentChange(
+                m_services.collections, issuedStatement(statement, period, establishment, currency, now));
+            !change.isEmpty())
+            m_services.collections.apply(change);
         if (m_services.savePdf)
             m_services.savePdf(
                 statement.fileName,

@@ -29,12 +29,14 @@ enum class ListFormat;
 
 namespace orvalia::accounting {
 
+class IssuedDocumentsModel;
 class LedgerModel;
 class ManualEntryDialog;
 class StatementPeriodDialog;
 
 // "Comptabilité": the financial dashboard (net balance, revenues with their breakdown,
-// expenses), the restaurant statement in A4 or A5, manual entries and the general ledger.
+// expenses), the restaurant statement in A4 or A5, manual entries, the general ledger and the
+// register of the documents issued ("Documents émis"), each of which opens again in the preview.
 class AccountingView : public QWidget {
     Q_OBJECT
 
@@ -50,11 +52,16 @@ public:
     // Saves the ledger's rows the filter keeps as a CSV file or an Excel workbook, where the user
     // chooses, and says where it went (or that it could not be written).
     void exportLedger(exports::ListFormat format);
+    // Opens a registered document in the preview, to be saved or printed again as first issued.
+    void reprintIssuedDocument(const QString &documentId);
 
     LedgerModel *model() const { return m_model; }
     widgets::RecordTable *ledgerTable() const { return m_table; }
     // The ledger's search and period; the figures above follow it.
     widgets::ListFilterBar *ledgerFilter() const { return m_ledgerFilter; }
+    IssuedDocumentsModel *issuedModel() const { return m_issuedModel; }
+    widgets::RecordTable *issuedTable() const { return m_issuedTable; }
+    widgets::ListFilterBar *issuedFilter() const { return m_issuedFilter; }
     QLabel *balanceValue() const { return m_balance; }
     QLabel *revenueValue() const { return m_revenue; }
     QLabel *lodgingValue() const { return m_lodging; }
@@ -79,6 +86,7 @@ private:
     void refresh(domain::CollectionId id);
     void rebuild();
     void filterLedger();
+    void filterIssued();
 
     widgets::AppServices &m_services;
     widgets::EditorHost m_editors;
@@ -86,6 +94,9 @@ private:
     LedgerModel *m_model;
     widgets::RecordTable *m_table;
     widgets::ListFilterBar *m_ledgerFilter;
+    IssuedDocumentsModel *m_issuedModel;
+    widgets::RecordTable *m_issuedTable;
+    widgets::ListFilterBar *m_issuedFilter;
     QLabel *m_balance;
     QLabel *m_revenue;
     QLabel *m_lodging;

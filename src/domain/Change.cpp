@@ -30,6 +30,8 @@ QString collectionKey(CollectionId id) {
         return QStringLiteral("hotel_employees");
     case CollectionId::PayrollRecords:
         return QStringLiteral("hotel_payroll_records");
+    case CollectionId::IssuedDocuments:
+        return QStringLiteral("hotel_issued_documents");
     }
     Q_UNREACHABLE();
 }

@@ -13,7 +13,7 @@
 
 namespace orvalia::domain {
 
-// The twelve business collections, in the order in which they are opened at start.
+// The thirteen business collections, in the order in which they are opened at start.
 enum class CollectionId {
     Rooms,
     Guests,
@@ -27,21 +27,27 @@ enum class CollectionId {
     Transactions,
     Employees,
     PayrollRecords,
+    IssuedDocuments,
 };
 
-inline constexpr int collectionCount = 12;
+inline constexpr int collectionCount = 13;
 
 inline constexpr std::array<CollectionId, collectionCount> allCollections = {
-    CollectionId::Rooms,    CollectionId::Guests,       CollectionId::Bookings,  CollectionId::Menu,
-    CollectionId::Orders,   CollectionId::Tables,       CollectionId::Inventory, CollectionId::StockMovements,
-    CollectionId::Settings, CollectionId::Transactions, CollectionId::Employees, CollectionId::PayrollRecords,
+    CollectionId::Rooms,           CollectionId::Guests,
+    CollectionId::Bookings,        CollectionId::Menu,
+    CollectionId::Orders,          CollectionId::Tables,
+    CollectionId::Inventory,       CollectionId::StockMovements,
+    CollectionId::Settings,        CollectionId::Transactions,
+    CollectionId::Employees,       CollectionId::PayrollRecords,
+    CollectionId::IssuedDocuments,
 };
 
-// The collections that grow with every day of business (orders, stock movements, transactions):
+// The collections that grow with every day of business (orders, stock movements, transactions,
+// the documents issued):
 // their records are kept as texts (see RecordList).
 constexpr bool isLongHistory(CollectionId id) {
     return id == CollectionId::Orders || id == CollectionId::StockMovements ||
-           id == CollectionId::Transactions;
+           id == CollectionId::Transactions || id == CollectionId::IssuedDocuments;
 }
 
 // The store key of a collection ("hotel_rooms", "restau_menu", …).

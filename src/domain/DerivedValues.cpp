@@ -1,6 +1,7 @@
 #include "DerivedValues.h"
 
 #include "Dashboard.h"
+#include "IssuedDocuments.h"
 #include "Records.h"
 #include "frontdesk/Billing.h"
 #include "frontdesk/BookingCalendar.h"
@@ -36,6 +37,7 @@ void computeDerivedValues(const Records &records) {
     foldedGuestNames(records);
     ledgerSearch(records);
     orderSearch(records);
+    issuedSearch(records);
 }
 
 } // namespace orvalia::domain

@@ -2,6 +2,7 @@
 
 #include "domain/Clock.h"
 #include "domain/Formatting.h"
+#include "domain/IssuedDocuments.h"
 #include "domain/Records.h"
 #include "domain/frontdesk/Guest.h"
 #include "domain/frontdesk/Invoice.h"
@@ -14,6 +15,7 @@
 #include "widgets/Editor.h"
 #include "widgets/FlowGrid.h"
 #include "widgets/Icons.h"
+#include "widgets/LogoLine.h"
 #include "widgets/RecordChoiceModel.h"
 #include "widgets/RecordTable.h"
 #include "widgets/SearchableChoice.h"
@@ -572,8 +574,17 @@ void BillingView::settle() {
                 "La facture a changé sur un autre poste pendant l’encaissement. Vérifiez-la puis "
                 "encaissez de nouveau."));
         Decision settled = settleClientBill(m_services.collections, current, instant, m_services.ids);
-        if (settled.isAccepted())
+        if (settled.isAccepted()) {
+            // The invoice goes in the register of issued documents with the settlement.
             settled.change = withSettledInvoice(settled.change, document);
+            const QJsonObject &settings = m_services.collections.settings();
+            const InvoiceDocument invoice = InvoiceDocument::fromJson(document);
+            const ComposedInvoice composed =
+                composeInvoice(invoiceKind::clientBill, invoice, settings, instant.now(),
+                               QStringLiteral("a4"), makeLogoLine);
+            withIssuedDocument(settled.change, m_services.collections,
+                               issuedInvoice(composed, invoice, settings, instant.now()));
+        }
         return settled;
     });
     if (decision.isRefused()) {

@@ -43,7 +43,7 @@ void installViews(ShellEnvironment &environment) {
         {QStringLiteral("billing"), {Guests, Bookings, Orders}},
         {QStringLiteral("restaurant"), {Orders, Menu, Guests}},
         {QStringLiteral("inventory"), {StockMovements}},
-        {QStringLiteral("accounting"), {Transactions, Bookings, Orders}},
+        {QStringLiteral("accounting"), {Transactions, Bookings, Orders, IssuedDocuments}},
         {QStringLiteral("personnel"), {Employees, PayrollRecords}},
         {QStringLiteral("reports"),
          {Transactions, Bookings, Orders, StockMovements, Employees, PayrollRecords}},

@@ -9,6 +9,7 @@
 #include "domain/Clock.h"
 #include "domain/Formatting.h"
 #include "domain/IdSource.h"
+#include "domain/IssuedDocuments.h"
 #include "domain/personnel/Employee.h"
 #include "domain/personnel/Payroll.h"
 #include "widgets/AppServices.h"
@@ -315,8 +316,15 @@ void PersonnelView::savePaySlipAsked() {
         if (!saved.decision.isAccepted())
             return;
     }
-    m_services.collections.apply(saved.decision.change);
-    printPaySlip(saved.record.id);
+    // The slip is printed at once: it goes in the register of issued documents with its saving.
+    Change change = saved.decision.change;
+    const IssuedDocument slip =
+        issuedPaySlip(m_services.collections, saved.record,
+                      QDateTime::fromString(saved.record.createdAt, Qt::ISODateWithMs));
+    withIssuedDocument(change, m_services.collections, slip);
+    m_services.collections.apply(change);
+    if (!slip.id.isEmpty() && m_services.savePdf)
+        m_services.savePdf(slip.fileName, slip.lines, slip.pageFormat);
 }
 
 void PersonnelView::printPaySlip(const QString &recordId) {
@@ -324,14 +332,20 @@ void PersonnelView::printPaySlip(const QString &recordId) {
     const qsizetype index = indexOfRecord(records, recordId);
     if (index < 0)
         return;
-    const PaySlipDocument document =
-        composePaySlip(m_services.collections, PayrollRecord::fromJson(records.at(index).toObject()));
-    if (!document.isReady()) {
-        m_services.dialogs.showAlert(document.message);
+    QString refusal;
+    const IssuedDocument slip =
+        issuedPaySlip(m_services.collections, PayrollRecord::fromJson(records.at(index).toObject()),
+                      m_services.clock.now(), &refusal);
+    if (!refusal.isEmpty()) {
+        m_services.dialogs.showAlert(refusal);
         return;
     }
+    // A slip printed again as it was is the document already registered; printed once paid, it is
+    // another document.
+    if (const Change change = issuedDocumentChange(m_services.collections, slip); !change.isEmpty())
+        m_services.collections.apply(change);
     if (m_services.savePdf)
-        m_services.savePdf(document.fileName, document.lines, QStringLiteral("a4"));
+        m_services.savePdf(slip.fileName, slip.lines, slip.pageFormat);
 }
 
 void PersonnelView::payPaySlipAsked(const QString &recordId) {

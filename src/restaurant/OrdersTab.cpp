@@ -2,6 +2,7 @@
 
 #include "OrderDialogs.h"
 #include "OrderHistoryModel.h"
+#include "domain/Clock.h"
 #include "domain/Formatting.h"
 #include "domain/Records.h"
 #include "domain/frontdesk/RecordIndexes.h"
@@ -330,11 +331,23 @@ void OrdersTab::cashIn(bool withInvoice) {
     const QString orderId = editor->orderId();
     // Decided on the order as it is now, at every desk: an order paid elsewhere meanwhile is said so.
     // The order is paid before its invoice is printed, whatever becomes of the printing; the
-    // invoice is composed from the order as stored, as "Réimprimer" composes it again.
+    // invoice is composed from the order as stored, as "Réimprimer" composes it again, and goes in
+    // the register of issued documents with the payment.
+    std::optional<IssuedDocument> invoice;
     const Decision decision = m_services.collections.decideAndApply([&] {
-        return cashInOrder(m_services.collections, orderId, editor->form(), withInvoice, m_services.clock,
-                           m_services.ids)
-            .decision;
+        CashIn result = cashInOrder(m_services.collections, orderId, editor->form(), withInvoice,
+                                    m_services.clock, m_services.ids);
+        invoice.reset();
+        if (withInvoice && result.decision.isAccepted()) {
+            invoice =
+                issuedOrderInvoice(m_services.collections, result.order,
+                                   QDateTime::fromString(textField(result.order, QLatin1StringView("paidAt")),
+                                                         Qt::ISODateWithMs),
+                                   makeLogoLine);
+            if (invoice)
+                withIssuedDocument(result.decision.change, m_services.collections, *invoice);
+        }
+        return result.decision;
     });
     if (decision.isRefused()) {
         editor->showMissingFields();
@@ -345,14 +358,24 @@ void OrdersTab::cashIn(bool withInvoice) {
         window->dismiss();
     if (!decision.isAccepted())
         return;
-    if (withInvoice)
-        printInvoice(orderId);
+    if (invoice && m_services.savePdf)
+        m_services.savePdf(invoice->fileName, invoice->lines, invoice->pageFormat);
 }
 
 void OrdersTab::printInvoice(const QString &orderId) {
-    const std::optional<ComposedInvoice> invoice =
-        paidOrderInvoice(m_services.collections, orderId, makeLogoLine);
-    if (invoice && m_services.savePdf)
+    const qsizetype position = orderPosition(m_services.collections, orderId);
+    if (position < 0)
+        return;
+    const std::optional<IssuedDocument> invoice = issuedOrderInvoice(
+        m_services.collections, m_services.collections.list(CollectionId::Orders).at(position).toObject(),
+        m_services.clock.now(), makeLogoLine);
+    if (!invoice)
+        return;
+    // Printed for the first time (an order cashed in without its invoice), or under settings that
+    // changed since: registered as the document it is.
+    if (const Change change = issuedDocumentChange(m_services.collections, *invoice); !change.isEmpty())
+        m_services.collections.apply(change);
+    if (m_services.savePdf)
         m_services.savePdf(invoice->fileName, invoice->lines, invoice->pageFormat);
 }
 

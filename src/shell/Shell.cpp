@@ -9,6 +9,7 @@
 #include "domain/Clock.h"
 #include "domain/DerivedValues.h"
 #include "domain/Formatting.h"
+#include "domain/IssuedDocuments.h"
 #include "domain/frontdesk/Booking.h"
 #include "domain/frontdesk/Invoice.h"
 #include "store/Collections.h"
@@ -144,6 +145,9 @@ QString collectionNames(const QStringList &keys) {
                 break;
             case CollectionId::PayrollRecords:
                 name = QStringLiteral("les fiches de paie");
+                break;
+            case CollectionId::IssuedDocuments:
+                name = QStringLiteral("les documents émis");
                 break;
             }
         }
@@ -602,9 +606,16 @@ void Shell::printInvoice(const QString &kind, const QJsonObject &record, const Q
         m_env.printInvoice(kind, record, pageFormat.isEmpty() ? QStringLiteral("a4") : pageFormat);
         return;
     }
-    const ComposedInvoice invoice =
-        composeInvoice(kind, InvoiceDocument::fromJson(record), m_collections->settings(), m_env.clock.now(),
-                       pageFormat, makeLogoLine);
+    const QDateTime now = m_env.clock.now();
+    const QJsonObject &settings = m_collections->settings();
+    const InvoiceDocument document = InvoiceDocument::fromJson(record);
+    const ComposedInvoice invoice = composeInvoice(kind, document, settings, now, pageFormat, makeLogoLine);
+    // Every invoice and receipt printed goes in the register of issued documents, once: a settled
+    // bill printed again is the document already registered.
+    if (const Change change =
+            issuedDocumentChange(*m_collections, issuedInvoice(invoice, document, settings, now));
+        !change.isEmpty())
+        m_collections->apply(change);
     if (m_env.savePdf)
         m_env.savePdf(invoice.fileName, invoice.lines, invoice.pageFormat);
 }

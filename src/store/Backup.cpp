@@ -34,6 +34,12 @@ bool flush(QIODevice &device, QByteArray &buffer, bool force) {
     return written;
 }
 
+// The collections that backups of older versions do not have: restoring such a backup removes them
+// (they start empty), since what they held belonged to the data the backup replaces.
+bool isEmptiedWhenAbsent(const QString &key) {
+    return key == collectionKey(CollectionId::IssuedDocuments);
+}
+
 void refuseLog(const QString &reason) {
     qCWarning(logStore).noquote() << "Restore refused:" << reason;
 }
@@ -96,6 +102,15 @@ bool restoreBackup(RecordStore &store, const QByteArray &fileContent, const Back
         refused = true;
         return false;
     };
+    QStringList restoredKeys;
+    const auto emptyWhatIsAbsent = [&](StoreWriter &writer) {
+        for (CollectionId id : allCollections) {
+            const QString key = collectionKey(id);
+            if (isEmptiedWhenAbsent(key) && !restoredKeys.contains(key) && !writer.removeKey(key))
+                return false;
+        }
+        return true;
+    };
     const bool restored = store.transaction(
         [&](StoreWriter &writer) {
             qsizetype at = 0;
@@ -106,7 +121,8 @@ bool restoreBackup(RecordStore &store, const QByteArray &fileContent, const Back
                 return refuse(QStringLiteral("truncated"));
             if (text[at] == '}') {
                 ++at;
-                return !skipJsonSpace(text, at) || refuse(QStringLiteral("text after the object"));
+                return (!skipJsonSpace(text, at) || refuse(QStringLiteral("text after the object"))) &&
+                       emptyWhatIsAbsent(writer);
             }
             for (;;) {
                 if (!skipJsonSpace(text, at))
@@ -122,6 +138,7 @@ bool restoreBackup(RecordStore &store, const QByteArray &fileContent, const Back
                 if (!skipJsonSpace(text, at))
                     return refuse(QStringLiteral("truncated"));
                 const QString key = QString::fromUtf8(*name);
+                restoredKeys.append(key);
                 if (isAccountKey(key)) {
                     // Never restored, whatever they hold; still checked to be JSON.
                     const qsizetype start = at;
@@ -172,7 +189,8 @@ bool restoreBackup(RecordStore &store, const QByteArray &fileContent, const Back
                 if (text[at] != '}')
                     return refuse(QStringLiteral("members are not separated by commas"));
                 ++at;
-                return !skipJsonSpace(text, at) || refuse(QStringLiteral("text after the object"));
+                return (!skipJsonSpace(text, at) || refuse(QStringLiteral("text after the object"))) &&
+                       emptyWhatIsAbsent(writer);
             }
         },
         &writeError);

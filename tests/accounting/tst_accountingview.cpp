@@ -1,7 +1,10 @@
 #include "accounting/AccountingView.h"
+#include "accounting/IssuedDocumentsModel.h"
 #include "accounting/LedgerModel.h"
 #include "accounting/ManualEntryDialog.h"
 #include "accounting/StatementPeriodDialog.h"
+#include "domain/IssuedDocuments.h"
+#include "domain/frontdesk/Invoice.h"
 #include "support/AppFixture.h"
 #include "support/ExportChecks.h"
 #include "support/ViewChecks.h"
@@ -368,6 +371,83 @@ private Q_SLOTS:
         QTest::keyClick(dialog->fromField(), Qt::Key_Escape);
         QVERIFY(!view.openForm() || !view.openForm()->isOpen());
         QCOMPARE(fixture.pdfs.size(), 1);
+    }
+
+    // The register of issued documents, newest first: a statement printed goes in it at once; it is
+    // searched with accents ignored, and a document opens again in the preview with its first lines.
+    void issuedDocumentsListedAndOpenedAgain() {
+        AppFixture fixture; // today: 2 May 2024
+        const auto invoice = [&fixture](const QString &id, const QString &guest, const QDateTime &issuedAt) {
+            const QJsonObject record{
+                {"id", id},
+                {"guestName", guest},
+                {"issuedAt", issuedAt.toUTC().toString(Qt::ISODateWithMs)},
+                {"subtotal", 100000},
+                {"taxRate", 20},
+                {"taxAmount", 20000},
+                {"totalPrice", 120000},
+                {"lines", QJsonArray{QJsonObject{
+                              {"kind", "Hébergement"}, {"description", "Chambre 101"}, {"amount", 100000}}}}};
+            const InvoiceDocument document = InvoiceDocument::fromJson(record);
+            const QJsonObject &settings = fixture.collections->settings();
+            const IssuedDocument issued =
+                issuedInvoice(composeInvoice(invoiceKind::clientBill, document, settings, issuedAt, "a4"),
+                              document, settings, issuedAt);
+            QVERIFY(fixture.collections->apply(issuedDocumentChange(*fixture.collections, issued)));
+        };
+        invoice("f1", "Hélène Rabé", QDateTime(QDate(2024, 4, 30), QTime(18, 0)));
+        invoice("f2", "Rasoa", QDateTime(QDate(2024, 5, 2), QTime(9, 15)));
+
+        AccountingView view(*fixture.services, fixture.host.get());
+        view.show();
+        QAbstractItemModelTester tester(view.issuedModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModel *model = view.issuedTable()->view()->model();
+        const auto row = [model](int at) {
+            QStringList cells;
+            for (int column = 0; column < IssuedDocumentsModel::ActionsColumn; ++column)
+                cells << model->index(at, column).data().toString();
+            return cells.join(" | ");
+        };
+        QStringList headers;
+        for (int column = 0; column < IssuedDocumentsModel::ActionsColumn; ++column)
+            headers << model->headerData(column, Qt::Horizontal).toString();
+        QCOMPARE(headers.join(" | "), "Type | Numéro | Date | Client / employé | Montant");
+        QCOMPARE(view.issuedTable()->countLabel()->text(), "2 documents émis");
+        QCOMPARE(row(0), "Facture | F2 | 02/05/2024 09:15 | Rasoa | 120.000 Ar");
+        QCOMPARE(row(1), "Facture | F1 | 30/04/2024 18:00 | Hélène Rabé | 120.000 Ar");
+        QCOMPARE(model->index(0, IssuedDocumentsModel::ActionsColumn).data(Qt::AccessibleTextRole),
+                 QVariant("Aperçu"));
+
+        view.statementA4Button()->click();
+        view.statementPeriodDialog()->thisMonthButton()->click();
+        view.statementPeriodDialog()->printButton()->click();
+        QCOMPARE(fixture.pdfs.size(), 1);
+        QCOMPARE(row(0), "État financier | — | 02/05/2024 10:00 | du 01/05/2024 au 31/05/2024 | 0 Ar");
+
+        view.issuedFilter()->setFilter({"HELENE", {}});
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(view.issuedFilter()->resultLabel()->text(), "1 résultat");
+        view.issuedFilter()->pickQuick(Period::Quick::ThisMonth);
+        QCOMPARE(model->rowCount(), 0);
+        view.issuedFilter()->reset();
+        QCOMPARE(model->rowCount(), 3);
+
+        // Enter on a row opens it in the preview, its lines as first printed; a statement is
+        // composed again from its period.
+        const RecordList &stored = fixture.list(CollectionId::IssuedDocuments);
+        const std::optional<IssuedDocument> first = issuedDocumentAt(*fixture.collections, 0);
+        view.issuedTable()->view()->setFocus();
+        view.issuedTable()->view()->setCurrentIndex(model->index(2, IssuedDocumentsModel::KindColumn));
+        QTest::keyClick(view.issuedTable()->view(), Qt::Key_Return);
+        QCOMPARE(fixture.pdfs.size(), 2);
+        QCOMPARE(fixture.pdfs.last().name, first->fileName);
+        QCOMPARE(fixture.pdfs.last().lines, first->lines);
+        view.issuedTable()->rowActions()->trigger(model->index(0, IssuedDocumentsModel::ActionsColumn), 0);
+        QCOMPARE(fixture.pdfs.size(), 3);
+        QCOMPARE(fixture.pdfs.last().lines, fixture.pdfs.first().lines);
+        QCOMPARE(stored.size(), 3);
+        QVERIFY(fixture.dialogs.alerts.isEmpty());
     }
 };
 

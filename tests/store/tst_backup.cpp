@@ -1,5 +1,7 @@
+#include "domain/Clock.h"
 #include "store/Accounts.h"
 #include "store/Backup.h"
+#include "store/Collections.h"
 #include "store/RecordStore.h"
 #include "widgets/LogoLine.h"
 
@@ -15,6 +17,7 @@
 #include <algorithm>
 
 using namespace orvalia::store;
+using namespace orvalia::domain;
 using namespace orvalia::widgets;
 
 class TestBackup : public QObject {
@@ -107,6 +110,32 @@ private Q_SLOTS:
         QVERIFY(m_store->write(QStringLiteral("hotel_guests"), QStringLiteral("[]")));
         QVERIFY(restoreBackup(*m_store, backup));
         QCOMPARE(m_store->read("hotel_guests"), text);
+    }
+
+    // The register of issued documents goes in the backup; a backup of an older version, which has
+    // no register, restores as an empty one (its documents belonged to the data it replaces).
+    void issuedDocumentsGoWithTheBackup() {
+        const QString registered =
+            QStringLiteral("[{\"id\":\"doc-1\",\"kind\":\"invoice\",\"lines\":[\"N° A1\"]}]");
+        QVERIFY(m_store->write(QStringLiteral("hotel_issued_documents"), registered));
+        const QByteArray withRegister = buildBackup(*m_store);
+        QVERIFY(withRegister.contains("\"hotel_issued_documents\": \"[{"));
+
+        const QByteArray older = "{\"hotel_rooms\": \"[]\", \"hotel_guests\": \"[{\\\"id\\\":\\\"g1\\\"}]\"}";
+        QVERIFY(restoreBackup(*m_store, older));
+        QVERIFY(!m_store->read("hotel_issued_documents"));
+        QCOMPARE(m_store->read("hotel_guests"), QStringLiteral("[{\"id\":\"g1\"}]"));
+        {
+            const FixedClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 5), Qt::UTC));
+            Collections collections(*m_store, clock);
+            collections.openAll();
+            QVERIFY(collections.list(CollectionId::IssuedDocuments).isEmpty());
+            QCOMPARE(collections.list(CollectionId::Guests).size(), 1);
+        }
+
+        QVERIFY(restoreBackup(*m_store, withRegister));
+        QCOMPARE(m_store->read("hotel_issued_documents"), registered);
+        QVERIFY(m_store->readValue("hotel_issued_documents")->isList);
     }
 
     void restoreTellsHowFarItHasCome() {

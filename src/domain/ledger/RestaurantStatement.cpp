@@ -6,6 +6,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <limits>
 
 namespace orvalia::domain {
 
@@ -56,7 +57,7 @@ QString periodText(const StatementPeriod &period) {
 RestaurantStatement composeRestaurantStatement(std::shared_ptr<const Ledger> ledger,
                                                const QString &establishmentName, const QString &currency,
                                                const QDateTime &now, const QString &pageFormat,
-                                               const StatementPeriod &period) {
+                                               const StatementPeriod &period, const QDateTime &enteredBy) {
     RestaurantStatement statement;
     statement.pageFormat = pageFormat.trimmed().toLower() == QLatin1StringView("a5") ? QStringLiteral("a5")
                                                                                      : QStringLiteral("a4");
@@ -70,6 +71,8 @@ RestaurantStatement composeRestaurantStatement(std::shared_ptr<const Ledger> led
         const qint64 high = localMidnight(period.to.addDays(2));
         const qint64 surelyFrom = localMidnight(period.from.addDays(1));
         const qint64 surelyBefore = localMidnight(period.to);
+        const qint64 enteredUntil =
+            enteredBy.isValid() ? enteredBy.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
         qsizetype first = 0;
         qsizetype last = ledger->size();
         while (first < last) {
@@ -83,7 +86,7 @@ RestaurantStatement composeRestaurantStatement(std::shared_ptr<const Ledger> led
             const Ledger::Entry &entry = ledger->entry(i);
             if (entry.instant < low)
                 break;
-            if (!entry.restaurant)
+            if (!entry.restaurant || entry.instant > enteredUntil)
                 continue;
             if (entry.instant < surelyFrom || entry.instant >= surelyBefore) {
                 const QDate day = entryDay(*ledger, i);

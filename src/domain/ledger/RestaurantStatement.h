@@ -54,11 +54,10 @@ public:
     QStringList lines() const;
 
 private:
-    friend RestaurantStatement composeRestaurantStatement(std::shared_ptr<const Ledger> ledger,
-                                                          const QString &establishmentName,
-                                                          const QString &currency, const QDateTime &now,
-                                                          const QString &pageFormat,
-                                                          const StatementPeriod &period);
+    friend RestaurantStatement
+    composeRestaurantStatement(std::shared_ptr<const Ledger> ledger, const QString &establishmentName,
+                               const QString &currency, const QDateTime &now, const QString &pageFormat,
+                               const StatementPeriod &period, const QDateTime &enteredBy);
 
     std::shared_ptr<const Ledger> m_ledger; // kept while the lines may be asked for
     std::vector<qint32> m_positions;        // the entries detailed, in ledger order
@@ -68,10 +67,12 @@ private:
 
 // `pageFormat` is "a4" or "a5"; `now` gives the moment printed (local) and the day of the file
 // name (UTC). The period is expected valid (see statementPeriodRefusal); an invalid one holds no
-// entry.
+// entry. With `enteredBy`, the entries dated after that moment are left out: a statement composed
+// again as it was printed then, the sales of the rest of its period being written since.
 RestaurantStatement composeRestaurantStatement(std::shared_ptr<const Ledger> ledger,
                                                const QString &establishmentName, const QString &currency,
                                                const QDateTime &now, const QString &pageFormat,
-                                               const StatementPeriod &period);
+                                               const StatementPeriod &period,
+                                               const QDateTime &enteredBy = {});
 
 } // namespace orvalia::domain

@@ -56,15 +56,10 @@ bool hasOrderInvoice(const QJsonObject &order) {
     return textField(order, QLatin1StringView("status")) == orderStatus::paid && invoiceDate(order).isValid();
 }
 
-std::optional<ComposedInvoice> paidOrderInvoice(const Records &records, const QString &orderId,
-                                                const LogoLineMaker &makeLogo) {
-    const qsizetype position = orderPosition(records, orderId);
-    if (position < 0)
-        return std::nullopt;
-    const QJsonObject order = records.list(CollectionId::Orders).at(position).toObject();
-    if (!hasOrderInvoice(order))
-        return std::nullopt;
+namespace {
 
+// The document a paid order's invoice is composed from.
+InvoiceDocument paidOrderDocument(const Records &records, const QJsonObject &order) {
     QJsonObject document = order;
     const QString roomId = textField(order, QLatin1StringView("roomId"));
     if (!roomId.isEmpty()) {
@@ -86,9 +81,31 @@ std::optional<ComposedInvoice> paidOrderInvoice(const Records &records, const QS
     document.insert(QStringLiteral("taxRate"), figures.rate);
     document.insert(QStringLiteral("taxAmount"), figures.tax);
     document.insert(QStringLiteral("totalPrice"), figures.total);
+    return InvoiceDocument::fromJson(document);
+}
 
-    return composeInvoice(invoiceKind::order, InvoiceDocument::fromJson(document), records.settings(),
+} // namespace
+
+std::optional<ComposedInvoice> paidOrderInvoice(const Records &records, const QString &orderId,
+                                                const LogoLineMaker &makeLogo) {
+    const qsizetype position = orderPosition(records, orderId);
+    if (position < 0)
+        return std::nullopt;
+    const QJsonObject order = records.list(CollectionId::Orders).at(position).toObject();
+    if (!hasOrderInvoice(order))
+        return std::nullopt;
+    return composeInvoice(invoiceKind::order, paidOrderDocument(records, order), records.settings(),
                           invoiceDate(order), QStringLiteral("a4"), makeLogo);
+}
+
+std::optional<IssuedDocument> issuedOrderInvoice(const Records &records, const QJsonObject &order,
+                                                 const QDateTime &now, const LogoLineMaker &makeLogo) {
+    if (!hasOrderInvoice(order))
+        return std::nullopt;
+    const InvoiceDocument document = paidOrderDocument(records, order);
+    const ComposedInvoice invoice = composeInvoice(invoiceKind::order, document, records.settings(),
+                                                   invoiceDate(order), QStringLiteral("a4"), makeLogo);
+    return issuedInvoice(invoice, document, records.settings(), now);
 }
 
 } // namespace orvalia::domain

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/IssuedDocuments.h"
 #include "domain/frontdesk/Invoice.h"
 
 #include <QJsonObject>
@@ -35,5 +36,9 @@ bool hasOrderInvoice(const QJsonObject &order);
 // the order has no invoice (see hasOrderInvoice).
 std::optional<ComposedInvoice> paidOrderInvoice(const Records &records, const QString &orderId,
                                                 const LogoLineMaker &makeLogo = {});
+// The register's record of that invoice issued at `now`, for the order as given (the order a
+// cash-in is about to store, or one of the history).
+std::optional<IssuedDocument> issuedOrderInvoice(const Records &records, const QJsonObject &order,
+                                                 const QDateTime &now, const LogoLineMaker &makeLogo = {});
 
 } // namespace orvalia::domain

@@ -535,11 +535,11 @@ CashIn cashInOrder(const Records &records, const QString &orderId, const CashInF
                    const Clock &clock, IdSource &ids) {
     const qsizetype position = orderPosition(records, orderId);
     if (position < 0)
-        return {Decision::ignored(), {}};
+        return {Decision::ignored(), {}, {}};
     const CashInForm typed{form.name.trimmed(), form.phone.trimmed(), form.idCard.trimmed(),
                            form.address.trimmed()};
     if (withInvoice && typed.name.isEmpty())
-        return {Decision::refused(orderMessages::nameRequired), {}};
+        return {Decision::refused(orderMessages::nameRequired), {}, {}};
 
     QJsonObject order = records.list(CollectionId::Orders).at(position).toObject();
     const auto [subtotal, rate, tax, total] = cashInFigures(records, order);
@@ -586,7 +586,7 @@ CashIn cashInOrder(const Records &records, const QString &orderId, const CashInF
         invoice.insert(QStringLiteral("taxAmount"), tax);
         invoice.insert(QStringLiteral("totalPrice"), total);
     }
-    return {Decision::accepted(change), invoice};
+    return {Decision::accepted(change), invoice, order};
 }
 
 // --- The history ---

@@ -187,6 +187,7 @@ CashInForm cashInPrefill(const Records &records, const QJsonObject &order);
 struct CashIn {
     Decision decision;
     QJsonObject invoice; // the document to print, when an invoice was asked for
+    QJsonObject order;   // the order as the change stores it
 };
 // Settles an order at the restaurant: "Payé", the customer fields, and one revenue transaction
 // with the tax unless one already refers to the order.
