@@ -1,0 +1,150 @@
+// Several desks on one server: an action written through the gateway on the desk's own file and on
+// the shared server side by side, and the time a change takes to be seen at another desk. Run it
+// beside a server: `scripts/with-test-server.sh build/release/bin/bench_shared` (or with
+// ORVALIA_TEST_PG_HOST, _PORT, _USER and _PASSWORD set to a server of one's own). With
+// ORVALIA_BENCH_BACKUP=FILE the establishment holds that backup's records first.
+
+#include "domain/Clock.h"
+#include "store/Backup.h"
+#include "store/Collections.h"
+#include "store/DeskSetup.h"
+#include "store/RecordStore.h"
+#include "store/SharedStore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <unistd.h>
+
+using namespace orvalia::domain;
+using namespace orvalia::store;
+
+namespace {
+
+std::optional<ServerSettings> server(const QString &database) {
+    if (!qEnvironmentVariableIsSet("ORVALIA_TEST_PG_PORT"))
+        return std::nullopt;
+    ServerSettings settings;
+    settings.host = qEnvironmentVariable("ORVALIA_TEST_PG_HOST", QStringLiteral("127.0.0.1"));
+    settings.port = qEnvironmentVariableIntValue("ORVALIA_TEST_PG_PORT");
+    settings.user = qEnvironmentVariable("ORVALIA_TEST_PG_USER");
+    settings.password = qEnvironmentVariable("ORVALIA_TEST_PG_PASSWORD");
+    settings.database = database;
+    settings.security = ServerSettings::Security::None;
+    return settings;
+}
+
+// A new database for one benchmark.
+std::optional<ServerSettings> freshDatabase() {
+    static int made = 0;
+    const std::optional<ServerSettings> admin = server(QStringLiteral("postgres"));
+    if (!admin)
+        return std::nullopt;
+    const QString name = QStringLiteral("orvalia_bench_%1_%2").arg(::getpid()).arg(++made);
+    const QByteArray conninfo = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=postgres")
+                                    .arg(admin->host)
+                                    .arg(admin->port)
+                                    .arg(admin->user, admin->password)
+                                    .toUtf8();
+    PGconn *conn = PQconnectdb(conninfo.constData());
+    const QByteArray create = "CREATE DATABASE " + name.toUtf8();
+    PGresult *result = PQexec(conn, create.constData());
+    const bool made_ = PQresultStatus(result) == PGRES_COMMAND_OK;
+    PQclear(result);
+    PQfinish(conn);
+    return made_ ? server(name) : std::nullopt;
+}
+
+// The establishment's records: the backup given, or none.
+void fill(RecordStore &store) {
+    const QString path = qEnvironmentVariable("ORVALIA_BENCH_BACKUP");
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        restoreBackup(store, file.readAll());
+}
+
+QJsonObject guest(int n) {
+    return {{QStringLiteral("id"), QStringLiteral("bench-%1").arg(n)},
+            {QStringLiteral("name"), QStringLiteral("Rakoto %1").arg(n)}};
+}
+
+// One action, decided and written through the gateway: a guest saved.
+void runAction(benchmark::State &state, RecordStore &store) {
+    FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(12, 0)));
+    Collections collections(store, clock);
+    collections.openAll();
+    collections.list(CollectionId::Guests);
+    int n = 0;
+    for (auto _ : state) {
+        const Decision decision = collections.decideAndApply(
+            [&] { return Decision::accepted(Change().insert(CollectionId::Guests, guest(++n))); });
+        benchmark::DoNotOptimize(decision.outcome);
+    }
+}
+
+void actionOnThisDesk(benchmark::State &state) {
+    QTemporaryDir dir;
+    std::unique_ptr<RecordStore> store =
+        RecordStore::open(dir.filePath(QStringLiteral("desk.sqlite3")), nullptr);
+    fill(*store);
+    runAction(state, *store);
+}
+BENCHMARK(actionOnThisDesk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void actionOnTheSharedServer(benchmark::State &state) {
+    const std::optional<ServerSettings> settings = freshDatabase();
+    std::unique_ptr<SharedStore> store = settings ? SharedStore::open(*settings, nullptr) : nullptr;
+    if (!store) {
+        state.SkipWithError("no server (run beside scripts/with-test-server.sh)");
+        return;
+    }
+    fill(*store);
+    runAction(state, *store);
+}
+BENCHMARK(actionOnTheSharedServer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// From the write at one desk to the change in the other desk's collections, told by the server.
+void changeSeenAtTheOtherDesk(benchmark::State &state) {
+    const std::optional<ServerSettings> settings = freshDatabase();
+    std::unique_ptr<SharedStore> first = settings ? SharedStore::open(*settings, nullptr) : nullptr;
+    std::unique_ptr<SharedStore> second = settings ? SharedStore::open(*settings, nullptr) : nullptr;
+    if (!first || !second) {
+        state.SkipWithError("no server (run beside scripts/with-test-server.sh)");
+        return;
+    }
+    FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(12, 0)));
+    Collections reception(*first, clock);
+    Collections till(*second, clock);
+    reception.openAll();
+    till.openAll();
+    till.list(CollectionId::Guests);
+    int n = 0;
+    for (auto _ : state) {
+        QElapsedTimer waited;
+        waited.start();
+        reception.apply(Change().insert(CollectionId::Guests, guest(++n)));
+        const QString id = QStringLiteral("bench-%1").arg(n);
+        while (till.list(CollectionId::Guests).indexOfId(id) < 0 && waited.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        state.SetIterationTime(double(waited.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(changeSeenAtTheOtherDesk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
