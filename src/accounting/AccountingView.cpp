@@ -168,7 +168,6 @@ AccountingView::AccountingView(AppServices &services, QWidget *parent)
     m_issuedTable->view()->setAccessibleName(QStringLiteral("Documents émis"));
     m_issuedTable->setMinimumHeight(320);
     auto *issuedCard = new Card(QStringLiteral("Documents émis"));
-    issuedCard->setObjectName(QStringLiteral("issuedDocuments"));
     auto *issuedNote =
         new QLabel(QStringLiteral("Chaque facture, ticket de caisse, bulletin de paie et état financier "
                                   "émis, tel qu’il a été imprimé la première fois."));
