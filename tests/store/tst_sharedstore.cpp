@@ -370,6 +370,35 @@ private Q_SLOTS:
         }
     }
 
+    // A restore at one desk replaces the records of every desk: the others read them again.
+    void aRestoreReachesEveryDesk() {
+        const std::optional<ServerSettings> server = sharedDatabase();
+        if (!server)
+            QSKIP("no test server (run through scripts/with-test-server.sh)");
+        QString error;
+        Desk office(SharedStore::open(*server, &error));
+        Desk till(SharedStore::open(*server, &error));
+        QVERIFY2(office.store && till.store, qPrintable(error));
+        QVERIFY(
+            office.collections->apply(Change().insert(CollectionId::Guests, record(QStringLiteral("kept")))));
+        const QByteArray backup = office.collections->backup();
+        QVERIFY(office.collections->apply(
+            Change().insert(CollectionId::Guests, record(QStringLiteral("later")))));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            till.collections->list(CollectionId::Guests).indexOfId(QStringLiteral("later")) >= 0, 1000);
+
+        QVERIFY(office.collections->restore(backup));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            till.collections->list(CollectionId::Guests).indexOfId(QStringLiteral("later")) < 0, 1000);
+        QVERIFY(till.collections->list(CollectionId::Guests).indexOfId(QStringLiteral("kept")) >= 0);
+        // The till goes on writing on the restored records.
+        QVERIFY(
+            till.collections->apply(Change().insert(CollectionId::Guests, record(QStringLiteral("after")))));
+        office.collections->openAll();
+        QCOMPARE(QJsonDocument(office.collections->list(CollectionId::Guests).toArray()).toJson(),
+                 QJsonDocument(till.collections->list(CollectionId::Guests).toArray()).toJson());
+    }
+
     // The server stopped during work: the action is refused, nothing is half-written and the
     // collections stay as they were; once it is back, the desk writes again and catches up.
     void theServerLostAndBack() {
