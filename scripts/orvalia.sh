@@ -14,9 +14,11 @@ packages=(
     qt6-base-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins qt6-translations-l10n qt6-pdf-dev
     libsqlite3-dev libsodium-dev libxlsxwriter-dev libpq-dev
     libbenchmark-dev
-    qpdf poppler-utils postgresql
+    qpdf poppler-utils
     fonts-dejavu-core
 )
+# The tests also start a throwaway PostgreSQL server of their own; running Orvalia needs none.
+[ "$mode" = test ] && packages+=(postgresql)
 
 missing_packages() {
     local p
