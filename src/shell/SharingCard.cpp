@@ -158,17 +158,31 @@ std::unique_ptr<RecordStore> SharingCard::openServer(const ServerSettings &serve
     return SharedStore::open(server, error, options);
 }
 
-void SharingCard::testConnection() {
-    const std::optional<ServerSettings> server = checkedForm();
-    if (!server)
-        return;
+std::unique_ptr<RecordStore> SharingCard::reachServer(const ServerSettings &server) {
     QString error;
-    if (!openServer(*server, &error)) {
+    std::unique_ptr<RecordStore> store = openServer(server, &error);
+    if (!store) {
         error[0] = error.at(0).toUpper();
         m_env.dialogs.showAlert(error);
-        return;
     }
-    m_env.dialogs.showAlert(QStringLiteral("Connexion réussie au serveur %1.").arg(server->description()));
+    return store;
+}
+
+DeskSetup SharingCard::sharedDeskOn(const ServerSettings &server) const {
+    DeskSetup desk = m_env.desk;
+    desk.shared = true;
+    desk.server = server;
+    desk.server.password.clear();
+    if (desk.deskId.isEmpty())
+        desk.deskId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return desk;
+}
+
+void SharingCard::testConnection() {
+    const std::optional<ServerSettings> server = checkedForm();
+    if (server && reachServer(*server))
+        m_env.dialogs.showAlert(
+            QStringLiteral("Connexion réussie au serveur %1.").arg(server->description()));
 }
 
 bool SharingCard::switchTo(const DeskSetup &desk, const QString &password) {
@@ -190,13 +204,9 @@ void SharingCard::transferToServer() {
     const std::optional<ServerSettings> server = checkedForm();
     if (!server)
         return;
-    QString error;
-    const std::unique_ptr<RecordStore> target = openServer(*server, &error);
-    if (!target) {
-        error[0] = error.at(0).toUpper();
-        m_env.dialogs.showAlert(error);
+    const std::unique_ptr<RecordStore> target = reachServer(*server);
+    if (!target)
         return;
-    }
     const auto *shared = dynamic_cast<const SharedStore *>(target.get());
     if (shared && shared->holdsEstablishment()) {
         if (!m_env.dialogs.askConfirm(
@@ -213,6 +223,7 @@ void SharingCard::transferToServer() {
                    QStringLiteral("Transférer"), QStringLiteral("Annuler"))) {
         return;
     }
+    QString error;
     bool copied = false;
     {
         ProgressLayer progress(m_env.progressHost ? m_env.progressHost : window(),
@@ -225,31 +236,21 @@ void SharingCard::transferToServer() {
             QStringLiteral("Le transfert a échoué ; rien n’a été modifié sur le serveur. %1").arg(error));
         return;
     }
-    DeskSetup desk = m_env.desk;
-    desk.shared = true;
-    desk.server = *server;
-    desk.server.password.clear();
-    if (desk.deskId.isEmpty())
-        desk.deskId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_env.dialogs.showAlertAndWait(
         QStringLiteral(
             "Les données ont été transférées vers le serveur %1. Orvalia va redémarrer sur la base "
             "partagée.")
             .arg(server->description()));
-    switchTo(desk, server->password);
+    switchTo(sharedDeskOn(*server), server->password);
 }
 
 void SharingCard::joinEstablishment() {
     const std::optional<ServerSettings> server = checkedForm();
     if (!server)
         return;
-    QString error;
-    const std::unique_ptr<RecordStore> target = openServer(*server, &error);
-    if (!target) {
-        error[0] = error.at(0).toUpper();
-        m_env.dialogs.showAlert(error);
+    const std::unique_ptr<RecordStore> target = reachServer(*server);
+    if (!target)
         return;
-    }
     const auto *shared = dynamic_cast<const SharedStore *>(target.get());
     if (shared && !shared->holdsEstablishment()) {
         m_env.dialogs.showAlert(
@@ -266,13 +267,7 @@ void SharingCard::joinEstablishment() {
                 .arg(server->description()),
             QStringLiteral("Rejoindre"), QStringLiteral("Annuler")))
         return;
-    DeskSetup desk = m_env.desk;
-    desk.shared = true;
-    desk.server = *server;
-    desk.server.password.clear();
-    if (desk.deskId.isEmpty())
-        desk.deskId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    switchTo(desk, server->password);
+    switchTo(sharedDeskOn(*server), server->password);
 }
 
 void SharingCard::workAlone() {

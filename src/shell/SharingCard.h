@@ -51,6 +51,10 @@ private:
     // The form, checked: nothing (and the user told) when a field is missing.
     std::optional<store::ServerSettings> checkedForm();
     std::unique_ptr<store::RecordStore> openServer(const store::ServerSettings &server, QString *error) const;
+    // The store on the server, or nothing with the reason told to the user.
+    std::unique_ptr<store::RecordStore> reachServer(const store::ServerSettings &server);
+    // This desk's setup once it works on that server (the password kept apart).
+    store::DeskSetup sharedDeskOn(const store::ServerSettings &server) const;
     // Keeps the setup and the password, then starts the program again on the chosen store.
     bool switchTo(const store::DeskSetup &desk, const QString &password);
 
