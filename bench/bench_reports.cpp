@@ -27,7 +27,6 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <numeric>
 
 using namespace orvalia::bench;
 using namespace orvalia::domain;
@@ -135,14 +134,12 @@ void BM_LedgerXlsx(benchmark::State &state) {
 BENCHMARK(BM_LedgerXlsx)->Unit(benchmark::kMillisecond);
 
 // The ledger's list as "Exporter CSV" / "Exporter Excel" write it: the positions its filter keeps
-// (here every entry), read through them, written to a file.
+// (here every entry), written to a file.
 void ledgerListExport(benchmark::State &state, orvalia::exports::ListFormat format) {
     if (!loaded(state))
         return;
     const std::shared_ptr<const Ledger> ledger = wholeLedger();
-    std::vector<qsizetype> positions(static_cast<std::size_t>(ledger->size()));
-    std::iota(positions.begin(), positions.end(), qsizetype(0));
-    const LedgerTable table(ledger, std::move(positions));
+    const LedgerTable table(ledger, LedgerPositions::every(ledger->size()));
     const QString path = QDir::temp().filePath(QStringLiteral("bench_reports_ledger_list.") +
                                                orvalia::exports::formatExtension(format));
     const QString title = orvalia::exports::listTitle(QStringLiteral("Grand livre"), {});

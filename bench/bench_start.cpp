@@ -175,6 +175,38 @@ BENCHMARK(switchToView)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+// Memory while a user goes through every view once after the start, the long lists read: the
+// resident size at rest before the first view, and the peak on the way (each view built, laid
+// out and painted at 1080 × 700). With years of data the peak must stay within twice their
+// JSON size.
+void goThroughEveryView(benchmark::State &state) {
+    const QString path = storePath(state, 0);
+    if (path.isEmpty())
+        return;
+    for (auto _ : state) {
+        QString error;
+        auto store = RecordStore::open(path, &error);
+        SequentialIdSource ids;
+        MainWindow window(buildApplicationContext(), *store, benchClock, ids, FirstRunConfig{});
+        window.resize(1080, 700);
+        window.show();
+        QCoreApplication::processEvents();
+        window.shell().collections().finishLoading();
+        QCoreApplication::processEvents();
+        state.counters["rest_MB"] = statusMegabytes("VmRSS");
+        resetPeak();
+        for (const QString &view : viewIds) {
+            window.shell().showView(view);
+            QCoreApplication::processEvents();
+            window.repaint();
+        }
+        state.counters["peak_MB"] = statusMegabytes("VmHWM");
+        state.counters["after_MB"] = statusMegabytes("VmRSS");
+    }
+    state.SetLabel(state.range(0) == 0 ? "empty store" : "years of data");
+}
+BENCHMARK(goThroughEveryView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // A screen reader asks for the object of every event; the platform's bridge does so over its bus.
 // This handler does the same in the process, so that what the widgets do for accessibility (their
 // events, the tables' interfaces) is counted, without the bus.

@@ -44,13 +44,6 @@ namespace {
 
 const FixedClock benchClock(QDateTime(QDate(2026, 12, 15), QTime(9, 0), Qt::UTC));
 
-// Starts a new peak from the present resident size.
-void resetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 struct TenYears {
     QTemporaryDir dir;
     std::unique_ptr<RecordStore> store;

@@ -38,6 +38,13 @@ inline double statusMegabytes(const char *field) {
     return 0;
 }
 
+// Starts a new peak ("VmHWM") from the present resident size.
+inline void resetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 // The largest resident set of the whole run so far, in megabytes.
 inline double peakMegabytes() {
     rusage usage{};

@@ -6,8 +6,6 @@
 
 #include <QColor>
 
-#include <numeric>
-
 using namespace orvalia::widgets;
 using namespace orvalia::domain;
 
@@ -20,12 +18,11 @@ void LedgerModel::setLedger(std::shared_ptr<const Ledger> ledger, const QString 
     beginResetModel();
     m_ledger = std::move(ledger);
     m_currency = currency;
-    m_rows.resize(m_ledger ? static_cast<std::size_t>(m_ledger->size()) : 0);
-    std::iota(m_rows.begin(), m_rows.end(), qsizetype(0));
+    m_rows = LedgerPositions::every(m_ledger ? m_ledger->size() : 0);
     endResetModel();
 }
 
-void LedgerModel::setRows(std::vector<qsizetype> rows) {
+void LedgerModel::setRows(LedgerPositions rows) {
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
@@ -34,7 +31,7 @@ void LedgerModel::setRows(std::vector<qsizetype> rows) {
 LedgerRow LedgerModel::entryRow(int row) const {
     if (!m_ledger || row < 0 || row >= rowCount())
         return {};
-    return m_ledger->row(m_rows[static_cast<std::size_t>(row)]);
+    return m_ledger->row(m_rows.at(row));
 }
 
 int LedgerModel::rowCount(const QModelIndex &parent) const {
@@ -48,7 +45,7 @@ int LedgerModel::columnCount(const QModelIndex &parent) const {
 QVariant LedgerModel::data(const QModelIndex &index, int role) const {
     if (!m_ledger || !index.isValid() || index.row() >= rowCount())
         return {};
-    const qsizetype position = m_rows[static_cast<std::size_t>(index.row())];
+    const qsizetype position = m_rows.at(index.row());
     if (position >= m_ledger->size())
         return {};
     const Ledger::Entry &entry = m_ledger->entry(position);

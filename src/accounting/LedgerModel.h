@@ -1,11 +1,10 @@
 #pragma once
 
-#include "domain/ledger/Ledger.h"
+#include "domain/ledger/LedgerList.h"
 
 #include <QAbstractTableModel>
 
 #include <memory>
-#include <vector>
 
 namespace orvalia::accounting {
 
@@ -23,9 +22,9 @@ public:
     // Every entry of the ledger is shown until rows are chosen.
     void setLedger(std::shared_ptr<const domain::Ledger> ledger, const QString &currency);
     // The positions in the ledger of the rows shown, in order.
-    void setRows(std::vector<qsizetype> rows);
+    void setRows(domain::LedgerPositions rows);
     const domain::Ledger *ledger() const { return m_ledger.get(); }
-    const std::vector<qsizetype> &rows() const { return m_rows; }
+    const domain::LedgerPositions &rows() const { return m_rows; }
     // The ledger's row shown at a row of the table.
     domain::LedgerRow entryRow(int row) const;
 
@@ -36,7 +35,7 @@ public:
 
 private:
     std::shared_ptr<const domain::Ledger> m_ledger;
-    std::vector<qsizetype> m_rows;
+    domain::LedgerPositions m_rows;
     QString m_currency;
 };
 

@@ -127,8 +127,8 @@ RecordSet office() {
 
 QStringList ledgerIds(const Ledger &ledger, const LedgerSelection &selection) {
     QStringList ids;
-    for (const qsizetype row : selection.rows)
-        ids << ledger.row(row).id;
+    for (qsizetype row = 0; row < selection.rows.size(); ++row)
+        ids << ledger.row(selection.rows.at(row)).id;
     return ids;
 }
 

@@ -543,9 +543,16 @@ Ledger buildLedger(const Records &records, const Ledger *previous) {
 
     // Newest first; dates that cannot be read go last; among equal dates stored transactions
     // come before derived entries.
-    ledger.m_entries.resize(stored.entries.size() + ledger.m_derived.size());
-    std::merge(stored.entries.begin(), stored.entries.end(), ledger.m_derived.begin(), ledger.m_derived.end(),
-               ledger.m_entries.begin(), newerFirst);
+    if (ledger.m_derived.empty()) {
+        ledger.m_entries =
+            std::shared_ptr<const std::vector<Ledger::Entry>>(ledger.m_stored, &stored.entries);
+    } else {
+        auto entries =
+            std::make_shared<std::vector<Ledger::Entry>>(stored.entries.size() + ledger.m_derived.size());
+        std::merge(stored.entries.begin(), stored.entries.end(), ledger.m_derived.begin(),
+                   ledger.m_derived.end(), entries->begin(), newerFirst);
+        ledger.m_entries = std::move(entries);
+    }
     return ledger;
 }
 

@@ -61,9 +61,9 @@ public:
         bool lodging = false; // category "Hebergement"
     };
 
-    qsizetype size() const { return static_cast<qsizetype>(m_entries.size()); }
-    bool isEmpty() const { return m_entries.empty(); }
-    const Entry &entry(qsizetype position) const { return m_entries[static_cast<std::size_t>(position)]; }
+    qsizetype size() const { return m_entries ? static_cast<qsizetype>(m_entries->size()) : 0; }
+    bool isEmpty() const { return size() == 0; }
+    const Entry &entry(qsizetype position) const { return (*m_entries)[static_cast<std::size_t>(position)]; }
     LedgerRow row(qsizetype position) const;
     const LedgerFigures &figures() const { return m_figures; }
 
@@ -79,7 +79,9 @@ private:
     RecordList m_transactions;
     RecordList m_bookings;
     RecordList m_orders;
-    std::vector<Entry> m_entries;
+    // The stored transactions' own entries while no derived entry comes among them, so that a
+    // ledger of years is not held twice.
+    std::shared_ptr<const std::vector<Entry>> m_entries;
     LedgerFigures m_figures;
 };
 

@@ -6,8 +6,6 @@
 
 #include <QJsonObject>
 
-#include <numeric>
-
 namespace orvalia::domain {
 
 SearchKeys::Source LedgerSearch::source(const StoredFields &transaction) {
@@ -58,8 +56,7 @@ void count(LedgerFigures &figures, const Ledger::Entry &entry) {
 LedgerSelection filterLedger(const Ledger &ledger, const Records &records, const ListFilter &filter) {
     LedgerSelection selection;
     if (filter.isEmpty()) {
-        selection.rows.resize(static_cast<std::size_t>(ledger.size()));
-        std::iota(selection.rows.begin(), selection.rows.end(), qsizetype(0));
+        selection.rows = LedgerPositions::every(ledger.size());
         selection.figures = ledger.figures();
         return selection;
     }
@@ -85,7 +82,7 @@ LedgerSelection filterLedger(const Ledger &ledger, const Records &records, const
                                     words))
                 continue;
         }
-        selection.rows.push_back(i);
+        selection.rows.add(i);
         count(selection.figures, entry);
     }
     return selection;

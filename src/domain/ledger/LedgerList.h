@@ -22,9 +22,31 @@ struct LedgerSearch {
 };
 std::shared_ptr<const LedgerSearch> ledgerSearch(const Records &records);
 
-// The ledger's rows a filter keeps (positions in the ledger, newest first) and their totals.
+// Positions in a ledger, in the order they are shown: every entry (nothing kept apart, however
+// long the ledger), or the ones a filter kept.
+class LedgerPositions {
+public:
+    LedgerPositions() = default;
+    static LedgerPositions every(qsizetype count) {
+        LedgerPositions positions;
+        positions.m_every = count;
+        return positions;
+    }
+    void add(qsizetype position) { m_kept.push_back(static_cast<qint32>(position)); }
+
+    qsizetype size() const { return m_every >= 0 ? m_every : static_cast<qsizetype>(m_kept.size()); }
+    qsizetype at(qsizetype index) const {
+        return m_every >= 0 ? index : m_kept[static_cast<std::size_t>(index)];
+    }
+
+private:
+    qsizetype m_every = -1;
+    std::vector<qint32> m_kept; // a ledger's positions are those of its collections, within qint32
+};
+
+// The ledger's rows a filter keeps (newest first) and their totals.
 struct LedgerSelection {
-    std::vector<qsizetype> rows;
+    LedgerPositions rows;
     LedgerFigures figures;
 };
 // `records` are those the ledger was built from; their search keys are read only for a filter

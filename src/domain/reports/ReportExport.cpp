@@ -250,12 +250,12 @@ QStringList reportDocumentLines(const Report &report, const QJsonObject &setting
 // --- The ledger as a table ---
 
 LedgerTable::LedgerTable(std::shared_ptr<const Ledger> ledger)
-    : m_ledger(std::move(ledger)) {}
-
-LedgerTable::LedgerTable(std::shared_ptr<const Ledger> ledger, std::vector<qsizetype> positions)
     : m_ledger(std::move(ledger))
-    , m_positions(std::move(positions))
-    , m_every(false) {}
+    , m_positions(LedgerPositions::every(m_ledger->size())) {}
+
+LedgerTable::LedgerTable(std::shared_ptr<const Ledger> ledger, LedgerPositions positions)
+    : m_ledger(std::move(ledger))
+    , m_positions(std::move(positions)) {}
 
 QList<ReportColumn> LedgerTable::columns() const {
     return {{QStringLiteral("Date"), Kind::Date},
@@ -266,11 +266,11 @@ QList<ReportColumn> LedgerTable::columns() const {
 }
 
 qsizetype LedgerTable::rowCount() const {
-    return m_every ? m_ledger->size() : static_cast<qsizetype>(m_positions.size());
+    return m_positions.size();
 }
 
 void LedgerTable::row(qsizetype index, QList<ReportCell> &cells) const {
-    const qsizetype at = position(index);
+    const qsizetype at = m_positions.at(index);
     const LedgerRow row = m_ledger->row(at);
     const Ledger::Entry &entry = m_ledger->entry(at);
     cells.resize(5);

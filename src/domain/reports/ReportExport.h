@@ -2,6 +2,8 @@
 
 #include "Reports.h"
 
+#include "domain/ledger/LedgerList.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
@@ -48,20 +50,15 @@ QStringList reportDocumentLines(const Report &report, const QJsonObject &setting
 class LedgerTable final : public TableSource {
 public:
     explicit LedgerTable(std::shared_ptr<const Ledger> ledger);
-    LedgerTable(std::shared_ptr<const Ledger> ledger, std::vector<qsizetype> positions);
+    LedgerTable(std::shared_ptr<const Ledger> ledger, LedgerPositions positions);
     QString title() const override { return QStringLiteral("Grand livre"); }
     QList<ReportColumn> columns() const override;
     qsizetype rowCount() const override;
     void row(qsizetype index, QList<ReportCell> &cells) const override;
 
 private:
-    qsizetype position(qsizetype index) const {
-        return m_every ? index : m_positions[static_cast<std::size_t>(index)];
-    }
-
     std::shared_ptr<const Ledger> m_ledger;
-    std::vector<qsizetype> m_positions;
-    bool m_every = true;
+    LedgerPositions m_positions;
     // The local day of the last moment read, with its bounds.
     mutable QDate m_day;
     mutable qint64 m_dayStart = 0;
