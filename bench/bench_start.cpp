@@ -2,6 +2,10 @@
 // checked, the collections read, and the working screen (a user signed in, the dashboard) shown.
 //
 //   ORVALIA_BENCH_BACKUP=/tmp/ten.json bench_start
+//
+// With a screen reader's bus (at-spi2-core) and a listener on it, on an X display:
+//
+//   bench/support/with-screen-reader.sh bench_start --benchmark_filter='saveGuest|firstOpening'
 #include "domain/Clock.h"
 #include "domain/IdSource.h"
 #include "domain/frontdesk/Guest.h"
@@ -208,8 +212,9 @@ void goThroughEveryView(benchmark::State &state) {
 BENCHMARK(goThroughEveryView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A screen reader asks for the object of every event; the platform's bridge does so over its bus.
-// This handler does the same in the process, so that what the widgets do for accessibility (their
-// events, the tables' interfaces) is counted, without the bus.
+// On the offscreen platform this handler does the same in the process, so that what the widgets
+// do for accessibility (their events, the tables' interfaces) is counted, without the bus. Under
+// a real bus (see main) the platform's own bridge answers the screen reader instead.
 void readEveryEvent(QAccessibleEvent *event) {
     if (QAccessibleInterface *object = event->accessibleInterface()) {
         benchmark::DoNotOptimize(object->text(QAccessible::Name));
@@ -217,8 +222,13 @@ void readEveryEvent(QAccessibleEvent *event) {
     }
 }
 
+bool realScreenReaderBus() {
+    return QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
 void useAccessibility(bool on) {
-    QAccessible::installUpdateHandler(on ? readEveryEvent : nullptr);
+    if (!realScreenReaderBus())
+        QAccessible::installUpdateHandler(on ? readEveryEvent : nullptr);
     QAccessible::setActive(on);
 }
 
@@ -304,7 +314,10 @@ BENCHMARK(firstOpeningOfAView)
 
 int main(int argc, char **argv) {
     shareOneMemoryArena(); // as the application does
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless told otherwise: QT_QPA_PLATFORM=xcb with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    // under an AT-SPI bus measures the screen reader's cases through the real bridge.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
