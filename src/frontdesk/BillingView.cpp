@@ -551,6 +551,9 @@ void BillingView::settle() {
             .arg(m_heading->text(), formatMoney(m_bill.total, currency),
                  formatMoney(m_bill.subtotal, currency), rateText(m_bill.rate),
                  formatMoney(m_bill.tax, currency));
+    // What the question shows is what may be collected: another desk may change the bill while
+    // it is open (an order added, a stay settled), and the view then shows the bill anew.
+    const ClientBill shown = m_bill;
     if (!m_services.dialogs.askConfirm(question, QStringLiteral("Encaisser")))
         return;
     // The bill as it stands at the confirmation, settled at one instant read once: the paid
@@ -558,6 +561,10 @@ void BillingView::settle() {
     const ClientBill bill = clientBill(m_services.collections, m_guestId, m_roomId);
     if (bill.lines.isEmpty()) {
         m_services.dialogs.showAlert(billingMessages::nothingToBill);
+        return;
+    }
+    if (!chargesTheSame(bill, shown)) {
+        m_services.dialogs.showAlert(billingMessages::changedMeanwhile);
         return;
     }
     const FixedClock instant(m_services.clock.now());
@@ -569,10 +576,8 @@ void BillingView::settle() {
         const ClientBill current = clientBill(m_services.collections, m_guestId, m_roomId);
         if (current.lines.isEmpty())
             return Decision::refused(billingMessages::nothingToBill);
-        if (std::abs(current.total - bill.total) > 0.005)
-            return Decision::refused(QStringLiteral(
-                "La facture a changé sur un autre poste pendant l’encaissement. Vérifiez-la puis "
-                "encaissez de nouveau."));
+        if (!chargesTheSame(current, shown))
+            return Decision::refused(billingMessages::changedMeanwhile);
         Decision settled = settleClientBill(m_services.collections, current, instant, m_services.ids);
         if (settled.isAccepted()) {
             // The invoice goes in the register of issued documents with the settlement.

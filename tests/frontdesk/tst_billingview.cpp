@@ -128,6 +128,40 @@ private Q_SLOTS:
         QCOMPARE(view.heading()->text(), QString("Chambre 101"));
     }
 
+    // Another desk adds an order to the bill while the cashier reads the question: what was
+    // confirmed is no longer the bill, so nothing is settled; asked again, the whole bill is.
+    void billChangedWhileTheQuestionIsOpen() {
+        AppFixture fixture;
+        furnish(fixture);
+        BillingView view(*fixture.services, fixture.host.get());
+        view.show();
+        view.roomButtons().at(0)->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(view.totalLabel()->text(), QString("246.000 Ar"));
+
+        QJsonArray orders = fixture.list(CollectionId::Orders).toArray();
+        orders.append(QJsonObject{{"id", "o2"},
+                                  {"roomId", "r1"},
+                                  {"guestId", "gA"},
+                                  {"billingMode", "client-bill"},
+                                  {"status", "Ajouté facture"},
+                                  {"totalPrice", 5000},
+                                  {"items", QJsonArray{QJsonObject{{"name", "Café"}, {"quantity", 2}}}}});
+        fixture.dialogs.whileAsking = [&] { fixture.set(CollectionId::Orders, orders); };
+        fixture.dialogs.confirmAnswers = {true, true};
+        view.settleButton()->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(fixture.dialogs.alerts, QStringList{billingMessages::changedMeanwhile});
+        QCOMPARE(fixture.list(CollectionId::Transactions).size(), 0);
+        QCOMPARE(view.totalLabel()->text(), QString("252.000 Ar"));
+
+        view.settleButton()->click();
+        QCoreApplication::processEvents();
+        QVERIFY(fixture.dialogs.questions.last().contains("Total à encaisser : 252.000 Ar TTC"));
+        QCOMPARE(fixture.list(CollectionId::Transactions).size(), 3);
+        QCOMPARE(fixture.dialogs.alerts.size(), 1);
+    }
+
     // A settled bill prints again identical to the first time: same number, same date, same
     // lines and figures, whatever changed since (the clock, the guest's telephone, the tax rate).
     void settledBillPrintsAgainIdentical() {

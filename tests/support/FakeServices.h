@@ -6,7 +6,9 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace orvalia::test {
 
@@ -23,6 +25,8 @@ public:
     std::deque<bool> confirmAnswers;
     // Answers to text prompts, in order; a null text cancels the prompt.
     QStringList textAnswers;
+    // What happens while a question is open (another desk's change arriving), once.
+    std::function<void()> whileAsking;
 
     void showAlert(const QString &message) override { alerts << message; }
     void showAlertAndWait(const QString &message) override {
@@ -31,6 +35,8 @@ public:
     }
     bool askConfirm(const QString &message, const QString &confirmLabel, const QString &) override {
         questions << message + QStringLiteral(" [") + confirmLabel + QLatin1Char(']');
+        if (whileAsking)
+            std::exchange(whileAsking, {})();
         if (confirmAnswers.empty())
             return false;
         const bool answer = confirmAnswers.front();

@@ -191,6 +191,18 @@ QList<QJsonObject> billableOrdersOfGuest(const Records &records, const QString &
     return result;
 }
 
+bool chargesTheSame(const ClientBill &a, const ClientBill &b) {
+    const auto same = [](double x, double y) { return std::abs(x - y) < 0.005; };
+    if (a.guestId != b.guestId || a.lines.size() != b.lines.size() || !same(a.total, b.total) ||
+        !same(a.subtotal, b.subtotal) || !same(a.tax, b.tax))
+        return false;
+    for (qsizetype i = 0; i < a.lines.size(); ++i) {
+        if (a.lines[i].id != b.lines[i].id || !same(a.lines[i].amount, b.lines[i].amount))
+            return false;
+    }
+    return true;
+}
+
 ClientBill clientBill(const Records &records, const QString &guestId, const QString &roomId) {
     ClientBill bill;
     bill.rate = settingsTaxRate(records.settings());

@@ -45,6 +45,10 @@ struct ClientBill {
     double total = 0;
 };
 
+// Whether two readings of a bill charge the same: the same lines, amounts and figures. A bill
+// confirmed by the cashier is settled only while it still charges what the question showed.
+bool chargesTheSame(const ClientBill &a, const ClientBill &b);
+
 // The guest record with this id, through the register's index; empty when there is none.
 QJsonObject guestById(const Records &records, const QString &id);
 
@@ -57,6 +61,8 @@ QJsonObject clientBillDocument(const Records &records, const ClientBill &bill, I
 namespace billingMessages {
 inline const QString nothingSelected = QStringLiteral("Sélectionnez d’abord un client ou une chambre.");
 inline const QString nothingToBill = QStringLiteral("Aucune facturation trouvée pour cette sélection.");
+inline const QString changedMeanwhile = QStringLiteral(
+    "La facture a changé sur un autre poste pendant l’encaissement. Vérifiez-la puis encaissez de nouveau.");
 } // namespace billingMessages
 
 // Settles a bill: its bookings and orders become "Payé" and each line without a transaction gets
