@@ -8,9 +8,11 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace orvalia::widgets {
 class DialogService;
+class FileDialogs;
 } // namespace orvalia::widgets
 
 namespace orvalia::shell {
@@ -23,6 +25,7 @@ struct SharingEnvironment {
     QString deskPath;
     QString passwordPath;
     widgets::DialogService &dialogs;
+    widgets::FileDialogs &files;
     QWidget *progressHost = nullptr;
     std::function<void()> restartProgram;
     // Opens a store on a server; the real one by default (tests may give another).
@@ -42,12 +45,15 @@ public:
     store::ServerSettings form() const;
     void setForm(const store::ServerSettings &server);
 
+    void chooseAuthorityCertificate();
     void testConnection();
     void transferToServer();
     void joinEstablishment();
     void workAlone();
 
 private:
+    // The authority's certificate is asked for a verified connection only.
+    void securityChosen();
     // The form, checked: nothing (and the user told) when a field is missing.
     std::optional<store::ServerSettings> checkedForm();
     std::unique_ptr<store::RecordStore> openServer(const store::ServerSettings &server, QString *error) const;
@@ -66,6 +72,8 @@ private:
     QLineEdit *m_user;
     QLineEdit *m_password;
     QComboBox *m_security;
+    QLineEdit *m_authority;
+    QPushButton *m_chooseAuthority;
 };
 
 } // namespace orvalia::shell
