@@ -129,7 +129,7 @@ SharingCard::SharingCard(SharingEnvironment environment, QWidget *parent)
 
     ServerSettings current = m_env.desk.server;
     if (m_env.desk.shared)
-        current.password = ServerPassword(m_env.passwordPath).read();
+        current.password = password(current).read();
     if (!current.host.isEmpty())
         setForm(current);
 }
@@ -236,11 +236,20 @@ void SharingCard::testConnection() {
             QStringLiteral("Connexion réussie au serveur %1.").arg(server->description()));
 }
 
-bool SharingCard::switchTo(const DeskSetup &desk, const QString &password) {
+ServerPassword SharingCard::password(const ServerSettings &server) const {
+    return {m_env.passwordPath, server, m_env.keyring ? *m_env.keyring : SystemKeyring::instance()};
+}
+
+bool SharingCard::switchTo(const DeskSetup &desk, const QString &serverPassword) {
     QString error;
-    const ServerPassword kept(m_env.passwordPath);
-    const bool saved = (desk.shared ? kept.write(password, &error) : (kept.forget(), true)) &&
+    const ServerPassword left = password(m_env.desk.server);
+    const ServerPassword kept = password(desk.server);
+    const bool saved = (desk.shared ? kept.write(serverPassword, &error) : (left.forget(), true)) &&
                        desk.save(m_env.deskPath, &error);
+    // The password of a server this desk leaves for another goes; the file, if any, was rewritten.
+    if (saved && desk.shared && m_env.desk.shared &&
+        ServerPassword::keyringKey(m_env.desk.server) != ServerPassword::keyringKey(desk.server))
+        left.forgetInKeyring();
     if (!saved) {
         m_env.dialogs.showAlert(
             QStringLiteral("Impossible d’enregistrer le réglage de ce poste : %1").arg(error));

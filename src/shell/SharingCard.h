@@ -31,6 +31,8 @@ struct SharingEnvironment {
     // Opens a store on a server; the real one by default (tests may give another).
     std::function<std::unique_ptr<store::RecordStore>(const store::ServerSettings &, QString *error)>
         openServer = {};
+    // Where the server's password is kept first; the system's keyring when none is given.
+    const store::SecretPlace *keyring = nullptr;
 };
 
 // "Postes et base partagée" in "Configuration": the mode in use, the server's connection form with
@@ -63,6 +65,7 @@ private:
     store::DeskSetup sharedDeskOn(const store::ServerSettings &server) const;
     // Keeps the setup and the password, then starts the program again on the chosen store.
     bool switchTo(const store::DeskSetup &desk, const QString &password);
+    store::ServerPassword password(const store::ServerSettings &server) const;
 
     SharingEnvironment m_env;
     QLabel *m_mode;

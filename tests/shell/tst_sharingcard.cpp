@@ -21,6 +21,7 @@ using namespace orvalia::shell;
 using namespace orvalia::testing;
 using orvalia::test::FakeDialogs;
 using orvalia::test::FakeFiles;
+using orvalia::test::FakeKeyring;
 
 class TestSharingCard : public QObject {
     Q_OBJECT
@@ -172,13 +173,63 @@ private Q_SLOTS:
         }
     }
 
+    // A desk that leaves its server for another keeps only the new server's password.
+    void joiningAnotherServerForgetsTheFormerPassword() {
+        std::unique_ptr<RecordStore> store =
+            RecordStore::open(m_dir.filePath(QStringLiteral("d.sqlite3")), nullptr);
+        QVERIFY(store);
+        DeskSetup desk;
+        desk.shared = true;
+        desk.deskId = QStringLiteral("caisse");
+        desk.server.host = QStringLiteral("ancien-serveur");
+        desk.server.database = QStringLiteral("hotel");
+        desk.server.user = QStringLiteral("caisse");
+        FakeKeyring keyring;
+        keyring.held.insert(ServerPassword::keyringKey(desk.server), QStringLiteral("ancien"));
+        FakeDialogs dialogs;
+        FakeFiles files;
+        dialogs.confirmAnswers = {true};
+        bool restarted = false;
+        SharingEnvironment environment{*store,
+                                       desk,
+                                       m_dir.filePath(QStringLiteral("desk-d.json")),
+                                       m_dir.filePath(QStringLiteral("password-d")),
+                                       dialogs,
+                                       files,
+                                       nullptr,
+                                       [&] { restarted = true; },
+                                       [&](const ServerSettings &, QString *) {
+                                           return RecordStore::open(
+                                               m_dir.filePath(QStringLiteral("e.sqlite3")), nullptr);
+                                       }};
+        environment.keyring = &keyring;
+        SharingCard card(std::move(environment));
+        QCOMPARE(card.form().password, QStringLiteral("ancien"));
+
+        ServerSettings next = card.form();
+        next.host = QStringLiteral("nouveau-serveur");
+        next.password = QStringLiteral("nouveau");
+        card.setForm(next);
+        card.joinEstablishment();
+        QVERIFY2(restarted, qPrintable(dialogs.alerts.join(QLatin1Char('\n'))));
+        QCOMPARE(keyring.held,
+                 (QMap<QString, QString>{{ServerPassword::keyringKey(next), QStringLiteral("nouveau")}}));
+    }
+
+    // The password goes to the keyring when the computer has one, else to a file of the desk's user.
+    void transferKeepsTheSetupAndThePasswordApart_data() {
+        QTest::addColumn<bool>("keyringAtHand");
+        QTest::newRow("in the keyring") << true;
+        QTest::newRow("no keyring: a file readable by the user only") << false;
+    }
     void transferKeepsTheSetupAndThePasswordApart() {
+        QFETCH(bool, keyringAtHand);
         if (!hasTestServer())
             QSKIP("no test server (run through scripts/with-test-server.sh)");
         const std::optional<ServerSettings> server = freshDatabase();
         QVERIFY(server);
         std::unique_ptr<RecordStore> local =
-            RecordStore::open(m_dir.filePath(QStringLiteral("b.sqlite3")), nullptr);
+            RecordStore::open(m_dir.filePath(QStringLiteral("b-%1.sqlite3").arg(keyringAtHand)), nullptr);
         QVERIFY(local);
         QVERIFY(
             local->write(QStringLiteral("hotel_settings"), QStringLiteral("{\"name\":\"Hôtel Étoile\"}")));
@@ -190,10 +241,14 @@ private Q_SLOTS:
         FakeFiles files;
         dialogs.confirmAnswers = {true};
         bool restarted = false;
-        const QString deskPath = m_dir.filePath(QStringLiteral("desk-b.json"));
-        const QString passwordPath = m_dir.filePath(QStringLiteral("password-b"));
-        SharingCard card({*local, DeskSetup{}, deskPath, passwordPath, dialogs, files, nullptr,
-                          [&] { restarted = true; }});
+        const QString deskPath = m_dir.filePath(QStringLiteral("desk-b-%1.json").arg(keyringAtHand));
+        const QString passwordPath = m_dir.filePath(QStringLiteral("password-b-%1").arg(keyringAtHand));
+        FakeKeyring keyring;
+        keyring.available = keyringAtHand;
+        SharingEnvironment environment{*local,  DeskSetup{}, deskPath, passwordPath,
+                                       dialogs, files,       nullptr,  [&] { restarted = true; }};
+        environment.keyring = &keyring;
+        SharingCard card(std::move(environment));
         // The certificate, a path of this desk and no secret, is kept with the setup.
         ServerSettings withAuthority = *server;
         withAuthority.authorityCertificate = QStringLiteral("/etc/ssl/certs/autorite-hotel.crt");
@@ -209,9 +264,18 @@ private Q_SLOTS:
         QFile setupFile(deskPath);
         QVERIFY(setupFile.open(QIODevice::ReadOnly));
         QVERIFY(!setupFile.readAll().contains(server->password.toUtf8()));
-        QCOMPARE(ServerPassword(passwordPath).read(), server->password);
-        QCOMPARE(QFile(passwordPath).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
-                 QFileDevice::Permissions());
+        QCOMPARE(ServerPassword(passwordPath, kept.server, keyring).read(), server->password);
+        if (keyringAtHand) {
+            QCOMPARE(keyring.held.value(ServerPassword::keyringKey(*server)), server->password);
+            QVERIFY(!QFile::exists(passwordPath));
+        } else {
+            QVERIFY(keyring.held.isEmpty());
+            QFile passwordFile(passwordPath);
+            QVERIFY(passwordFile.open(QIODevice::ReadOnly));
+            QCOMPARE(passwordFile.readAll(), server->password.toUtf8());
+            QCOMPARE(passwordFile.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                     QFileDevice::Permissions());
+        }
 
         std::unique_ptr<SharedStore> shared = SharedStore::open(*server, nullptr);
         QVERIFY(shared);
