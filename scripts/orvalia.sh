@@ -12,7 +12,7 @@ build_dir=${ORVALIA_BUILD_DIR:-$here/build/release}
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins qt6-translations-l10n qt6-pdf-dev
-    libsqlite3-dev libsodium-dev libxlsxwriter-dev libpq-dev
+    libsqlite3-dev libsodium-dev libxlsxwriter-dev libpq-dev qtkeychain-qt6-dev
     libbenchmark-dev
     qpdf poppler-utils
     fonts-dejavu-core
@@ -30,7 +30,7 @@ missing_packages() {
 install_missing() {
     if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
         echo "Ce système n'a pas apt-get. Installez vous-même : CMake (>= 3.22), Ninja, un compilateur C++20," >&2
-        echo "Qt 6 (Core, Gui, Widgets, Svg, Test), SQLite 3, libsodium, GoogleTest, Google Benchmark," >&2
+        echo "Qt 6 (Core, Gui, Widgets, Svg, Test), QtKeychain (Qt 6), SQLite 3, libsodium, GoogleTest, Google Benchmark," >&2
         echo "qpdf et poppler-utils, puis relancez cette commande." >&2
         for tool in cmake ninja c++; do command -v "$tool" >/dev/null 2>&1 || exit 1; done
         return 0

@@ -59,10 +59,11 @@ void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &m
 std::unique_ptr<RecordStore> openSharedStore(const orvalia::host::ApplicationContext &context,
                                              const DeskSetup &desk) {
     ServerSettings server = desk.server;
-    server.password = ServerPassword(ServerPassword::defaultPath()).read();
     RecordStoreOptions options;
     options.deskId = desk.deskId;
     for (;;) {
+        // Read again at each try: a keyring unlocked meanwhile gives it.
+        server.password = ServerPassword(ServerPassword::defaultPath(), desk.server).read();
         QString error;
         RecordStore::OpenFailure failure = RecordStore::OpenFailure::None;
         if (std::unique_ptr<RecordStore> store = SharedStore::open(server, &error, options, &failure))

@@ -3,9 +3,11 @@
 #include "store/SharedStore.h"
 #include "widgets/Button.h"
 #include "widgets/DialogService.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/ProgressLayer.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -38,7 +40,9 @@ SharingCard::SharingCard(SharingEnvironment environment, QWidget *parent)
     , m_database(new QLineEdit)
     , m_user(new QLineEdit)
     , m_password(new QLineEdit)
-    , m_security(new QComboBox) {
+    , m_security(new QComboBox)
+    , m_authority(new QLineEdit)
+    , m_chooseAuthority(new Button(QStringLiteral("Choisir…"), Button::Kind::Outline)) {
     m_mode->setObjectName(QStringLiteral("sharingMode"));
     m_mode->setTextFormat(Qt::PlainText);
     m_mode->setText(QStringLiteral("Mode actuel : %1").arg(m_env.desk.modeText()));
@@ -59,6 +63,12 @@ SharingCard::SharingCard(SharingEnvironment environment, QWidget *parent)
     m_security->addItem(QStringLiteral("vérifiée avec un certificat d'autorité"),
                         int(ServerSettings::Security::Verified));
     m_security->setCurrentIndex(1);
+    m_authority->setObjectName(QStringLiteral("serverAuthority"));
+    m_authority->setPlaceholderText(QStringLiteral("ex. /etc/ssl/certs/autorite-hotel.crt"));
+    m_chooseAuthority->setObjectName(QStringLiteral("chooseAuthority"));
+    m_chooseAuthority->setAccessibleName(QStringLiteral("Choisir le certificat d’autorité"));
+    connect(m_chooseAuthority, &QPushButton::clicked, this, &SharingCard::chooseAuthorityCertificate);
+    connect(m_security, &QComboBox::currentIndexChanged, this, &SharingCard::securityChosen);
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(16);
@@ -72,7 +82,14 @@ SharingCard::SharingCard(SharingEnvironment environment, QWidget *parent)
     place(1, 0, QStringLiteral("Utilisateur"), m_user);
     place(1, 1, QStringLiteral("Mot de passe"), m_password);
     place(1, 2, QStringLiteral("Connexion sécurisée"), m_security);
+    auto *authority = new QHBoxLayout;
+    authority->setSpacing(8);
+    authority->addWidget(m_authority, 1);
+    authority->addWidget(m_chooseAuthority);
+    grid->addWidget(fieldLabel(QStringLiteral("Certificat d’autorité"), m_authority), 4, 0, 1, 3);
+    grid->addLayout(authority, 5, 0, 1, 3);
     body()->addLayout(grid);
+    securityChosen();
 
     // Two rows, so that the long labels stay whole in a narrow window.
     auto *buttons = new QHBoxLayout;
@@ -112,7 +129,7 @@ SharingCard::SharingCard(SharingEnvironment environment, QWidget *parent)
 
     ServerSettings current = m_env.desk.server;
     if (m_env.desk.shared)
-        current.password = ServerPassword(m_env.passwordPath).read();
+        current.password = password(current).read();
     if (!current.host.isEmpty())
         setForm(current);
 }
@@ -125,6 +142,7 @@ ServerSettings SharingCard::form() const {
     server.user = m_user->text().trimmed();
     server.password = m_password->text();
     server.security = ServerSettings::Security(m_security->currentData().toInt());
+    server.authorityCertificate = m_authority->text().trimmed();
     return server;
 }
 
@@ -135,6 +153,23 @@ void SharingCard::setForm(const ServerSettings &server) {
     m_user->setText(server.user);
     m_password->setText(server.password);
     m_security->setCurrentIndex(std::max(0, m_security->findData(int(server.security))));
+    m_authority->setText(server.authorityCertificate);
+}
+
+void SharingCard::securityChosen() {
+    const bool verified =
+        ServerSettings::Security(m_security->currentData().toInt()) == ServerSettings::Security::Verified;
+    m_authority->setEnabled(verified);
+    m_chooseAuthority->setEnabled(verified);
+}
+
+void SharingCard::chooseAuthorityCertificate() {
+    const QStringList paths = m_env.files.openFileNames(
+        QStringLiteral("Certificats (*.crt *.pem *.cer);;Tous les fichiers (*)"), false);
+    if (paths.isEmpty())
+        return;
+    m_authority->setText(paths.first());
+    m_authority->setFocus();
 }
 
 std::optional<ServerSettings> SharingCard::checkedForm() {
@@ -144,6 +179,22 @@ std::optional<ServerSettings> SharingCard::checkedForm() {
             m_env.dialogs.showAlert(
                 QStringLiteral("Renseignez le serveur, la base de données et l’utilisateur."));
             field->setFocus();
+            return std::nullopt;
+        }
+    }
+    if (server.security == ServerSettings::Security::Verified) {
+        QString refusal;
+        if (server.authorityCertificate.isEmpty())
+            refusal = QStringLiteral("Choisissez le certificat d’autorité du serveur : une connexion "
+                                     "vérifiée en a besoin pour s’assurer que c’est bien le serveur de "
+                                     "l’établissement.");
+        else if (!QFileInfo(server.authorityCertificate).isFile())
+            refusal = QStringLiteral("Le certificat d’autorité « %1 » est introuvable. Choisissez le "
+                                     "fichier du certificat.")
+                          .arg(server.authorityCertificate);
+        if (!refusal.isEmpty()) {
+            m_env.dialogs.showAlert(refusal);
+            m_authority->setFocus();
             return std::nullopt;
         }
     }
@@ -185,11 +236,20 @@ void SharingCard::testConnection() {
             QStringLiteral("Connexion réussie au serveur %1.").arg(server->description()));
 }
 
-bool SharingCard::switchTo(const DeskSetup &desk, const QString &password) {
+ServerPassword SharingCard::password(const ServerSettings &server) const {
+    return {m_env.passwordPath, server, m_env.keyring ? *m_env.keyring : SystemKeyring::instance()};
+}
+
+bool SharingCard::switchTo(const DeskSetup &desk, const QString &serverPassword) {
     QString error;
-    const ServerPassword kept(m_env.passwordPath);
-    const bool saved = (desk.shared ? kept.write(password, &error) : (kept.forget(), true)) &&
+    const ServerPassword left = password(m_env.desk.server);
+    const ServerPassword kept = password(desk.server);
+    const bool saved = (desk.shared ? kept.write(serverPassword, &error) : (left.forget(), true)) &&
                        desk.save(m_env.deskPath, &error);
+    // The password of a server this desk leaves for another goes; the file, if any, was rewritten.
+    if (saved && desk.shared && m_env.desk.shared &&
+        ServerPassword::keyringKey(m_env.desk.server) != ServerPassword::keyringKey(desk.server))
+        left.forgetInKeyring();
     if (!saved) {
         m_env.dialogs.showAlert(
             QStringLiteral("Impossible d’enregistrer le réglage de ce poste : %1").arg(error));

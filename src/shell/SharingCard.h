@@ -8,9 +8,11 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace orvalia::widgets {
 class DialogService;
+class FileDialogs;
 } // namespace orvalia::widgets
 
 namespace orvalia::shell {
@@ -23,11 +25,14 @@ struct SharingEnvironment {
     QString deskPath;
     QString passwordPath;
     widgets::DialogService &dialogs;
+    widgets::FileDialogs &files;
     QWidget *progressHost = nullptr;
     std::function<void()> restartProgram;
     // Opens a store on a server; the real one by default (tests may give another).
     std::function<std::unique_ptr<store::RecordStore>(const store::ServerSettings &, QString *error)>
         openServer = {};
+    // Where the server's password is kept first; the system's keyring when none is given.
+    const store::SecretPlace *keyring = nullptr;
 };
 
 // "Postes et base partagée" in "Configuration": the mode in use, the server's connection form with
@@ -42,12 +47,15 @@ public:
     store::ServerSettings form() const;
     void setForm(const store::ServerSettings &server);
 
+    void chooseAuthorityCertificate();
     void testConnection();
     void transferToServer();
     void joinEstablishment();
     void workAlone();
 
 private:
+    // The authority's certificate is asked for a verified connection only.
+    void securityChosen();
     // The form, checked: nothing (and the user told) when a field is missing.
     std::optional<store::ServerSettings> checkedForm();
     std::unique_ptr<store::RecordStore> openServer(const store::ServerSettings &server, QString *error) const;
@@ -57,6 +65,7 @@ private:
     store::DeskSetup sharedDeskOn(const store::ServerSettings &server) const;
     // Keeps the setup and the password, then starts the program again on the chosen store.
     bool switchTo(const store::DeskSetup &desk, const QString &password);
+    store::ServerPassword password(const store::ServerSettings &server) const;
 
     SharingEnvironment m_env;
     QLabel *m_mode;
@@ -66,6 +75,8 @@ private:
     QLineEdit *m_user;
     QLineEdit *m_password;
     QComboBox *m_security;
+    QLineEdit *m_authority;
+    QPushButton *m_chooseAuthority;
 };
 
 } // namespace orvalia::shell

@@ -529,8 +529,9 @@ QWidget *Shell::createView(const QString &id) {
     if (id == QLatin1String("settings")) {
         auto *settings = new SettingsView(
             *m_services, [this] { QTimer::singleShot(0, this, &Shell::reload); }, m_viewColumn);
-        settings->addSection(new SharingCard({m_env.store, m_env.desk, m_env.deskPath, m_env.passwordPath,
-                                              m_env.dialogs, m_env.overlayHost, m_env.restartProgram}));
+        settings->addSection(
+            new SharingCard({m_env.store, m_env.desk, m_env.deskPath, m_env.passwordPath, m_env.dialogs,
+                             m_env.files, m_env.overlayHost, m_env.restartProgram}));
         return settings;
     }
     if (const auto factory = m_env.views.constFind(id); factory != m_env.views.cend() && *factory)

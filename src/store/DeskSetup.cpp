@@ -109,18 +109,36 @@ QString ServerPassword::defaultPath() {
     return configFolder() + QStringLiteral("/server-password");
 }
 
+QString ServerPassword::keyringKey(const ServerSettings &server) {
+    return QStringLiteral("%1@%2:%3/%4")
+        .arg(server.user, server.host, QString::number(server.port), server.database);
+}
+
 QString ServerPassword::read() const {
+    if (std::optional<QString> kept = m_keyring->read(m_key))
+        return *kept;
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(file.readAll());
+    const QString password = QString::fromUtf8(file.readAll());
+    file.close();
+    if (m_keyring->write(m_key, password))
+        QFile::remove(m_path);
+    return password;
 }
 
 bool ServerPassword::write(const QString &password, QString *error) const {
+    if (m_keyring->write(m_key, password)) {
+        QFile::remove(m_path);
+        return true;
+    }
+    // An older entry of the keyring, were it reachable again, would hide the file's.
+    m_keyring->forget(m_key);
     return writePrivate(m_path, password.toUtf8(), error);
 }
 
 void ServerPassword::forget() const {
+    m_keyring->forget(m_key);
     QFile::remove(m_path);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Keyring.h"
 #include "RecordStore.h"
 #include "SharedStore.h"
 
@@ -28,19 +29,32 @@ struct DeskSetup {
     QString shortModeText() const;
 };
 
-// The server's password, kept in a file of its own readable by the desk's user only, beside the
-// desk's setup.
+// The server's password: in the system's keyring when this computer has one, else in a file of its
+// own beside the desk's setup, readable by the desk's user only. Once the keyring holds it, the
+// file goes; a file left from a computer without a keyring moves into the keyring once there is one.
 class ServerPassword {
 public:
-    explicit ServerPassword(QString path)
-        : m_path(std::move(path)) {}
+    // `path`: the file; `server`: whose password it is; `keyring`: the system's unless another is
+    // given.
+    ServerPassword(QString path, const ServerSettings &server,
+                   const SecretPlace &keyring = SystemKeyring::instance())
+        : m_path(std::move(path))
+        , m_key(keyringKey(server))
+        , m_keyring(&keyring) {}
     static QString defaultPath();
+    // The key of the server's password in the keyring: "user@host:port/database".
+    static QString keyringKey(const ServerSettings &server);
     QString read() const;
     bool write(const QString &password, QString *error = nullptr) const;
+    // The keyring's entry and the file both go.
     void forget() const;
+    // Only the keyring's entry goes (the file may hold another server's password now).
+    void forgetInKeyring() const { m_keyring->forget(m_key); }
 
 private:
     QString m_path;
+    QString m_key;
+    const SecretPlace *m_keyring;
 };
 
 // Copies every key of one store into another (the records of the lists with their places, the

@@ -11,7 +11,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -397,6 +399,111 @@ private Q_SLOTS:
         office.collections->openAll();
         QCOMPARE(QJsonDocument(office.collections->list(CollectionId::Guests).toArray()).toJson(),
                  QJsonDocument(till.collections->list(CollectionId::Guests).toArray()).toJson());
+    }
+
+    // A desk killed in the middle of a write, its change numbered and rows of it written but not
+    // committed: the desk waiting for the lock writes as soon as the server sees the dead
+    // connection, on the records as the others left them; nothing of the dead desk's change is
+    // anywhere, and the desks catch up across the number it left unused.
+    void aDeskKilledMidWriteLeavesNothingHalfWritten() {
+        const std::optional<ServerSettings> server = sharedDatabase();
+        if (!server)
+            QSKIP("no test server (run through scripts/with-test-server.sh)");
+        QString error;
+        Desk reception(SharedStore::open(*server, &error));
+        QVERIFY2(reception.store, qPrintable(error));
+        QVERIFY(reception.collections->apply(
+            Change().insert(CollectionId::Guests, record(QStringLiteral("first"), {{"name", "Rakoto"}}))));
+
+        // The till is open before the dying desk writes; it writes once told to.
+        QSemaphore tillOpen;
+        QSemaphore tillGo;
+        QStringList tillSaw;
+        qint64 tillSequence = 0;
+        QString tillError;
+        std::unique_ptr<QThread> till(QThread::create([&] {
+            QString failure;
+            std::unique_ptr<RecordStore> store = SharedStore::open(*server, &failure);
+            tillOpen.release();
+            if (!store) {
+                tillError = failure;
+                return;
+            }
+            Desk desk(std::move(store));
+            tillGo.acquire();
+            const Decision decision = desk.collections->decideAndApply(
+                [&] {
+                    for (const QJsonValue guest : desk.collections->list(CollectionId::Guests)) {
+                        const QJsonObject object = guest.toObject();
+                        tillSaw << object.value("id").toString() + QLatin1Char(':') +
+                                       object.value("name").toString();
+                    }
+                    return Decision::accepted(
+                        Change().insert(CollectionId::Guests, record(QStringLiteral("after"))));
+                },
+                &failure);
+            if (decision.isAccepted())
+                tillSequence = desk.store->lastSequence();
+            else
+                tillError = failure;
+        }));
+        till->start();
+        tillOpen.acquire();
+
+        QProcess dying;
+        dying.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        dying.start(QStringLiteral(ORVALIA_DYING_DESK), {server->database});
+        QStringList acknowledged;
+        qint64 lost = 0;
+        while (lost == 0 && (dying.canReadLine() || dying.waitForReadyRead(30000))) {
+            while (dying.canReadLine()) {
+                const QString line = QString::fromUtf8(dying.readLine()).trimmed();
+                if (line.startsWith(QLatin1String("acknowledged ")))
+                    acknowledged << line.section(QLatin1Char(' '), 1);
+                else if (line.startsWith(QLatin1String("inside ")))
+                    lost = line.section(QLatin1Char(' '), 1).toLongLong();
+            }
+        }
+        QCOMPARE(acknowledged, (QStringList{QStringLiteral("acked-1"), QStringLiteral("acked-2")}));
+        QVERIFY(lost > 0);
+
+        // The till waits for the lock the dying desk holds; then the dying desk is gone.
+        tillGo.release();
+        const QByteArray waiting =
+            "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted"
+            " AND database = (SELECT oid FROM pg_database WHERE datname = current_database())";
+        QTRY_COMPARE_WITH_TIMEOUT(askServer(*server, waiting), std::optional<qint64>(1), 10000);
+        dying.write("die\n");
+        QVERIFY(dying.waitForFinished(30000));
+        QCOMPARE(dying.exitStatus(), QProcess::CrashExit);
+        QVERIFY(till->wait(30000));
+        QVERIFY2(tillError.isEmpty(), qPrintable(tillError));
+        // The till decided on every committed change and on nothing of the dead one.
+        tillSaw.sort();
+        QCOMPARE(tillSaw, (QStringList{QStringLiteral("acked-1:Rasoa"), QStringLiteral("acked-2:Rasoa"),
+                                       QStringLiteral("first:Rakoto")}));
+        QVERIFY(tillSequence > lost);
+        QCOMPARE(askServer(*server,
+                           "SELECT count(*) FROM orvalia_changes WHERE seq = " + QByteArray::number(lost)),
+                 std::optional<qint64>(0));
+
+        // The reception is told and catches up across the gap; a desk opening now reads the same.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            reception.collections->list(CollectionId::Guests).indexOfId(QStringLiteral("after")) >= 0, 2000);
+        Desk office(SharedStore::open(*server, &error));
+        QVERIFY2(office.store, qPrintable(error));
+        for (const Desk *desk : {&reception, &office}) {
+            const RecordList &guests = desk->collections->list(CollectionId::Guests);
+            for (const char *id : {"first", "acked-1", "acked-2", "after"})
+                QVERIFY2(guests.indexOfId(QLatin1String(id)) >= 0, id);
+            QCOMPARE(guests.size(), 4);
+            QJsonObject held;
+            QVERIFY(findRecord(guests, QStringLiteral("acked-1"), &held));
+            QCOMPARE(held.value("name").toString(), QStringLiteral("Rasoa"));
+            QVERIFY(desk->collections->list(CollectionId::Orders).isEmpty());
+        }
+        QCOMPARE(QJsonDocument(reception.collections->list(CollectionId::Guests).toArray()).toJson(),
+                 QJsonDocument(office.collections->list(CollectionId::Guests).toArray()).toJson());
     }
 
     // The server stopped during work: the action is refused, nothing is half-written and the

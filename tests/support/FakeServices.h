@@ -1,8 +1,10 @@
 #pragma once
 
+#include "store/Keyring.h"
 #include "widgets/DialogService.h"
 #include "widgets/FileDialogs.h"
 
+#include <QMap>
 #include <QStringList>
 
 #include <deque>
@@ -66,6 +68,28 @@ public:
         return savePath;
     }
     QStringList openFileNames(const QString &, bool) override { return openPaths; }
+};
+
+// A keyring in memory; with `available` false, a computer that has none.
+class FakeKeyring final : public store::SecretPlace {
+public:
+    bool available = true;
+    mutable QMap<QString, QString> held;
+
+    std::optional<QString> read(const QString &key) const override {
+        if (!available || !held.contains(key))
+            return std::nullopt;
+        return held.value(key);
+    }
+    bool write(const QString &key, const QString &secret) const override {
+        if (available)
+            held.insert(key, secret);
+        return available;
+    }
+    void forget(const QString &key) const override {
+        if (available)
+            held.remove(key);
+    }
 };
 
 } // namespace orvalia::test

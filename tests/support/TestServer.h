@@ -34,6 +34,32 @@ inline store::ServerSettings testServer(const QString &database) {
     return server;
 }
 
+// A connection of the tests' own to the server, on the settings' database.
+inline PGconn *connectForTests(const store::ServerSettings &server) {
+    const QByteArray conninfo = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5")
+                                    .arg(server.host)
+                                    .arg(server.port)
+                                    .arg(server.user, server.password, server.database)
+                                    .toUtf8();
+    return PQconnectdb(conninfo.constData());
+}
+
+// The number the server answers to a query on the settings' database; nothing when it cannot.
+inline std::optional<qint64> askServer(const store::ServerSettings &server, const QByteArray &sql) {
+    PGconn *conn = connectForTests(server);
+    std::optional<qint64> answer;
+    if (PQstatus(conn) == CONNECTION_OK) {
+        PGresult *result = PQexec(conn, sql.constData());
+        if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1)
+            answer = QByteArray(PQgetvalue(result, 0, 0)).toLongLong();
+        else
+            qWarning("%s", PQresultErrorMessage(result));
+        PQclear(result);
+    }
+    PQfinish(conn);
+    return answer;
+}
+
 // A new empty database; nothing when the server cannot make it.
 inline std::optional<store::ServerSettings> freshDatabase() {
     static int made = 0;
@@ -41,13 +67,7 @@ inline std::optional<store::ServerSettings> freshDatabase() {
                              .arg(QCoreApplication::applicationName().toLower())
                              .arg(::getpid())
                              .arg(++made);
-    const store::ServerSettings admin = testServer(QStringLiteral("postgres"));
-    const QByteArray conninfo = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=postgres")
-                                    .arg(admin.host)
-                                    .arg(admin.port)
-                                    .arg(admin.user, admin.password)
-                                    .toUtf8();
-    PGconn *conn = PQconnectdb(conninfo.constData());
+    PGconn *conn = connectForTests(testServer(QStringLiteral("postgres")));
     bool made_ = false;
     if (PQstatus(conn) == CONNECTION_OK) {
         const QByteArray create = "CREATE DATABASE " + name.toUtf8();
