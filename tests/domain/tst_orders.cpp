@@ -307,6 +307,34 @@ private Q_SLOTS:
         QCOMPARE(order.value("addedToBillAt").toString(), isoMoment(testClock.now()));
     }
 
+    // An order paid or put on its bill at another desk is not settled a second time: the desk
+    // that comes second is told, and nothing is written.
+    void settledOnceOnly_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("cashIn");
+        QTest::addColumn<QString>("addToBill");
+        QTest::newRow("paid") << "Payé" << orderMessages::alreadyPaid << orderMessages::alreadyPaid;
+        QTest::newRow("on the bill") << "Ajouté facture" << QString() << orderMessages::alreadyOnBill;
+        QTest::newRow("open") << "En attente" << QString() << QString();
+    }
+    void settledOnceOnly() {
+        QFETCH(QString, status);
+        QFETCH(QString, cashIn);
+        QFETCH(QString, addToBill);
+        RecordSet records = restaurant();
+        records.set(CollectionId::Orders, {QJsonObject{{"id", "o1"},
+                                                       {"roomId", "r1"},
+                                                       {"guestId", "g1"},
+                                                       {"totalPrice", 1000},
+                                                       {"status", status}}});
+        SequentialIdSource ids;
+        const CashIn cashed = cashInOrder(records, "o1", {}, false, testClock, ids);
+        QCOMPARE(cashed.decision.message, cashIn);
+        QCOMPARE(cashed.decision.isAccepted(), cashIn.isEmpty());
+        QCOMPARE(addOrderToBill(records, "o1", testClock).message, addToBill);
+        QCOMPARE(canAddOrderToBill(records, "o1").message, addToBill);
+    }
+
     // A cash-in reads the time once: the order's `paidAt` and its revenue entry carry the same
     // moment, even from a clock that moves between readings.
     void cashInIsOneInstant() {

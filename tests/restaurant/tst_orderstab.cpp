@@ -324,6 +324,28 @@ private Q_SLOTS:
             QCOMPARE(model->hasInvoice(row), model->orderIdAt(row) == "o1"); // o3 was added to a bill
     }
 
+    // Two desks cash in one table order: the form open here, the order is paid at the other desk
+    // first; this desk is told and writes nothing.
+    void orderPaidAtAnotherDeskMeanwhile() {
+        AppFixture fixture;
+        const QJsonObject open{
+            {"id", "o1"}, {"tableNumber", "3"}, {"status", "En attente"}, {"totalPrice", 7500}};
+        fixture.set(CollectionId::Orders, {open});
+        OrdersTab panel(*fixture.services, fixture.host.get());
+        panel.show();
+        click(panel.cardActions().first());
+        QVERIFY(panel.cashInEditor());
+
+        QJsonObject paid = open;
+        paid.insert("status", "Payé");
+        fixture.set(CollectionId::Orders, {paid});
+        QCoreApplication::processEvents();
+        QVERIFY(panel.cashInEditor());
+        click(panel.cashInEditor()->withoutInvoiceButton());
+        QCOMPARE(fixture.dialogs.alerts, QStringList{orderMessages::alreadyPaid});
+        QCOMPARE(fixture.list(CollectionId::Transactions).size(), 0);
+    }
+
     // "Tout sélectionner" ticks the history as one range of rows; a row unticked splits it, and
     // the ticked orders stay ticked when the history is read again.
     // The history searched by a dish, then limited to this month: the rows and the title's count

@@ -501,6 +501,11 @@ Decision canAddOrderToBill(const Records &records, const QString &orderId) {
     if (position < 0)
         return Decision::ignored();
     const QJsonObject order = records.list(CollectionId::Orders).at(position).toObject();
+    const QString status = textField(order, QLatin1StringView("status"));
+    if (status == orderStatus::paid)
+        return Decision::refused(orderMessages::alreadyPaid);
+    if (status == orderStatus::addedToBill)
+        return Decision::refused(orderMessages::alreadyOnBill);
     // A guest deleted since (an order restored from an old backup) has no bill to take the order:
     // it would stay "Ajouté facture" on nobody's bill, never to be settled.
     const QString guestId = textField(order, QLatin1StringView("guestId"));
@@ -542,6 +547,9 @@ CashIn cashInOrder(const Records &records, const QString &orderId, const CashInF
         return {Decision::refused(orderMessages::nameRequired), {}, {}};
 
     QJsonObject order = records.list(CollectionId::Orders).at(position).toObject();
+    // Paid once only, whichever desk is first.
+    if (textField(order, QLatin1StringView("status")) == orderStatus::paid)
+        return {Decision::refused(orderMessages::alreadyPaid), {}, {}};
     const auto [subtotal, rate, tax, total] = cashInFigures(records, order);
     // One moment for the cash-in: the order's `paidAt` and its revenue entry.
     const QDateTime moment = clock.now();

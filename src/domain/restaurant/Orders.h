@@ -164,10 +164,14 @@ inline const QString addToBillConfirm = QStringLiteral("Ajouter à la facture");
 inline const QString nameRequired =
     QStringLiteral("Renseignez au minimum le nom du client avant de générer sa facture.");
 inline const QString deleteConfirm = QStringLiteral("Supprimer");
+// An order settled at another desk, or put on its guest's bill there, while this one was at it.
+inline const QString alreadyPaid = QStringLiteral("Cette commande a déjà été encaissée.");
+inline const QString alreadyOnBill = QStringLiteral("Cette commande est déjà sur la facture du client.");
 } // namespace orderMessages
 
 // Puts an open order on its guest's bill; refused when the order has no guest, or one that no
-// longer exists. `addedToBillAt` is the clock read once.
+// longer exists, and when it was paid or put on the bill already. `addedToBillAt` is the clock
+// read once.
 Decision addOrderToBill(const Records &records, const QString &orderId, const Clock &clock);
 // The checks of addOrderToBill alone, for the view to speak before asking its question (the change
 // itself is made once the question is answered): ignored for a missing order, refused as
