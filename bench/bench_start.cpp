@@ -30,6 +30,7 @@
 
 #include <algorithm>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 using namespace orvalia::bench;
@@ -180,9 +181,10 @@ BENCHMARK(switchToView)
     ->Iterations(5);
 
 // Memory while a user goes through every view once after the start, the long lists read: the
-// resident size at rest before the first view, and the peak on the way (each view built, laid
-// out and painted at 1080 × 700). With years of data the peak must stay within twice their
-// JSON size.
+// resident size at rest before the first view, the peak on the way (each view built, laid out
+// and painted at 1080 × 700) and the growth between the two. With years of data the peak must
+// stay within twice their JSON size; run alone (--benchmark_filter=goThrough) the rest is the
+// application's own.
 void goThroughEveryView(benchmark::State &state) {
     const QString path = storePath(state, 0);
     if (path.isEmpty())
@@ -197,7 +199,11 @@ void goThroughEveryView(benchmark::State &state) {
         QCoreApplication::processEvents();
         window.shell().collections().finishLoading();
         QCoreApplication::processEvents();
-        state.counters["rest_MB"] = statusMegabytes("VmRSS");
+        // What earlier benchmarks of the run freed goes back to the system, so that the rest is
+        // this window's.
+        malloc_trim(0);
+        const double rest = statusMegabytes("VmRSS");
+        state.counters["rest_MB"] = rest;
         resetPeak();
         for (const QString &view : viewIds) {
             window.shell().showView(view);
@@ -205,7 +211,7 @@ void goThroughEveryView(benchmark::State &state) {
             window.repaint();
         }
         state.counters["peak_MB"] = statusMegabytes("VmHWM");
-        state.counters["after_MB"] = statusMegabytes("VmRSS");
+        state.counters["growth_MB"] = statusMegabytes("VmHWM") - rest;
     }
     state.SetLabel(state.range(0) == 0 ? "empty store" : "years of data");
 }

@@ -132,10 +132,14 @@ OrdersTab::OrdersTab(AppServices &services, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     layout->addWidget(openCard);
-    layout->addWidget(historyCard, 1);
+    layout->addWidget(historyCard);
+    // Folded, the history keeps to its title; shown, it takes the height left.
+    layout->addStretch(1);
 
-    connect(m_historyToggle, &QPushButton::clicked, this, [this] {
+    connect(m_historyToggle, &QPushButton::clicked, this, [this, layout, historyCard] {
         m_historyBody->setVisible(!m_historyBody->isVisible());
+        layout->setStretch(layout->indexOf(historyCard), m_historyBody->isVisible() ? 1 : 0);
+        layout->setStretch(layout->count() - 1, m_historyBody->isVisible() ? 0 : 1);
         m_historyToggle->setText(m_historyBody->isVisible() ? QStringLiteral("Cacher")
                                                             : QStringLiteral("Afficher"));
     });
