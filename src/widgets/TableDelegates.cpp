@@ -56,15 +56,20 @@ constexpr int padding = 10;
 // A text too wide for its cell split at the last space that lets the first line fit; the whole
 // text when no space does.
 QStringList inTwoLines(const QString &text, const QFontMetrics &metrics, int width) {
+    // Cut at the last space, or after the last hyphen (a document's number), that leaves a first
+    // line within the width.
     qsizetype cut = -1;
-    for (qsizetype at = text.indexOf(u' '); at > 0; at = text.indexOf(u' ', at + 1)) {
-        if (metrics.horizontalAdvance(text.left(at)) > width)
+    for (qsizetype at = 1; at < text.size(); ++at) {
+        const qsizetype end = text.at(at) == u' ' ? at : at >= 2 && text.at(at - 1) == u'-' ? at : -1;
+        if (end < 0)
+            continue;
+        if (metrics.horizontalAdvance(text.left(end)) > width)
             break;
-        cut = at;
+        cut = end;
     }
     if (cut < 0)
         return {text};
-    return {text.left(cut).trimmed(), text.mid(cut + 1).trimmed()};
+    return {text.left(cut).trimmed(), text.mid(cut).trimmed()};
 }
 
 // Where the text of a cell goes once its avatar is drawn.
