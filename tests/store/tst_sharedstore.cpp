@@ -2,6 +2,14 @@
 // when several desks write to one establishment at once.
 
 #include "domain/Clock.h"
+#include "domain/IdSource.h"
+#include "domain/frontdesk/Billing.h"
+#include "domain/frontdesk/Booking.h"
+#include "domain/frontdesk/Room.h"
+#include "domain/ledger/Transaction.h"
+#include "domain/restaurant/Orders.h"
+#include "domain/restaurant/Stock.h"
+#include "domain/restaurant/Supply.h"
 #include "store/Backup.h"
 #include "store/Collections.h"
 #include "store/RecordStore.h"
@@ -19,7 +27,9 @@
 #include <QTest>
 #include <QThread>
 
-#include <atomic>
+#include <array>
+#include <deque>
+#include <functional>
 #include <map>
 
 using namespace orvalia::domain;
@@ -55,6 +65,60 @@ struct Desk {
         collections = std::make_unique<Collections>(*store, clock);
         collections->openAll();
     }
+};
+
+// Identifiers of one desk: distinct from every other desk's, so that the records two desks add
+// at once never share an id.
+class DeskIds final : public IdSource {
+public:
+    explicit DeskIds(QString prefix)
+        : m_prefix(std::move(prefix)) {}
+    QString newId() override { return m_prefix + QStringLiteral("-id-%1").arg(++m_next); }
+    QString newShortId() override { return m_prefix + QStringLiteral("-b%1").arg(++m_nextShort); }
+
+private:
+    QString m_prefix;
+    int m_next = 0;
+    int m_nextShort = 0;
+};
+
+// The operations the desks of the contention test make, as a cashier or a receptionist would.
+enum class Operation { Order, CashIn, AddToBill, Booking, Supply, SettleBill };
+constexpr int operationCount = 6;
+
+const char *operationName(Operation operation) {
+    switch (operation) {
+    case Operation::Order:
+        return "confirmOrder";
+    case Operation::CashIn:
+        return "cashInOrder";
+    case Operation::AddToBill:
+        return "addOrderToBill";
+    case Operation::Booking:
+        return "saveBooking";
+    case Operation::Supply:
+        return "saveSupply";
+    case Operation::SettleBill:
+        return "settleClientBill";
+    }
+    return "?";
+}
+
+// A form filled on what the desk knew when it was opened, confirmed later: its rule then decides
+// on the records as every desk left them.
+struct OpenForm {
+    Operation operation = Operation::Order;
+    std::function<Decision()> decide;
+};
+
+// What one desk saw of its decisions.
+struct DeskReport {
+    std::array<int, operationCount> accepted{};
+    std::array<QStringList, operationCount> refusals;
+    QStringList faults;                               // what must never happen
+    QList<std::pair<CollectionId, QString>> inserted; // the records each accepted change added
+    QStringList paid;                                 // orders and bookings an accepted change paid
+    QStringList onBill;                               // orders an accepted change put on a bill
 };
 
 } // namespace
@@ -263,113 +327,395 @@ private Q_SLOTS:
         QCOMPARE(till.collections->list(CollectionId::Transactions).size(), 1);
     }
 
-    // Several desks writing at once, each deciding by rules that read the collections: no order
-    // paid twice, each product's stock equal to its movements, every acknowledged change present.
+    // Several desks on one server, each confirming at random, through the program's own rules,
+    // forms it opened a moment before: orders taking stock, cash-ins, orders put on a guest's bill,
+    // bookings, supplies and client bills settled. Then, read by a desk opening afterwards: no order
+    // or stay paid twice, each product's stock equal to its movements, no two bookings holding a
+    // room on one night, every acknowledged change present; and each rule has refused what another
+    // confirmation made impossible meanwhile. The draws are seeded per desk (d0 draws with seed 1…).
     void desksWritingAtOnceKeepTheInvariants() {
         const std::optional<ServerSettings> server = sharedDatabase();
         if (!server)
             QSKIP("no test server (run through scripts/with-test-server.sh)");
         constexpr int desks = 4;
-        constexpr int actions = 60;
-        constexpr int products = 3;
-        constexpr int orders = 20;
+        constexpr int actions = 80;
+        constexpr std::size_t openForms = 2; // forms a desk holds open while it confirms the oldest
+        constexpr double initialStock = 4;
+        const QStringList rooms{QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")};
+        const QStringList guests{QStringLiteral("g1"), QStringLiteral("g2"), QStringLiteral("g3"),
+                                 QStringLiteral("g4")};
+        const QStringList tables{QStringLiteral("t1"), QStringLiteral("t2")};
+        const QStringList products{QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p3")};
         {
             QString error;
             Desk office(SharedStore::open(*server, &error));
             QVERIFY2(office.store, qPrintable(error));
+            // The establishment's own rooms and stock in place of those a new one starts with.
+            QJsonArray roomList;
+            for (qsizetype r = 0; r < rooms.size(); ++r)
+                roomList.append(
+                    record(rooms.at(r), {{"number", QString::number(101 + r)},
+                                         {"type", "Simple"},
+                                         {"price", 50000},
+                                         {"status", r < 2 ? roomStatus::occupied : roomStatus::available}}));
             Change start;
-            for (int p = 0; p < products; ++p)
-                start.insert(CollectionId::Inventory, record(QStringLiteral("p%1").arg(p), {{"stock", 25}}));
-            for (int o = 0; o < orders; ++o)
-                start.insert(CollectionId::Orders,
-                             record(QStringLiteral("o%1").arg(o), {{"status", "served"}}));
+            start.replaceAll(CollectionId::Rooms, roomList);
+            for (const QString &guest : guests)
+                start.insert(CollectionId::Guests,
+                             record(guest, {{"name", QString(QStringLiteral("Client ") + guest)}}));
+            for (const QString &table : tables)
+                start.insert(CollectionId::Tables,
+                             record(table, {{"name", table.toUpper()}, {"capacity", 4}}));
+            QJsonArray inventoryList;
+            for (const QString &product : products)
+                inventoryList.append(record(product, {{"name", QString(QStringLiteral("Boisson ") + product)},
+                                                      {"category", "Restaurant"},
+                                                      {"quantity", initialStock},
+                                                      {"unit", "bouteille"},
+                                                      {"saleUnit", "bouteille"},
+                                                      {"purchaseUnit", "Pack"},
+                                                      {"unitsPerPurchase", 1},
+                                                      {"buyPrice", 1200},
+                                                      {"purchasePrice", 1200},
+                                                      {"sellPrice", 2500},
+                                                      {"sendToRestaurant", true},
+                                                      {"stockPurpose", stockPurpose::restaurantSale}}));
+            start.replaceAll(CollectionId::Inventory, inventoryList);
+            // Two guests staying today, whose rooms and tables take orders on their bills.
+            for (int g = 0; g < 2; ++g) {
+                Booking stay;
+                stay.id = QStringLiteral("stay-") + guests.at(g);
+                stay.roomId = rooms.at(g);
+                stay.guestId = guests.at(g);
+                stay.startDate = noon.date().addDays(-1).toString(Qt::ISODate);
+                stay.endDate = noon.date().addDays(2).toString(Qt::ISODate);
+                stay.totalPrice = 150000;
+                stay.paymentMode = defaultPaymentMode();
+                stay.status = bookingStatus::confirmed;
+                start.insert(CollectionId::Bookings, stay.toJson());
+            }
             QVERIFY(office.collections->apply(start));
         }
 
-        std::atomic<int> failures{0};
-        std::vector<QStringList> acknowledged(desks);
+        std::vector<DeskReport> reports(desks);
         std::vector<std::unique_ptr<QThread>> threads;
         for (int d = 0; d < desks; ++d) {
             threads.emplace_back(QThread::create([&, d] {
+                DeskReport &report = reports[std::size_t(d)];
                 QString error;
                 std::unique_ptr<RecordStore> store = SharedStore::open(*server, &error);
                 if (!store) {
-                    ++failures;
+                    report.faults << error;
                     return;
                 }
                 FixedClock clock(noon);
+                DeskIds ids(QStringLiteral("d%1").arg(d));
                 Collections collections(*store, clock);
                 collections.openAll();
                 QRandomGenerator random(quint32(d + 1));
-                for (int a = 0; a < actions; ++a) {
-                    const QString id = QStringLiteral("d%1-%2").arg(d).arg(a);
-                    Decision decision;
-                    if (random.bounded(2) == 0) {
-                        const QString product = QStringLiteral("p%1").arg(random.bounded(products));
-                        decision = collections.decideAndApply([&] {
-                            const RecordList &inventory = collections.list(CollectionId::Inventory);
-                            QJsonObject item = inventory.at(inventory.indexOfId(product)).toObject();
-                            const int stock = item.value("stock").toInt();
-                            if (stock <= 0)
-                                return Decision::refused(QStringLiteral("Stock insuffisant"));
-                            item.insert(QStringLiteral("stock"), stock - 1);
-                            return Decision::accepted(
-                                Change()
-                                    .replace(CollectionId::Inventory, item)
-                                    .insert(CollectionId::StockMovements,
-                                            record(id, {{"product", product}, {"quantity", -1}})));
-                        });
-                    } else {
-                        const QString order = QStringLiteral("o%1").arg(random.bounded(orders));
-                        decision = collections.decideAndApply([&] {
-                            const RecordList &list = collections.list(CollectionId::Orders);
-                            QJsonObject item = list.at(list.indexOfId(order)).toObject();
-                            if (item.value("status") == QLatin1String("paid"))
-                                return Decision::refused(QStringLiteral("déjà payée"));
-                            item.insert(QStringLiteral("status"), QStringLiteral("paid"));
-                            return Decision::accepted(
-                                Change()
-                                    .replace(CollectionId::Orders, item)
-                                    .insert(CollectionId::Transactions, record(id, {{"order", order}})));
-                        });
+                const auto pick = [&random](const QStringList &list) {
+                    return list.isEmpty() ? QString() : list.at(random.bounded(int(list.size())));
+                };
+                // The open orders a cashier can cash in (false) or put on a guest's bill (true).
+                const auto openOrders = [&collections](bool toBill) {
+                    const RecordList &orders = collections.list(CollectionId::Orders);
+                    QStringList open;
+                    for (const qsizetype position : openOrderPositions(collections)) {
+                        const QJsonObject order = orders.at(position).toObject();
+                        if (goesToClientBill(order) == toBill)
+                            open << order.value("id").toString();
                     }
-                    if (decision.isAccepted())
-                        acknowledged[std::size_t(d)] << id;
+                    return open;
+                };
+
+                // A form filled on what this desk knows now.
+                const auto openForm = [&]() -> OpenForm {
+                    // Orders three times in twelve, putting an order on a bill once, the others twice.
+                    static constexpr std::array<Operation, 12> draws{
+                        Operation::Order,   Operation::Order,      Operation::Order,
+                        Operation::CashIn,  Operation::CashIn,     Operation::AddToBill,
+                        Operation::Booking, Operation::Booking,    Operation::Supply,
+                        Operation::Supply,  Operation::SettleBill, Operation::SettleBill};
+                    const Operation operation = draws.at(std::size_t(random.bounded(int(draws.size()))));
+                    switch (operation) {
+                    case Operation::Order: {
+                        OrderForm form;
+                        if (random.bounded(4) == 0) {
+                            form.target = OrderForm::Target::Room;
+                            form.roomId = pick(rooms);
+                        } else {
+                            form.tableId = pick(tables);
+                            if (random.bounded(2) == 0)
+                                form.guestId = pick(guests);
+                            form.billing =
+                                random.bounded(2) == 0 ? billingMode::clientBill : billingMode::immediate;
+                        }
+                        const QList<StockOffer> offers = restaurantStockOffers(collections);
+                        for (int line = 1 + random.bounded(2); line > 0 && !offers.isEmpty(); --line) {
+                            const QString product = offers.at(random.bounded(int(offers.size()))).id;
+                            // A unit the desk sees no stock for is refused: the cart stays as it is.
+                            for (int unit = 1 + random.bounded(2); unit > 0; --unit)
+                                addToCart(form.cart, collections, product, orderSource::stock);
+                        }
+                        return {operation, [&, form] { return confirmOrder(collections, form, clock, ids); }};
+                    }
+                    case Operation::CashIn: {
+                        const QString orderId = pick(openOrders(false));
+                        return {operation, [&, orderId] {
+                                    return cashInOrder(collections, orderId, CashInForm{}, false, clock, ids)
+                                        .decision;
+                                }};
+                    }
+                    case Operation::AddToBill: {
+                        const QString orderId = pick(openOrders(true));
+                        return {operation,
+                                [&, orderId] { return addOrderToBill(collections, orderId, clock); }};
+                    }
+                    case Operation::Booking: {
+                        BookingForm form;
+                        form.guestId = pick(guests);
+                        form.roomId = pick(rooms);
+                        const QDate arrival = noon.date().addDays(random.bounded(-2, 12));
+                        form.startDate = arrival.toString(Qt::ISODate);
+                        form.endDate = arrival.addDays(1 + random.bounded(3)).toString(Qt::ISODate);
+                        return {operation,
+                                [&, form] { return saveBooking(collections, form, {}, clock, ids); }};
+                    }
+                    case Operation::Supply: {
+                        const RecordList &inventory = collections.list(CollectionId::Inventory);
+                        const qsizetype index = inventory.indexOfId(pick(products));
+                        SupplyForm form = SupplyForm::forProduct(
+                            InventoryItem::fromJson(inventory.at(index).toObject()), clock.today());
+                        form.quantity = QString::number(1 + random.bounded(3));
+                        return {operation, [&, form] { return saveSupply(collections, form, ids); }};
+                    }
+                    case Operation::SettleBill: {
+                        // As the billing view settles: the bill of a guest who owes something (any
+                        // guest when none does) as the cashier was shown it, settled only while it
+                        // still charges the same.
+                        QStringList owing;
+                        for (const QString &guest : guests) {
+                            if (!clientBill(collections, guest, {}).lines.isEmpty())
+                                owing << guest;
+                        }
+                        const QString guestId = pick(owing.isEmpty() ? guests : owing);
+                        const ClientBill shown = clientBill(collections, guestId, {});
+                        return {operation, [&, guestId, shown] {
+                                    const ClientBill current = clientBill(collections, guestId, {});
+                                    if (current.lines.isEmpty())
+                                        return Decision::refused(billingMessages::nothingToBill);
+                                    if (!chargesTheSame(current, shown))
+                                        return Decision::refused(billingMessages::changedMeanwhile);
+                                    return settleClientBill(collections, current, clock, ids);
+                                }};
+                    }
+                    }
+                    return {};
+                };
+
+                std::deque<OpenForm> forms;
+                const auto confirmOldest = [&] {
+                    const OpenForm form = std::move(forms.front());
+                    forms.pop_front();
+                    const std::size_t kind = std::size_t(form.operation);
+                    const Decision decision = collections.decideAndApply(form.decide);
+                    if (decision.isRefused()) {
+                        report.refusals.at(kind) << decision.message;
+                        return;
+                    }
+                    if (!decision.isAccepted())
+                        return;
+                    ++report.accepted.at(kind);
+                    for (const auto &[collection, operation] : decision.change.operations()) {
+                        if (const auto *insert = std::get_if<Change::Insert>(&operation)) {
+                            report.inserted.append({collection, insert->record.value("id").toString()});
+                        } else if (const auto *replace = std::get_if<Change::Replace>(&operation)) {
+                            const QString status = replace->record.value("status").toString();
+                            const QString id = replace->record.value("id").toString();
+                            if ((collection == CollectionId::Orders && status == orderStatus::paid) ||
+                                (collection == CollectionId::Bookings && status == bookingStatus::paid))
+                                report.paid << id;
+                            else if (collection == CollectionId::Orders && status == orderStatus::addedToBill)
+                                report.onBill << id;
+                        }
+                    }
+                };
+                for (int a = 0; a < actions; ++a) {
+                    forms.push_back(openForm());
+                    if (forms.size() > openForms)
+                        confirmOldest();
                 }
+                while (!forms.empty())
+                    confirmOldest();
             }));
             threads.back()->start();
         }
         for (const std::unique_ptr<QThread> &thread : threads)
             thread->wait();
-        QCOMPARE(failures.load(), 0);
+
+        // Each rule refused only what another confirmation made impossible meanwhile; a bill found
+        // empty is the one other refusal.
+        QStringList conflicts;
+        for (qsizetype r = 0; r < rooms.size(); ++r)
+            conflicts << bookingMessages::conflict(QString::number(101 + r));
+        const auto contention = [&](Operation operation, const QString &message) {
+            switch (operation) {
+            case Operation::Order:
+                return message.startsWith(QStringLiteral("Stock insuffisant pour : "));
+            case Operation::CashIn:
+                return message == orderMessages::alreadyPaid;
+            case Operation::AddToBill:
+                return message == orderMessages::alreadyPaid || message == orderMessages::alreadyOnBill;
+            case Operation::Booking:
+                return conflicts.contains(message);
+            case Operation::Supply:
+                return false;
+            case Operation::SettleBill:
+                return message == billingMessages::changedMeanwhile;
+            }
+            return false;
+        };
+        std::array<int, operationCount> accepted{};
+        std::array<int, operationCount> contended{};
+        std::array<int, operationCount> refused{};
+        for (std::size_t d = 0; d < reports.size(); ++d) {
+            const DeskReport &report = reports[d];
+            QVERIFY2(report.faults.isEmpty(), qPrintable(report.faults.join(QLatin1Char('\n'))));
+            for (std::size_t k = 0; k < std::size_t(operationCount); ++k) {
+                const Operation operation = Operation(k);
+                accepted.at(k) += report.accepted.at(k);
+                refused.at(k) += int(report.refusals.at(k).size());
+                for (const QString &message : report.refusals.at(k)) {
+                    const bool byContention = contention(operation, message);
+                    contended.at(k) += byContention;
+                    QVERIFY2(byContention || (operation == Operation::SettleBill &&
+                                              message == billingMessages::nothingToBill),
+                             qPrintable(
+                                 QStringLiteral("d%1 %2: %3").arg(d).arg(operationName(operation), message)));
+                }
+            }
+        }
+        for (std::size_t k = 0; k < std::size_t(operationCount); ++k) {
+            qInfo("%s: %d accepted, %d refused (%d by contention)", operationName(Operation(k)),
+                  accepted.at(k), refused.at(k), contended.at(k));
+            QVERIFY2(accepted.at(k) > 0, operationName(Operation(k)));
+        }
 
         QString error;
         Desk check(SharedStore::open(*server, &error));
-        const RecordList &movements = check.collections->list(CollectionId::StockMovements);
-        const RecordList &transactions = check.collections->list(CollectionId::Transactions);
-        std::map<QString, int> taken;
-        for (const QJsonValue movement : movements)
-            taken[movement.toObject().value("product").toString()] += 1;
-        const RecordList &inventory = check.collections->list(CollectionId::Inventory);
-        for (int p = 0; p < products; ++p) {
-            const QString id = QStringLiteral("p%1").arg(p);
-            QCOMPARE(inventory.at(inventory.indexOfId(id)).toObject().value("stock").toInt(), 25 - taken[id]);
+        QVERIFY2(check.store, qPrintable(error));
+        const Collections &records = *check.collections;
+        const RecordList &orders = records.list(CollectionId::Orders);
+        const RecordList &bookings = records.list(CollectionId::Bookings);
+        const auto statusOf = [](const RecordList &list, const QString &id) {
+            const qsizetype index = list.indexOfId(id);
+            return index < 0 ? QString() : list.at(index).toObject().value("status").toString();
+        };
+
+        // Every acknowledged change present; no order or stay acknowledged as paid, or as put on a
+        // bill, to two cashiers.
+        std::map<QString, int> timesPaid;
+        std::map<QString, int> timesPutOnBill;
+        for (const DeskReport &report : reports) {
+            for (const auto &[collection, id] : report.inserted)
+                QVERIFY2(records.list(collection).indexOfId(id) >= 0, qPrintable(id));
+            for (const QString &id : report.paid) {
+                timesPaid[id] += 1;
+                QVERIFY2(statusOf(orders, id) == orderStatus::paid ||
+                             statusOf(bookings, id) == bookingStatus::paid,
+                         qPrintable(id));
+            }
+            for (const QString &id : report.onBill) {
+                timesPutOnBill[id] += 1;
+                QVERIFY2(statusOf(orders, id) == orderStatus::addedToBill ||
+                             statusOf(orders, id) == orderStatus::paid,
+                         qPrintable(id));
+            }
         }
-        std::map<QString, int> payments;
-        for (const QJsonValue transaction : transactions)
-            payments[transaction.toObject().value("order").toString()] += 1;
-        const RecordList &orderList = check.collections->list(CollectionId::Orders);
-        for (int o = 0; o < orders; ++o) {
-            const QString id = QStringLiteral("o%1").arg(o);
-            const int paid = payments[id];
-            QVERIFY2(paid <= 1, qPrintable(id));
-            QCOMPARE(paid == 1, orderList.at(orderList.indexOfId(id)).toObject().value("status") ==
-                                    QLatin1String("paid"));
+        for (const auto &[id, times] : timesPaid)
+            QVERIFY2(times == 1, qPrintable(QStringLiteral("%1 paid %2 times").arg(id).arg(times)));
+        for (const auto &[id, times] : timesPutOnBill)
+            QVERIFY2(times == 1, qPrintable(QStringLiteral("%1 put on a bill %2 times").arg(id).arg(times)));
+
+        // One revenue entry for each order or stay paid, none for the others.
+        std::map<QString, int> revenues;
+        for (const QJsonValue value : records.list(CollectionId::Transactions)) {
+            const Transaction transaction = Transaction::fromJson(value.toObject());
+            if (transaction.type == transactionType::revenue)
+                revenues[transaction.referenceId] += 1;
         }
-        for (const QStringList &ids : acknowledged) {
-            for (const QString &id : ids)
-                QVERIFY2(movements.indexOfId(id) >= 0 || transactions.indexOfId(id) >= 0, qPrintable(id));
+        for (const auto &[list, paid] :
+             {std::pair{&orders, orderStatus::paid}, std::pair{&bookings, bookingStatus::paid}}) {
+            for (const QJsonValue value : *list) {
+                const QJsonObject paidOrNot = value.toObject();
+                const QString id = paidOrNot.value("id").toString();
+                const int entries = revenues[id];
+                revenues.erase(id);
+                QVERIFY2(entries == (paidOrNot.value("status").toString() == paid ? 1 : 0),
+                         qPrintable(QStringLiteral("%1: %2 revenue entries").arg(id).arg(entries)));
+            }
         }
+        // Nor any revenue entry for a record that is not there.
+        for (const auto &[reference, entries] : revenues)
+            QVERIFY2(entries == 0, qPrintable(reference));
+
+        // Each product's stock equal to its movements: each movement starts from the stock the one
+        // before it left, the stock is the last of them, and what left is what the orders took.
+        std::map<QString, double> stock;
+        std::map<QString, double> takenByMovements;
+        std::map<QString, double> takenByOrders;
+        for (const QString &product : products)
+            stock[product] = initialStock;
+        for (const QJsonValue value : records.list(CollectionId::StockMovements)) {
+            const QJsonObject movement = value.toObject();
+            const QString product = movement.value("productId").toString();
+            const QString id = movement.value("id").toString();
+            const double quantity = movement.value("quantityAdded").toDouble();
+            QVERIFY2(products.contains(product), qPrintable(id));
+            QVERIFY2(quantity > 0, qPrintable(id));
+            QCOMPARE(movement.value("previousStock").toDouble(), stock[product]);
+            if (movement.value("type").toString() == movementType::out) {
+                QVERIFY2(quantity <= stock[product], qPrintable(id));
+                stock[product] -= quantity;
+                takenByMovements[product] += quantity;
+            } else {
+                QCOMPARE(movement.value("type").toString(), movementType::in);
+                stock[product] += quantity;
+            }
+            QCOMPARE(movement.value("newStock").toDouble(), stock[product]);
+        }
+        for (const QJsonValue value : orders) {
+            for (const QJsonValue line : value.toObject().value("items").toArray()) {
+                const OrderLine orderLine = OrderLine::fromJson(line.toObject());
+                if (orderLine.isStock())
+                    takenByOrders[orderLine.itemId] += orderLine.quantity;
+            }
+        }
+        const RecordList &inventory = records.list(CollectionId::Inventory);
+        for (const QString &product : products) {
+            QCOMPARE(inventory.at(inventory.indexOfId(product)).toObject().value("quantity").toDouble(),
+                     stock[product]);
+            QCOMPARE(takenByMovements[product], takenByOrders[product]);
+        }
+
+        // No two bookings holding one room on one night.
+        QList<Booking> holding;
+        for (const QJsonValue value : bookings) {
+            const Booking booking = Booking::fromJson(value.toObject());
+            if (!isBlockingStatus(booking.status))
+                continue;
+            for (const Booking &other : std::as_const(holding)) {
+                QVERIFY2(other.roomId != booking.roomId || other.endDate <= booking.startDate ||
+                             booking.endDate <= other.startDate,
+                         qPrintable(other.id + QLatin1Char(' ') + booking.id));
+            }
+            holding << booking;
+        }
+
+        // The desks did get in each other's way.
+        for (const Operation operation : {Operation::Order, Operation::CashIn, Operation::AddToBill,
+                                          Operation::Booking, Operation::SettleBill})
+            QVERIFY2(contended.at(std::size_t(operation)) > 0, operationName(operation));
     }
 
     // A restore at one desk replaces the records of every desk: the others read them again.
