@@ -333,9 +333,15 @@ void SettingsView::restoreFromBackup() {
         m_services.files.openFileNames(QStringLiteral("Sauvegarde JSON (*.json)"), false);
     if (paths.isEmpty())
         return;
+    // On a shared establishment the other desks take the restored records too.
+    const QString replaced =
+        m_services.collections.isShared()
+            ? QStringLiteral("les données actuelles de tous les postes de l’établissement")
+            : QStringLiteral("les données actuelles");
     if (!m_services.dialogs.askConfirm(
-            QStringLiteral("Attention : la restauration remplacera les données actuelles. "
-                           "Les comptes de connexion ne seront pas modifiés. Voulez-vous continuer ?"),
+            QStringLiteral("Attention : la restauration remplacera %1. "
+                           "Les comptes de connexion ne seront pas modifiés. Voulez-vous continuer ?")
+                .arg(replaced),
             QStringLiteral("Restaurer"), QStringLiteral("Annuler")))
         return;
     QFile file(paths.first());

@@ -769,6 +769,10 @@ Decision Collections::decideAndApply(const std::function<Decision()> &decide, QS
     return decision;
 }
 
+bool Collections::isShared() const {
+    return m_store.isShared();
+}
+
 void Collections::catchUp() {
     if (!m_store.isShared())
         return;

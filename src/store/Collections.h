@@ -106,6 +106,8 @@ public:
 
     // Whether changes made in this run are not yet on the disk, and the collections they touch.
     bool hasUnwrittenChanges() const;
+    // Whether the establishment's desks share these collections on a server.
+    bool isShared() const;
     QStringList unwrittenCollections() const;
     // Tries again to write what is pending; true when nothing is left.
     bool writePending(QString *error = nullptr);

@@ -25,6 +25,12 @@ namespace {
 constexpr int currentLayout = 1;
 // The advisory lock every desk takes to write: one writer at a time in the establishment.
 constexpr qint64 writeLockKey = 0x4F52564C0001;
+// How long a write waits for another desk's: ordinary changes hold the lock for milliseconds, a
+// restore or a transfer for as long as it takes, during which the other desks are told rather
+// than left frozen.
+const char *lockWait = "SET LOCAL lock_timeout = '5s'";
+// The server's code for a lock not obtained within lock_timeout.
+constexpr QLatin1StringView lockNotAvailable("55P03");
 const char *notifyChannel = "orvalia_changes";
 
 const char *createTables =
@@ -121,6 +127,11 @@ public:
     }
     QString error() const {
         return m_result ? QString::fromUtf8(PQresultErrorMessage(m_result)).trimmed() : QString();
+    }
+    // The SQLSTATE of a failed statement ("55P03", …); empty when there is none.
+    QLatin1StringView state() const {
+        const char *code = m_result ? PQresultErrorField(m_result, PG_DIAG_SQLSTATE) : nullptr;
+        return code ? QLatin1StringView(code) : QLatin1StringView();
     }
     PGresult *raw() const { return m_result; }
 
@@ -387,14 +398,22 @@ std::unique_ptr<SharedStore> SharedStore::open(const ServerSettings &server, QSt
         setError(error, failureMessage(kind, where, detail));
         return nullptr;
     };
-    // The tables are made once, by the first desk; the others wait for it under the lock.
+    // The tables are made once, by the first desk, under the lock; the others wait for it then.
+    // A desk that finds them does not take the lock, so that it starts while another desk holds
+    // it for a long write.
     QString failed;
     if (!connection->run("BEGIN", &failed))
         return refuse(OpenFailure::Unreachable, failed);
-    const Result locked = connection->exec("SELECT pg_advisory_xact_lock($1)", {writeLockKey});
-    if (!locked.ok())
-        return refuse(OpenFailure::Other, locked.error());
-    const Result found = connection->exec("SELECT to_regclass('orvalia_layout') IS NOT NULL");
+    const auto tablesThere = [&] {
+        return connection->exec("SELECT to_regclass('orvalia_layout') IS NOT NULL");
+    };
+    Result found = tablesThere();
+    if (found.ok() && found.number(0, 0) == 0) {
+        const Result locked = connection->exec("SELECT pg_advisory_xact_lock($1)", {writeLockKey});
+        if (!locked.ok())
+            return refuse(OpenFailure::Other, locked.error());
+        found = tablesThere();
+    }
     if (!found.ok())
         return refuse(OpenFailure::Other, found.error());
     if (found.number(0, 0) != 0) {
@@ -527,11 +546,15 @@ bool SharedStore::transaction(const std::function<bool(StoreWriter &)> &work, QS
         return setError(error, message);
     };
     QString failure;
-    if (!connection.run("BEGIN", &failure))
+    if (!connection.run("BEGIN", &failure) || !connection.run(lockWait, &failure))
         return failed(failure);
     const Result locked = connection.exec("SELECT pg_advisory_xact_lock($1)", {writeLockKey});
     if (!locked.ok())
-        return failed(locked.error());
+        return failed(
+            locked.state() == lockNotAvailable
+                ? QStringLiteral("un autre poste enregistre un long changement (une restauration ou "
+                                 "un transfert) : rien n’a été enregistré. Réessayez dans un instant.")
+                : locked.error());
     const Result numbered =
         connection.exec("INSERT INTO orvalia_changes (desk) VALUES ($1) RETURNING seq", {deskName()});
     if (!numbered.ok() || numbered.rows() != 1)

@@ -852,6 +852,49 @@ private Q_SLOTS:
                  QJsonDocument(office.collections->list(CollectionId::Guests).toArray()).toJson());
     }
 
+    // A long write at one desk (a restore, a transfer) holds the establishment's lock: another
+    // desk's action waits a few seconds, then is refused with a message instead of freezing the
+    // window until the long write ends; once it has, the desk writes again.
+    void aLongWriteElsewhereIsToldNotWaitedFor() {
+        const std::optional<ServerSettings> server = sharedDatabase();
+        if (!server)
+            QSKIP("no test server (run through scripts/with-test-server.sh)");
+        QString error;
+        Desk till(SharedStore::open(*server, &error));
+        QVERIFY2(till.store, qPrintable(error));
+        QSemaphore holding;
+        QSemaphore release;
+        bool longWriteDone = false;
+        std::unique_ptr<QThread> office(QThread::create([&] {
+            std::unique_ptr<SharedStore> store = SharedStore::open(*server, nullptr);
+            if (!store) {
+                holding.release();
+                return;
+            }
+            longWriteDone = store->transaction([&](StoreWriter &writer) {
+                holding.release();
+                release.acquire();
+                return writer.putText(QStringLiteral("hotel_settings"), QByteArrayLiteral("{}"));
+            });
+        }));
+        office->start();
+        holding.acquire();
+
+        // A desk starting meanwhile is not held back.
+        QVERIFY(SharedStore::open(*server, &error));
+        const Decision waited = till.collections->decideAndApply([] {
+            return Decision::accepted(Change().insert(CollectionId::Guests, record(QStringLiteral("g1"))));
+        });
+        release.release();
+        office->wait();
+        QVERIFY(longWriteDone);
+        QVERIFY(waited.isRefused());
+        QVERIFY2(waited.message.startsWith(QStringLiteral("Un autre poste enregistre un long changement")),
+                 qPrintable(waited.message));
+        QVERIFY(till.collections->list(CollectionId::Guests).isEmpty());
+        QVERIFY(till.collections->apply(Change().insert(CollectionId::Guests, record(QStringLiteral("g1")))));
+    }
+
     // The server stopped during work: the action is refused, nothing is half-written and the
     // collections stay as they were; once it is back, the desk writes again and catches up.
     void theServerLostAndBack() {
