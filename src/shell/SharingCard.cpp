@@ -209,14 +209,25 @@ std::unique_ptr<RecordStore> SharingCard::openServer(const ServerSettings &serve
     return SharedStore::open(server, error, options);
 }
 
-std::unique_ptr<RecordStore> SharingCard::reachServer(const ServerSettings &server) {
+std::optional<SharingCard::Reached> SharingCard::reachFormServer() {
+    std::optional<ServerSettings> server = checkedForm();
+    if (!server)
+        return std::nullopt;
     QString error;
-    std::unique_ptr<RecordStore> store = openServer(server, &error);
+    std::unique_ptr<RecordStore> store = openServer(*server, &error);
     if (!store) {
         error[0] = error.at(0).toUpper();
         m_env.dialogs.showAlert(error);
+        return std::nullopt;
     }
-    return store;
+    const auto *shared = dynamic_cast<const SharedStore *>(store.get());
+    return Reached{std::move(*server), std::move(store), shared};
+}
+
+bool SharingCard::copyWithProgress(RecordStore &to, const QString &waiting, QString *error) {
+    ProgressLayer progress(m_env.progressHost ? m_env.progressHost : window(), waiting);
+    return copyStore(m_env.store, to, error,
+                     [&progress](qint64 done, qint64 total) { progress.advance(done, total); });
 }
 
 DeskSetup SharingCard::sharedDeskOn(const ServerSettings &server) const {
@@ -230,10 +241,9 @@ DeskSetup SharingCard::sharedDeskOn(const ServerSettings &server) const {
 }
 
 void SharingCard::testConnection() {
-    const std::optional<ServerSettings> server = checkedForm();
-    if (server && reachServer(*server))
+    if (const std::optional<Reached> reached = reachFormServer())
         m_env.dialogs.showAlert(
-            QStringLiteral("Connexion réussie au serveur %1.").arg(server->description()));
+            QStringLiteral("Connexion réussie au serveur %1.").arg(reached->server.description()));
 }
 
 ServerPassword SharingCard::password(const ServerSettings &server) const {
@@ -261,37 +271,28 @@ bool SharingCard::switchTo(const DeskSetup &desk, const QString &serverPassword)
 }
 
 void SharingCard::transferToServer() {
-    const std::optional<ServerSettings> server = checkedForm();
-    if (!server)
+    const std::optional<Reached> reached = reachFormServer();
+    if (!reached)
         return;
-    const std::unique_ptr<RecordStore> target = reachServer(*server);
-    if (!target)
-        return;
-    const auto *shared = dynamic_cast<const SharedStore *>(target.get());
-    if (shared && shared->holdsEstablishment()) {
+    const ServerSettings &server = reached->server;
+    if (reached->shared && reached->shared->holdsEstablishment()) {
         if (!m_env.dialogs.askConfirm(
                 QStringLiteral(
                     "Le serveur %1 contient déjà les données d’un établissement. Les remplacer par "
                     "celles de ce poste ? Les données du serveur seront perdues pour tous les postes.")
-                    .arg(server->description()),
+                    .arg(server.description()),
                 QStringLiteral("Remplacer"), QStringLiteral("Annuler")))
             return;
     } else if (!m_env.dialogs.askConfirm(
                    QStringLiteral("Transférer toutes les données de ce poste vers le serveur %1 ? Ce poste "
                                   "travaillera ensuite sur la base partagée.")
-                       .arg(server->description()),
+                       .arg(server.description()),
                    QStringLiteral("Transférer"), QStringLiteral("Annuler"))) {
         return;
     }
     QString error;
-    bool copied = false;
-    {
-        ProgressLayer progress(m_env.progressHost ? m_env.progressHost : window(),
-                               QStringLiteral("Transfert vers le serveur… Veuillez patienter."));
-        copied = copyStore(m_env.store, *target, &error,
-                           [&progress](qint64 done, qint64 total) { progress.advance(done, total); });
-    }
-    if (!copied) {
+    if (!copyWithProgress(*reached->store, QStringLiteral("Transfert vers le serveur… Veuillez patienter."),
+                          &error)) {
         m_env.dialogs.showAlert(
             QStringLiteral("Le transfert a échoué ; rien n’a été modifié sur le serveur. %1").arg(error));
         return;
@@ -300,34 +301,31 @@ void SharingCard::transferToServer() {
         QStringLiteral(
             "Les données ont été transférées vers le serveur %1. Orvalia va redémarrer sur la base "
             "partagée.")
-            .arg(server->description()));
-    switchTo(sharedDeskOn(*server), server->password);
+            .arg(server.description()));
+    switchTo(sharedDeskOn(server), server.password);
 }
 
 void SharingCard::joinEstablishment() {
-    const std::optional<ServerSettings> server = checkedForm();
-    if (!server)
+    const std::optional<Reached> reached = reachFormServer();
+    if (!reached)
         return;
-    const std::unique_ptr<RecordStore> target = reachServer(*server);
-    if (!target)
-        return;
-    const auto *shared = dynamic_cast<const SharedStore *>(target.get());
-    if (shared && !shared->holdsEstablishment()) {
+    const ServerSettings &server = reached->server;
+    if (reached->shared && !reached->shared->holdsEstablishment()) {
         m_env.dialogs.showAlert(
             QStringLiteral(
                 "Le serveur %1 ne contient encore aucun établissement. Transférez d’abord les données "
                 "du poste principal vers le serveur.")
-                .arg(server->description()));
+                .arg(server.description()));
         return;
     }
     if (!m_env.dialogs.askConfirm(
             QStringLiteral(
                 "Ce poste va travailler sur les données de l’établissement du serveur %1. Les données "
                 "de ce poste restent sur l’ordinateur, sans être utilisées.")
-                .arg(server->description()),
+                .arg(server.description()),
             QStringLiteral("Rejoindre"), QStringLiteral("Annuler")))
         return;
-    switchTo(sharedDeskOn(*server), server->password);
+    switchTo(sharedDeskOn(server), server.password);
 }
 
 void SharingCard::workAlone() {
@@ -339,14 +337,8 @@ void SharingCard::workAlone() {
         return;
     QString error;
     const std::unique_ptr<RecordStore> local = RecordStore::open(RecordStore::defaultPath(), &error);
-    bool copied = false;
-    if (local) {
-        ProgressLayer progress(m_env.progressHost ? m_env.progressHost : window(),
-                               QStringLiteral("Copie sur ce poste… Veuillez patienter."));
-        copied = copyStore(m_env.store, *local, &error,
-                           [&progress](qint64 done, qint64 total) { progress.advance(done, total); });
-    }
-    if (!copied) {
+    if (!local ||
+        !copyWithProgress(*local, QStringLiteral("Copie sur ce poste… Veuillez patienter."), &error)) {
         m_env.dialogs.showAlert(
             QStringLiteral("La copie des données sur ce poste a échoué ; ce poste reste sur "
                            "la base partagée. %1")

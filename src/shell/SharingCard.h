@@ -59,8 +59,16 @@ private:
     // The form, checked: nothing (and the user told) when a field is missing.
     std::optional<store::ServerSettings> checkedForm();
     std::unique_ptr<store::RecordStore> openServer(const store::ServerSettings &server, QString *error) const;
-    // The store on the server, or nothing with the reason told to the user.
-    std::unique_ptr<store::RecordStore> reachServer(const store::ServerSettings &server);
+    // The server of the form, checked and reached: its settings and its store (`shared` when it is
+    // the shared engine's); nothing, with the reason told to the user, when it cannot be.
+    struct Reached {
+        store::ServerSettings server;
+        std::unique_ptr<store::RecordStore> store;
+        const store::SharedStore *shared = nullptr;
+    };
+    std::optional<Reached> reachFormServer();
+    // Copies this desk's store into `to` under the progress layer; false with the reason.
+    bool copyWithProgress(store::RecordStore &to, const QString &waiting, QString *error);
     // This desk's setup once it works on that server (the password kept apart).
     store::DeskSetup sharedDeskOn(const store::ServerSettings &server) const;
     // Keeps the setup and the password, then starts the program again on the chosen store.
