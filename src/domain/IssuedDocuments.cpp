@@ -306,13 +306,8 @@ std::vector<qsizetype> filterIssuedDocuments(const Records &records, const ListF
     std::vector<qsizetype> kept;
     kept.reserve(static_cast<std::size_t>(keys.size()));
     for (qsizetype position = keys.size() - 1; position >= 0; --position) {
-        if (!search->isDocument[static_cast<std::size_t>(position)])
-            continue;
-        if (!filter.period.containsJulian(keys.day(position)))
-            continue;
-        if (!matcher.isEmpty() && !matcher.matches(position))
-            continue;
-        kept.push_back(position);
+        if (search->isDocument[static_cast<std::size_t>(position)] && matcher.keeps(position, filter.period))
+            kept.push_back(position);
     }
     return kept;
 }

@@ -170,6 +170,10 @@ public:
         // Whether the row holds every word, in one of its texts, its reference or a linked
         // record's text.
         bool matches(qsizetype row) const;
+        // Whether a filter keeps the row: shown on a day of the period, and holding every word.
+        bool keeps(qsizetype row, const Period &period) const {
+            return period.containsJulian(m_keys.day(row)) && (isEmpty() || matches(row));
+        }
 
     private:
         struct Word {

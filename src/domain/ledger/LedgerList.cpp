@@ -67,8 +67,7 @@ LedgerSelection filterLedger(const Ledger &ledger, const Records &records, const
     for (qsizetype i = 0; i < ledger.size(); ++i) {
         const Ledger::Entry &entry = ledger.entry(i);
         if (entry.origin == Ledger::Origin::Stored && entry.index < keys.size()) {
-            if (!filter.period.containsJulian(keys.day(entry.index)) ||
-                (!matcher.isEmpty() && !matcher.matches(entry.index)))
+            if (!matcher.keeps(entry.index, filter.period))
                 continue;
         } else {
             // A paid booking or order without its transaction: a few rows, read as shown.

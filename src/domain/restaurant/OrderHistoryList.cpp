@@ -56,13 +56,8 @@ std::vector<qsizetype> filterOrderHistory(const Records &records, const ListFilt
     std::vector<qsizetype> kept;
     kept.reserve(positions.size());
     for (const qsizetype position : positions) {
-        if (position >= keys.size())
-            continue;
-        if (!filter.period.containsJulian(keys.day(position)))
-            continue;
-        if (!matcher.isEmpty() && !matcher.matches(position))
-            continue;
-        kept.push_back(position);
+        if (position < keys.size() && matcher.keeps(position, filter.period))
+            kept.push_back(position);
     }
     return kept;
 }
