@@ -11,6 +11,7 @@
 #include "store/DeskSetup.h"
 #include "store/RecordStore.h"
 #include "store/SharedStore.h"
+#include "support/TestServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,47 +20,15 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
-
-#include <unistd.h>
 
 using namespace orvalia::domain;
 using namespace orvalia::store;
 
 namespace {
 
-std::optional<ServerSettings> server(const QString &database) {
-    if (!qEnvironmentVariableIsSet("ORVALIA_TEST_PG_PORT"))
-        return std::nullopt;
-    ServerSettings settings;
-    settings.host = qEnvironmentVariable("ORVALIA_TEST_PG_HOST", QStringLiteral("127.0.0.1"));
-    settings.port = qEnvironmentVariableIntValue("ORVALIA_TEST_PG_PORT");
-    settings.user = qEnvironmentVariable("ORVALIA_TEST_PG_USER");
-    settings.password = qEnvironmentVariable("ORVALIA_TEST_PG_PASSWORD");
-    settings.database = database;
-    settings.security = ServerSettings::Security::None;
-    return settings;
-}
-
-// A new database for one benchmark.
+// A new database for one benchmark, on the server the tests use; nothing without one.
 std::optional<ServerSettings> freshDatabase() {
-    static int made = 0;
-    const std::optional<ServerSettings> admin = server(QStringLiteral("postgres"));
-    if (!admin)
-        return std::nullopt;
-    const QString name = QStringLiteral("orvalia_bench_%1_%2").arg(::getpid()).arg(++made);
-    const QByteArray conninfo = QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=postgres")
-                                    .arg(admin->host)
-                                    .arg(admin->port)
-                                    .arg(admin->user, admin->password)
-                                    .toUtf8();
-    PGconn *conn = PQconnectdb(conninfo.constData());
-    const QByteArray create = "CREATE DATABASE " + name.toUtf8();
-    PGresult *result = PQexec(conn, create.constData());
-    const bool made_ = PQresultStatus(result) == PGRES_COMMAND_OK;
-    PQclear(result);
-    PQfinish(conn);
-    return made_ ? server(name) : std::nullopt;
+    return orvalia::testing::hasTestServer() ? orvalia::testing::freshDatabase() : std::nullopt;
 }
 
 // The establishment's records: the backup given, or none.

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QString>
-#include <QTest>
 
 #include <libpq-fe.h>
 
