@@ -65,6 +65,20 @@ struct Desk {
         collections = std::make_unique<Collections>(*store, clock);
         collections->openAll();
     }
+    // A desk on the server; without a store when it cannot be reached (`error` says why).
+    explicit Desk(const ServerSettings &server) {
+        store = SharedStore::open(server, &error);
+        if (store) {
+            collections = std::make_unique<Collections>(*store, clock);
+            collections->openAll();
+        }
+    }
+    // The guests as this desk holds them, to compare desks.
+    QByteArray guestsText() const {
+        return QJsonDocument(collections->list(CollectionId::Guests).toArray()).toJson();
+    }
+
+    QString error;
 };
 
 // Identifiers of one desk: distinct from every other desk's, so that the records two desks add
@@ -286,8 +300,7 @@ private Q_SLOTS:
         QVERIFY(reception.collections->apply(Change().remove(CollectionId::Guests, QStringLiteral("g1"))));
         QTRY_VERIFY_WITH_TIMEOUT(
             till.collections->list(CollectionId::Guests).indexOfId(QStringLiteral("g1")) < 0, 1000);
-        QCOMPARE(QJsonDocument(till.collections->list(CollectionId::Guests).toArray()).toJson(),
-                 QJsonDocument(reception.collections->list(CollectionId::Guests).toArray()).toJson());
+        QCOMPARE(till.guestsText(), reception.guestsText());
     }
 
     // Two desks cashing the same order: the second decides on the order as the first left it, even
@@ -347,9 +360,8 @@ private Q_SLOTS:
         const QStringList tables{QStringLiteral("t1"), QStringLiteral("t2")};
         const QStringList products{QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p3")};
         {
-            QString error;
-            Desk office(SharedStore::open(*server, &error));
-            QVERIFY2(office.store, qPrintable(error));
+            Desk office(*server);
+            QVERIFY2(office.store, qPrintable(office.error));
             // The establishment's own rooms and stock in place of those a new one starts with.
             QJsonArray roomList;
             for (qsizetype r = 0; r < rooms.size(); ++r)
@@ -601,9 +613,8 @@ private Q_SLOTS:
             QVERIFY2(accepted.at(k) > 0, operationName(Operation(k)));
         }
 
-        QString error;
-        Desk check(SharedStore::open(*server, &error));
-        QVERIFY2(check.store, qPrintable(error));
+        Desk check(*server);
+        QVERIFY2(check.store, qPrintable(check.error));
         const Collections &records = *check.collections;
         const RecordList &orders = records.list(CollectionId::Orders);
         const RecordList &bookings = records.list(CollectionId::Bookings);
@@ -743,8 +754,7 @@ private Q_SLOTS:
         QVERIFY(
             till.collections->apply(Change().insert(CollectionId::Guests, record(QStringLiteral("after")))));
         office.collections->openAll();
-        QCOMPARE(QJsonDocument(office.collections->list(CollectionId::Guests).toArray()).toJson(),
-                 QJsonDocument(till.collections->list(CollectionId::Guests).toArray()).toJson());
+        QCOMPARE(office.guestsText(), till.guestsText());
     }
 
     // A desk killed in the middle of a write, its change numbered and rows of it written but not
@@ -755,9 +765,8 @@ private Q_SLOTS:
         const std::optional<ServerSettings> server = sharedDatabase();
         if (!server)
             QSKIP("no test server (run through scripts/with-test-server.sh)");
-        QString error;
-        Desk reception(SharedStore::open(*server, &error));
-        QVERIFY2(reception.store, qPrintable(error));
+        Desk reception(*server);
+        QVERIFY2(reception.store, qPrintable(reception.error));
         QVERIFY(reception.collections->apply(
             Change().insert(CollectionId::Guests, record(QStringLiteral("first"), {{"name", "Rakoto"}}))));
 
@@ -836,8 +845,8 @@ private Q_SLOTS:
         // The reception is told and catches up across the gap; a desk opening now reads the same.
         QTRY_VERIFY_WITH_TIMEOUT(
             reception.collections->list(CollectionId::Guests).indexOfId(QStringLiteral("after")) >= 0, 2000);
-        Desk office(SharedStore::open(*server, &error));
-        QVERIFY2(office.store, qPrintable(error));
+        Desk office(*server);
+        QVERIFY2(office.store, qPrintable(office.error));
         for (const Desk *desk : {&reception, &office}) {
             const RecordList &guests = desk->collections->list(CollectionId::Guests);
             for (const char *id : {"first", "acked-1", "acked-2", "after"})
@@ -848,8 +857,7 @@ private Q_SLOTS:
             QCOMPARE(held.value("name").toString(), QStringLiteral("Rasoa"));
             QVERIFY(desk->collections->list(CollectionId::Orders).isEmpty());
         }
-        QCOMPARE(QJsonDocument(reception.collections->list(CollectionId::Guests).toArray()).toJson(),
-                 QJsonDocument(office.collections->list(CollectionId::Guests).toArray()).toJson());
+        QCOMPARE(reception.guestsText(), office.guestsText());
     }
 
     // A long write at one desk (a restore, a transfer) holds the establishment's lock: another
@@ -860,8 +868,8 @@ private Q_SLOTS:
         if (!server)
             QSKIP("no test server (run through scripts/with-test-server.sh)");
         QString error;
-        Desk till(SharedStore::open(*server, &error));
-        QVERIFY2(till.store, qPrintable(error));
+        Desk till(*server);
+        QVERIFY2(till.store, qPrintable(till.error));
         QSemaphore holding;
         QSemaphore release;
         bool longWriteDone = false;
@@ -901,9 +909,8 @@ private Q_SLOTS:
         const std::optional<ServerSettings> server = sharedDatabase();
         if (!server)
             QSKIP("no test server (run through scripts/with-test-server.sh)");
-        QString error;
-        Desk reception(SharedStore::open(*server, &error));
-        QVERIFY2(reception.store, qPrintable(error));
+        Desk reception(*server);
+        QVERIFY2(reception.store, qPrintable(reception.error));
         QVERIFY(reception.collections->apply(
             Change().insert(CollectionId::Guests, record(QStringLiteral("g1")))));
 
@@ -919,8 +926,8 @@ private Q_SLOTS:
         QVERIFY(!reception.collections->hasUnwrittenChanges());
 
         // Back: another desk writes, this one catches up and writes again.
-        Desk till(SharedStore::open(*server, &error));
-        QVERIFY2(till.store, qPrintable(error));
+        Desk till(*server);
+        QVERIFY2(till.store, qPrintable(till.error));
         QVERIFY(till.collections->apply(Change().insert(CollectionId::Guests, record(QStringLiteral("g3")))));
         QTRY_VERIFY_WITH_TIMEOUT(
             reception.collections->list(CollectionId::Guests).indexOfId(QStringLiteral("g3")) >= 0, 6000);
