@@ -277,10 +277,9 @@ private Q_SLOTS:
         const std::optional<ServerSettings> server = sharedDatabase();
         if (!server)
             QSKIP("no test server (run through scripts/with-test-server.sh)");
-        QString error;
-        Desk reception(SharedStore::open(*server, &error));
-        Desk till(SharedStore::open(*server, &error));
-        QVERIFY2(reception.store && till.store, qPrintable(error));
+        Desk reception(*server);
+        Desk till(*server);
+        QVERIFY2(reception.store && till.store, qPrintable(reception.error + till.error));
         QVERIFY(reception.collections->apply(
             Change().insert(CollectionId::Guests, record(QStringLiteral("g1"), {{"name", "Rakoto"}}))));
         QVERIFY(till.collections->list(CollectionId::Guests).indexOfId(QStringLiteral("g1")) >= 0);
@@ -309,10 +308,9 @@ private Q_SLOTS:
         const std::optional<ServerSettings> server = sharedDatabase();
         if (!server)
             QSKIP("no test server (run through scripts/with-test-server.sh)");
-        QString error;
-        Desk reception(SharedStore::open(*server, &error));
-        Desk till(SharedStore::open(*server, &error));
-        QVERIFY2(reception.store && till.store, qPrintable(error));
+        Desk reception(*server);
+        Desk till(*server);
+        QVERIFY2(reception.store && till.store, qPrintable(reception.error + till.error));
         QVERIFY(reception.collections->apply(
             Change().insert(CollectionId::Orders, record(QStringLiteral("o1"), {{"status", "served"}}))));
         QVERIFY(till.collections->list(CollectionId::Orders).indexOfId(QStringLiteral("o1")) >= 0);
@@ -734,10 +732,9 @@ private Q_SLOTS:
         const std::optional<ServerSettings> server = sharedDatabase();
         if (!server)
             QSKIP("no test server (run through scripts/with-test-server.sh)");
-        QString error;
-        Desk office(SharedStore::open(*server, &error));
-        Desk till(SharedStore::open(*server, &error));
-        QVERIFY2(office.store && till.store, qPrintable(error));
+        Desk office(*server);
+        Desk till(*server);
+        QVERIFY2(office.store && till.store, qPrintable(office.error + till.error));
         QVERIFY(
             office.collections->apply(Change().insert(CollectionId::Guests, record(QStringLiteral("kept")))));
         const QByteArray backup = office.collections->backup();
