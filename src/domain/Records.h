@@ -72,11 +72,17 @@ public:
     // every record again. One value per type T and collection.
     template <typename T, typename Build>
     std::shared_ptr<const T> derived(CollectionId id, Build build) const {
-        std::shared_ptr<const void> &slot =
-            m_derived[static_cast<std::size_t>(id)][std::type_index(typeid(T))];
-        if (!slot)
-            slot = std::make_shared<const T>(build(list(id)));
-        return std::static_pointer_cast<const T>(slot);
+        const auto index = static_cast<std::size_t>(id);
+        if (std::shared_ptr<const T> value = kept<T>(index))
+            return value;
+        // The list first: taking over a list read in the background changes the values kept here,
+        // so no reference into them is held across it (nor across `build`, which may ask for others).
+        const RecordList &records = list(id);
+        if (std::shared_ptr<const T> value = kept<T>(index))
+            return value;
+        auto value = std::make_shared<const T>(build(records));
+        m_derived[index][std::type_index(typeid(T))] = value;
+        return value;
     }
 
     // The same for a value that can follow the operations applied to the collection since it was
@@ -86,25 +92,29 @@ public:
     template <typename T, typename Build, typename Follow>
     std::shared_ptr<const T> derived(CollectionId id, Build build, Follow follow) const {
         const auto index = static_cast<std::size_t>(id);
-        std::shared_ptr<const void> &slot = m_derived[index][std::type_index(typeid(T))];
-        if (slot)
-            return std::static_pointer_cast<const T>(slot);
-        const auto stale = m_stale[index].find(std::type_index(typeid(T)));
-        if (stale != m_stale[index].end() && stale->second.value) {
+        const std::type_index type(typeid(T));
+        if (std::shared_ptr<const T> value = kept<T>(index))
+            return value;
+        const RecordList &records = list(id); // first, as above
+        if (std::shared_ptr<const T> value = kept<T>(index))
+            return value;
+        std::shared_ptr<const T> value;
+        if (const auto stale = m_stale[index].find(type);
+            stale != m_stale[index].end() && stale->second.value) {
             // Nobody else holds the previous value: it is taken over rather than copied.
             std::shared_ptr<const T> previous =
                 std::static_pointer_cast<const T>(std::move(stale->second.value));
-            T value = previous.use_count() == 1 ? std::move(*const_cast<T *>(previous.get())) : *previous;
-            previous.reset();
-            const bool followed = follow(value, list(id), stale->second.operations);
+            const QList<Change::Operation> operations = std::move(stale->second.operations);
             m_stale[index].erase(stale);
-            if (followed) {
-                slot = std::make_shared<const T>(std::move(value));
-                return std::static_pointer_cast<const T>(slot);
-            }
+            T current = previous.use_count() == 1 ? std::move(*const_cast<T *>(previous.get())) : *previous;
+            previous.reset();
+            if (follow(current, records, operations))
+                value = std::make_shared<const T>(std::move(current));
         }
-        slot = std::make_shared<const T>(build(list(id)));
-        return std::static_pointer_cast<const T>(slot);
+        if (!value)
+            value = std::make_shared<const T>(build(records));
+        m_derived[index][type] = value;
+        return value;
     }
 
     // The values computed from one collection, to be handed to another holder of the same list:
@@ -121,6 +131,12 @@ protected:
     void forgetDerived(CollectionId id, const QList<Change::Operation> *applied = nullptr) const;
 
 private:
+    // The value of type T kept for a collection, if any.
+    template <typename T> std::shared_ptr<const T> kept(std::size_t index) const {
+        const auto found = m_derived[index].find(std::type_index(typeid(T)));
+        return found != m_derived[index].end() ? std::static_pointer_cast<const T>(found->second) : nullptr;
+    }
+
     struct Stale {
         std::shared_ptr<const void> value;
         QList<Change::Operation> operations; // applied since the value was built

@@ -6,6 +6,10 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <memory>
+#include <typeindex>
+#include <utility>
+
 using namespace orvalia::domain;
 
 namespace {
@@ -20,6 +24,36 @@ QStringList idsOf(const RecordList &list) {
         ids << value.toObject().value("id").toString();
     return ids;
 }
+
+// Collections whose first reading of a list takes over values computed elsewhere, as the gateway
+// does when a list read in the background arrives while a rule asks for it.
+class TakenOverOnFirstRead final : public Records {
+public:
+    TakenOverOnFirstRead() {
+        for (int i = 0; i < 50; ++i)
+            m_list.append(record(QString::number(i), i));
+    }
+    const RecordList &list(CollectionId id) const override {
+        if (std::exchange(m_arriving, false)) {
+            forgetDerived(id);
+            // Enough values to make the cache grow (and move) while it is being filled.
+            DerivedValues arrived;
+            arrived.emplace(std::type_index(typeid(QString)), std::make_shared<const QString>("arrived"));
+            arrived.emplace(std::type_index(typeid(QStringList)), std::make_shared<const QStringList>());
+            arrived.emplace(std::type_index(typeid(QByteArray)), std::make_shared<const QByteArray>());
+            arrived.emplace(std::type_index(typeid(QJsonArray)), std::make_shared<const QJsonArray>());
+            adoptDerived(id, arrived);
+        }
+        return m_list;
+    }
+    const QJsonObject &settings() const override { return m_settings; }
+    void arriveAgain() { m_arriving = true; }
+
+private:
+    RecordList m_list;
+    QJsonObject m_settings;
+    mutable bool m_arriving = true;
+};
 
 } // namespace
 
@@ -149,6 +183,26 @@ private Q_SLOTS:
                 QCOMPARE(jsonTextValue(elements.at(i)), array.at(i));
         }
         QVERIFY(fields.value(QLatin1StringView("absent")).isUndefined());
+    }
+
+    void derivedValueKeptWhenItsListIsTakenOver() {
+        // A list taken over while a value is computed from it must leave the value kept and whole
+        // (under AddressSanitizer, a reference held across the takeover writes into freed memory).
+        TakenOverOnFirstRead records;
+        const auto count = [](const RecordList &list) { return int(list.size()); };
+        const auto follow = [](qint64 &value, const RecordList &list, const QList<Change::Operation> &) {
+            value = list.size();
+            return true;
+        };
+        QCOMPARE(*records.derived<int>(CollectionId::Guests, count), 50);
+        QCOMPARE(
+            *records.derived<QString>(CollectionId::Guests, [](const RecordList &) { return QString(); }),
+            QStringLiteral("arrived"));
+        records.arriveAgain();
+        QCOMPARE(*records.derived<qint64>(CollectionId::Guests, count, follow), 50);
+        QCOMPARE(*records.derived<qint64>(
+                     CollectionId::Guests, [](const RecordList &) { return -1; }, follow),
+                 50);
     }
 
     void longTextsAndManyRecords() {
