@@ -62,7 +62,12 @@ bool buildBackup(const RecordStore &store, QIODevice &device, const BackupProgre
     QByteArray out = "{";
     bool first = true;
     bool written = true;
-    for (const QString &key : store.keys()) {
+    // A backup is whole or it fails: a read that fails (a server lost meanwhile) is never taken
+    // for an empty list or a missing key.
+    const QStringList keys = store.keys();
+    if (!store.readFailure().isEmpty())
+        return false;
+    for (const QString &key : keys) {
         if (!isBusinessKey(key))
             continue;
         out += first ? "\n  \"" : ",\n  \"";
@@ -82,10 +87,15 @@ bool buildBackup(const RecordStore &store, QIODevice &device, const BackupProgre
                 progress(device.pos(), 0);
             return true;
         });
-        if (isList)
+        if (!store.readFailure().isEmpty())
+            return false;
+        if (isList) {
             out += firstItem ? "[]" : "]";
-        else if (const std::optional<StoredValue> value = store.readValue(key))
+        } else if (const std::optional<StoredValue> value = store.readValue(key)) {
             appendJsonEscaped(out, value->text);
+        } else if (!store.readFailure().isEmpty()) {
+            return false;
+        }
         out += '"';
         written = flush(device, out, false) && written;
     }
@@ -138,6 +148,11 @@ bool restoreBackup(RecordStore &store, const QByteArray &fileContent, const Back
                 if (!skipJsonSpace(text, at))
                     return refuse(QStringLiteral("truncated"));
                 const QString key = QString::fromUtf8(*name);
+                // A NUL or another control character would make the server store another key
+                // (a text parameter ends at the NUL): "hotel_auth_users_v1\u0000" would be the
+                // accounts.
+                if (!isAcceptableKey(key))
+                    return refuse(QStringLiteral("a member name holds a control character"));
                 restoredKeys.append(key);
                 if (isAccountKey(key)) {
                     // Never restored, whatever they hold; still checked to be JSON.

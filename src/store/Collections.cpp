@@ -76,6 +76,8 @@ struct Collections::ParsedList {
     RecordList list;
     std::vector<qint64> positions;
     QList<StoredItem> damaged;
+    // Why the list could not be read whole (the server lost during the reading); empty when it was.
+    QString failure;
 
     explicit ParsedList(CollectionId id = CollectionId::Settings)
         : list(emptyList(id)) {}
@@ -240,8 +242,9 @@ void Collections::loadInBackground(const QList<CollectionId> &first, Prepare pre
             // What is computed from the lists read later sees this one (the movements list
             // takes its products' names from the inventory read before it), and the values
             // computed from the lists read before are kept rather than computed again.
-            known.set(list.id, read.parsed.list);
-            if (prepare) {
+            if (read.parsed.failure.isEmpty())
+                known.set(list.id, read.parsed.list);
+            if (prepare && read.parsed.failure.isEmpty()) {
                 prepare(known);
                 read.derived = known.derivedValues(list.id);
             }
@@ -269,7 +272,7 @@ std::optional<Collections::ParsedList> Collections::readList(RecordStore &reader
                                                              const std::atomic<bool> &cancelled) {
     ParsedList parsed(list.id);
     parsed.list.reserve(list.count);
-    reader.forEachItem(list.key, [&](qint64 position, QByteArrayView json) {
+    const bool read = reader.forEachItem(list.key, [&](qint64 position, QByteArrayView json) {
         if (cancelled)
             return false;
         parsed.add(position, json);
@@ -277,6 +280,12 @@ std::optional<Collections::ParsedList> Collections::readList(RecordStore &reader
     });
     if (cancelled)
         return std::nullopt;
+    // A list read in part is no list: it is read again when next needed, never taken as it is.
+    if (!read && !reader.readFailure().isEmpty()) {
+        ParsedList failed(list.id);
+        failed.failure = reader.readFailure();
+        return failed;
+    }
     return parsed;
 }
 
@@ -312,6 +321,11 @@ void Collections::takeLoaded() const {
         if (!s.loading)
             continue;
         s.loading = false;
+        if (!each.parsed.failure.isEmpty()) {
+            // Left unread: read again when next needed, and the user told.
+            tellReadFailed(each.id, each.parsed.failure);
+            continue;
+        }
         s.unread = false;
         takeParsed(each.id, std::move(each.parsed));
         forgetDerived(each.id);
@@ -372,10 +386,31 @@ void Collections::stopBackground() const {
         s.loading = false;
 }
 
-void Collections::openAll() {
+bool Collections::openAll(QString *failure) {
     stopBackground();
+    // A value that could not be read is an error, never a missing one: defaults are written only
+    // where the store answered that nothing is there, so that a connection lost during the start
+    // can never write an empty establishment over the real one.
+    const auto failed = [&] {
+        const QString why = m_store.readFailure();
+        logLine(QStringLiteral("The collections could not be read: %1").arg(why));
+        if (failure)
+            *failure = why;
+        for (CollectionId id : allCollections) {
+            if (id != CollectionId::Settings) {
+                slot(id) = Slot{};
+                slot(id).list = emptyList(id);
+                slot(id).unread = true;
+            }
+        }
+        m_pendingAside.clear();
+        m_settingsPending = false;
+        return false;
+    };
     // Numbered before anything is read: what is read is at least as new.
     m_sequence = m_store.lastSequence();
+    if (!m_store.readFailure().isEmpty())
+        return failed();
     m_recatchFrom = std::numeric_limits<qint64>::max();
     m_setAsideKeys.clear();
     m_wholeOnNextWrite.fill(false);
@@ -393,12 +428,16 @@ void Collections::openAll() {
             s.list = emptyList(id);
             // A list of records is read when first needed: the start reads no history.
             const std::optional<bool> isList = m_store.holdsList(key);
+            if (!m_store.readFailure().isEmpty())
+                return failed();
             if (isList && *isList) {
                 s.unread = true;
                 continue;
             }
         }
         const std::optional<StoredValue> stored = m_store.readValue(key);
+        if (!m_store.readFailure().isEmpty())
+            return failed();
 
         std::optional<QJsonValue> value;
         if (stored && !stored->text.isEmpty()) {
@@ -445,6 +484,7 @@ void Collections::openAll() {
     m_pendingAside = std::move(setAside);
     m_pendingDamagedItems.clear();
     persist(defaulted, nullptr);
+    return true;
 }
 
 const RecordList &Collections::list(CollectionId id) const {
@@ -458,9 +498,14 @@ void Collections::load(CollectionId id) const {
         waitFor(id);
     if (!s.unread)
         return;
-    s.unread = false;
     const QString key = collectionKey(id);
     const std::optional<StoredValue> stored = m_store.readValue(key);
+    if (!stored && !m_store.readFailure().isEmpty()) {
+        // Not read: it stays unread (tried again when next needed), and no rule decides on it.
+        tellReadFailed(id, m_store.readFailure());
+        return;
+    }
+    s.unread = false;
     if (!stored || !stored->isList)
         return; // gone since the start: an empty list
     const auto count = static_cast<std::size_t>(stored->items.size());
@@ -478,6 +523,37 @@ void Collections::load(CollectionId id) const {
     for (const StoredItem &item : stored->items)
         parsed.add(item.position, item.json);
     takeParsed(id, std::move(parsed));
+}
+
+void Collections::tellReadFailed(CollectionId id, const QString &failure) const {
+    ++m_failedReads;
+    logLine(QStringLiteral("%1 could not be read: %2").arg(collectionKey(id), failure));
+    auto *self = const_cast<Collections *>(this);
+    // Told from the event loop: a rule may be reading.
+    QTimer::singleShot(0, self, [self, failure] { Q_EMIT self->readFailed(readFailureMessage(failure)); });
+}
+
+QString Collections::readFailureMessage(const QString &failure) {
+    Q_UNUSED(failure);
+    return QStringLiteral("Une partie des données n’a pas pu être lue (la connexion au serveur a été "
+                          "interrompue). Rien n’a été modifié ; la lecture sera reprise d’elle-même. Si le "
+                          "problème persiste, vérifiez le réseau puis réessayez.");
+}
+
+bool Collections::holdsWhole(const Change &change, QString *why) const {
+    for (const auto &[id, operation] : change.operations()) {
+        if (id == CollectionId::Settings)
+            continue;
+        load(id);
+        if (m_slots[static_cast<std::size_t>(id)].unread) {
+            if (why)
+                *why =
+                    QStringLiteral("une partie des données n’a pas pu être lue (la connexion au serveur a "
+                                   "été interrompue) : rien n’a été enregistré. Réessayez dans un instant.");
+            return false;
+        }
+    }
+    return true;
 }
 
 void Collections::setAsideLater(const QString &key, const StoredItem &item) const {
@@ -532,6 +608,7 @@ void Collections::renumber(CollectionId id) {
     for (std::size_t i = 0; i < s.positions.size(); ++i)
         s.positions[i] = static_cast<qint64>(i + 1) * positionStep;
     s.pendingPositions.clear();
+    s.pendingInserts.clear();
     s.pendingWhole = true;
 }
 
@@ -565,6 +642,10 @@ bool Collections::applyToList(CollectionId id, const Change::Operation &operatio
             s.positions.insert(s.positions.begin(), position);
         else
             s.positions.push_back(position);
+        // A place whose row is still to be written (a record removed there meanwhile) is written
+        // over; any other is a new row.
+        if (!s.pendingPositions.contains(position))
+            s.pendingInserts.insert(position);
         s.pendingPositions.insert(position);
         return true;
     }
@@ -655,6 +736,10 @@ void Collections::replaceList(CollectionId id, const RecordList &value) {
             else
                 crowded = true;
             positions[j + static_cast<std::size_t>(t)] = position;
+            // A place an old record had is its row written over; any other is a new row.
+            if (!std::binary_search(s.positions.begin(), s.positions.end(), position) &&
+                !s.pendingPositions.contains(position))
+                s.pendingInserts.insert(position);
             s.pendingPositions.insert(position);
         }
         j = end;
@@ -689,8 +774,26 @@ QList<CollectionId> Collections::applyInMemory(const Change &change) {
 }
 
 bool Collections::apply(const Change &change, QString *error) {
-    if (m_store.isShared())
-        return decideAndApply([&change] { return Decision::accepted(change); }, error).isAccepted();
+    if (m_store.isShared()) {
+        QString failure;
+        const bool written =
+            decideAndApply([&change] { return Decision::accepted(change); }, &failure).isAccepted();
+        if (!written) {
+            // Every failed write is told, whoever asked for it.
+            Q_EMIT writeRefused(failure);
+            if (error)
+                *error = failure;
+        }
+        return written;
+    }
+    QString unread;
+    if (!holdsWhole(change, &unread)) {
+        unread[0] = unread.at(0).toUpper();
+        Q_EMIT writeRefused(unread);
+        if (error)
+            *error = unread;
+        return false;
+    }
     const QList<CollectionId> touched = applyInMemory(change);
     if (touched.isEmpty())
         return true;
@@ -701,8 +804,22 @@ bool Collections::apply(const Change &change, QString *error) {
 }
 
 Decision Collections::decideAndApply(const std::function<Decision()> &decide, QString *error) {
+    // A rule decides on whole lists: one that could not be read (the server lost) refuses rather
+    // than decide on what part of it the desk holds.
+    const auto unreadRefusal = [&](QString why) {
+        why[0] = why.at(0).toUpper();
+        if (error)
+            *error = why;
+        return Decision::refused(why);
+    };
     if (!m_store.isShared()) {
-        const Decision decision = decide();
+        const qint64 failedBefore = m_failedReads;
+        Decision decision = decide();
+        QString unread;
+        if (m_failedReads != failedBefore)
+            return unreadRefusal(readFailureMessage({}));
+        if (decision.isAccepted() && !holdsWhole(decision.change, &unread))
+            return unreadRefusal(unread);
         if (decision.isAccepted())
             apply(decision.change, error);
         return decision;
@@ -717,16 +834,24 @@ Decision Collections::decideAndApply(const std::function<Decision()> &decide, QS
     qint64 sequence = 0;
     bool decided = false;
     QString failure;
+    QString unreadFailure;
     const bool written = m_store.transaction(
         [&](StoreWriter &writer) {
             const std::optional<CatchUp> news = writer.changesSince(catchUpFrom());
             if (!news)
                 return false;
             caughtUp = takeCatchUp(*news);
+            const qint64 failedBefore = m_failedReads;
             decision = decide();
             decided = true;
             if (!decision.isAccepted())
                 return false; // nothing to write: the transaction is given up
+            QString unread;
+            if (m_failedReads != failedBefore || !holdsWhole(decision.change, &unread)) {
+                unreadFailure = unread.isEmpty() ? readFailureMessage({}) : unread;
+                decided = false;
+                return false;
+            }
             for (const auto &[id, operation] : decision.change.operations()) {
                 if (id == CollectionId::Settings ||
                     std::any_of(before.cbegin(), before.cend(),
@@ -752,6 +877,8 @@ Decision Collections::decideAndApply(const std::function<Decision()> &decide, QS
         m_settings = settingsBefore;
         m_settingsPending = false;
         touched.clear();
+        if (!unreadFailure.isEmpty())
+            failure = unreadFailure;
         if (failure.isEmpty())
             failure = QStringLiteral("la modification n’a pas pu être enregistrée");
         failure[0] = failure.at(0).toUpper();
@@ -1027,9 +1154,12 @@ bool Collections::writeRows(StoreWriter &writer, const QList<CollectionId> &pend
             return false;
         for (const qint64 position : s.pendingPositions) {
             const auto at = std::lower_bound(s.positions.begin(), s.positions.end(), position);
-            if (at != s.positions.end() && *at == position &&
-                !writer.putItem(key, position,
-                                recordText(s, static_cast<std::size_t>(at - s.positions.begin()))))
+            if (at == s.positions.end() || *at != position)
+                continue;
+            const QByteArray text = recordText(s, static_cast<std::size_t>(at - s.positions.begin()));
+            // A new record never takes the row of another: its place is refused if taken.
+            if (!(s.pendingInserts.contains(position) ? writer.insertItem(key, position, text)
+                                                      : writer.putItem(key, position, text)))
                 return false;
         }
     }
@@ -1046,6 +1176,7 @@ void Collections::markWritten(const QList<CollectionId> &pending) {
         } else {
             slot(id).pendingWhole = false;
             slot(id).pendingPositions.clear();
+            slot(id).pendingInserts.clear();
         }
     }
 }

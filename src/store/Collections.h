@@ -52,8 +52,9 @@ public:
 
     // Opens the twelve collections in order. Only a missing, empty, broken or wrongly shaped
     // value is written: it falls back to its default, and a text that could not be read is put
-    // aside in the store first (see setAsideKeys).
-    void openAll();
+    // aside in the store first (see setAsideKeys). A value the store could not read (the server
+    // lost meanwhile) is an error: false, with the store's words in `error`, and nothing written.
+    bool openAll(QString *error = nullptr);
     // The keys whose stored text could not be read at the last openAll and was put aside.
     const QStringList &setAsideKeys() const { return m_setAsideKeys; }
 
@@ -122,6 +123,12 @@ Q_SIGNALS:
     void damagedDataSetAside(const QStringList &keys);
     // A list read in the background has been taken over.
     void loaded(orvalia::domain::CollectionId id);
+    // A list could not be read (the server lost meanwhile): it is read again when next needed, and
+    // no rule decides on it until then. The message is the French sentence to tell.
+    void readFailed(const QString &message);
+    // A change was not written, with the French sentence telling why (a shared store's refusal,
+    // a list that could not be read). A desk alone also reports a failing key through writeFailed.
+    void writeRefused(const QString &message);
 
 private:
     struct Slot {
@@ -130,6 +137,8 @@ private:
         std::vector<qint64> positions;
         // Positions whose row must be written (or removed when no record has it any more).
         QSet<qint64> pendingPositions;
+        // Those of new records, written as inserts that never replace a row.
+        QSet<qint64> pendingInserts;
         // The whole collection must be written again (its positions were renumbered).
         bool pendingWhole = false;
         // Until the list is first read: the stored text of each record, in order.
@@ -165,6 +174,11 @@ private:
     // Makes parsed records the list of a collection; those that could not be read go aside.
     void takeParsed(domain::CollectionId id, ParsedList parsed) const;
     void setAsideLater(const QString &key, const StoredItem &item) const;
+    // A list that could not be read stays unread; the user is told (see readFailed).
+    void tellReadFailed(domain::CollectionId id, const QString &failure) const;
+    static QString readFailureMessage(const QString &failure);
+    // Whether every list the change touches is held whole (read, or read now); `why` tells.
+    bool holdsWhole(const domain::Change &change, QString *why) const;
     void notifyDamaged(const QString &key) const;
     QByteArray recordText(const Slot &s, std::size_t index) const;
     void replaceList(domain::CollectionId id, const domain::RecordList &value);
@@ -201,6 +215,8 @@ private:
     qint64 m_sequence = 0;
     qint64 m_loadSequence = 0;
     mutable qint64 m_recatchFrom = std::numeric_limits<qint64>::max();
+    // How many reads of a list have failed: a rule that met one while deciding is refused.
+    mutable qint64 m_failedReads = 0;
 };
 
 } // namespace orvalia::store

@@ -14,6 +14,13 @@ namespace orvalia::store {
 
 namespace {
 
+bool setFailure(QString *error, const QString &failure) {
+    if (error)
+        *error =
+            QStringLiteral("la lecture des données a été interrompue (%1) : rien n’a été copié").arg(failure);
+    return false;
+}
+
 QString configFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
            domain::applicationIdentifier();
@@ -101,8 +108,11 @@ QString DeskSetup::modeText() const {
     return QStringLiteral("Base partagée : serveur %1").arg(server.description());
 }
 
-QString DeskSetup::shortModeText() const {
-    return shared ? QStringLiteral("Base partagée : %1").arg(server.host) : QStringLiteral("Ce poste seul");
+QString DeskSetup::shortModeText(bool reachable) const {
+    if (!shared)
+        return QStringLiteral("Ce poste seul");
+    return reachable ? QStringLiteral("Base partagée : %1").arg(server.host)
+                     : QStringLiteral("Hors ligne : %1 injoignable").arg(server.host);
 }
 
 QString ServerPassword::defaultPath() {
@@ -144,12 +154,23 @@ void ServerPassword::forget() const {
 
 bool copyStore(const RecordStore &from, RecordStore &to, QString *error,
                const std::function<void(qint64, qint64)> &progress) {
+    // Whole or nothing: a read that fails (the server lost during the copy) fails the copy, whose
+    // transaction then leaves the destination as it was.
+    QString readFailure;
+    const auto readFailed = [&] {
+        if (from.readFailure().isEmpty())
+            return false;
+        readFailure = from.readFailure();
+        return true;
+    };
     const QStringList keys = from.keys();
+    if (readFailed())
+        return setFailure(error, readFailure);
     qint64 total = 0;
     for (const QString &key : keys)
         total += from.itemCount(key) + 1;
     qint64 done = 0;
-    return to.transaction(
+    const bool copied = to.transaction(
         [&](StoreWriter &writer) {
             for (const QString &key : to.keys()) {
                 if (!writer.removeKey(key))
@@ -157,11 +178,13 @@ bool copyStore(const RecordStore &from, RecordStore &to, QString *error,
             }
             for (const QString &key : keys) {
                 const std::optional<bool> isList = from.holdsList(key);
+                if (readFailed())
+                    return false;
                 if (!isList)
                     continue;
                 if (!*isList) {
                     const std::optional<StoredValue> value = from.readValue(key);
-                    if (!value || !writer.putText(key, value->text))
+                    if (readFailed() || !value || !writer.putText(key, value->text))
                         return false;
                 } else {
                     if (!writer.makeList(key, true))
@@ -179,11 +202,11 @@ bool copyStore(const RecordStore &from, RecordStore &to, QString *error,
                             progress(done, total);
                         return written;
                     };
-                    from.forEachItem(key, [&](qint64 position, QByteArrayView json) {
+                    const bool read = from.forEachItem(key, [&](qint64 position, QByteArrayView json) {
                         items.append({position, json.toByteArray()});
                         return items.size() < batch || flush();
                     });
-                    if (!written || (!items.isEmpty() && !flush()))
+                    if ((!read && readFailed()) || !written || (!items.isEmpty() && !flush()))
                         return false;
                 }
                 if (progress)
@@ -192,6 +215,9 @@ bool copyStore(const RecordStore &from, RecordStore &to, QString *error,
             return true;
         },
         error);
+    if (!copied && !readFailure.isEmpty())
+        return setFailure(error, readFailure);
+    return copied;
 }
 
 } // namespace orvalia::store

@@ -133,21 +133,27 @@ public:
         , m_clearItems(db, "DELETE FROM items WHERE key = ?1")
         , m_putItem(db, "INSERT INTO items (key, position, value) VALUES (?1, ?2, ?3)"
                         " ON CONFLICT(key, position) DO UPDATE SET value = excluded.value")
+        , m_insertItem(db, "INSERT INTO items (key, position, value) VALUES (?1, ?2, ?3)")
         , m_removeItem(db, "DELETE FROM items WHERE key = ?1 AND position = ?2")
         , m_removeKey(db, "DELETE FROM records WHERE key = ?1")
         , m_setAside(db, "INSERT INTO set_aside (key, value, moment) VALUES (?1, ?2, ?3)") {}
 
     bool isValid() const {
         return m_putText.isValid() && m_makeList.isValid() && m_clearItems.isValid() && m_putItem.isValid() &&
-               m_removeItem.isValid() && m_removeKey.isValid() && m_setAside.isValid();
+               m_insertItem.isValid() && m_removeItem.isValid() && m_removeKey.isValid() &&
+               m_setAside.isValid();
     }
 
     bool putText(const QString &key, const QByteArray &text) override {
+        if (!isAcceptableKey(key))
+            return false;
         m_putText.bind(1, key);
         m_putText.bindUtf8(2, text);
         return run(m_putText) && clearItems(key);
     }
     bool makeList(const QString &key, bool clear) override {
+        if (!isAcceptableKey(key))
+            return false;
         m_makeList.bind(1, key);
         return run(m_makeList) && (!clear || clearItems(key));
     }
@@ -156,6 +162,12 @@ public:
         m_putItem.bindInt(2, position);
         m_putItem.bindUtf8(3, json);
         return run(m_putItem);
+    }
+    bool insertItem(const QString &key, qint64 position, const QByteArray &json) override {
+        m_insertItem.bind(1, key);
+        m_insertItem.bindInt(2, position);
+        m_insertItem.bindUtf8(3, json);
+        return run(m_insertItem);
     }
     bool removeItem(const QString &key, qint64 position) override {
         m_removeItem.bind(1, key);
@@ -167,6 +179,8 @@ public:
         return run(m_removeKey) && clearItems(key);
     }
     bool setAside(const QString &key, const QByteArray &text) override {
+        if (!isAcceptableKey(key))
+            return false;
         const QByteArray moment = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8();
         m_setAside.bind(1, key);
         m_setAside.bindUtf8(2, text);
@@ -186,7 +200,8 @@ private:
     }
 
     sqlite3 *m_db;
-    Statement m_putText, m_makeList, m_clearItems, m_putItem, m_removeItem, m_removeKey, m_setAside;
+    Statement m_putText, m_makeList, m_clearItems, m_putItem, m_insertItem, m_removeItem, m_removeKey,
+        m_setAside;
 };
 
 RecordStore::OpenFailure failureOfErrno(int error) {
@@ -297,9 +312,27 @@ QString RecordStore::failureMessage(OpenFailure failure, const QString &path, co
                               "elle n’a pas été modifiée. Ouvrez-la avec cette version ou une plus récente.")
             .arg(path);
     case OpenFailure::Unreachable:
-        return QStringLiteral("le serveur %1 ne répond pas (%2). Vérifiez que le serveur est allumé et "
+        // The client library's own words (in English) are the details, shown apart.
+        return QStringLiteral("le serveur %1 ne répond pas. Vérifiez que le serveur est allumé et "
                               "joignable depuis ce poste, puis réessayez.")
-            .arg(path, detail);
+            .arg(path);
+    case OpenFailure::Certificate:
+        return QStringLiteral(
+                   "le serveur %1 a présenté un certificat qui ne correspond pas à l’autorité "
+                   "choisie (ou à son nom) : la connexion a été refusée et le mot de passe n’a pas "
+                   "été envoyé. Vérifiez le certificat d’autorité et le nom du serveur.")
+            .arg(path);
+    case OpenFailure::NotEncrypted:
+        return QStringLiteral(
+                   "le serveur %1 n’accepte pas de connexion chiffrée, alors que ce poste l’exige : "
+                   "le mot de passe n’a pas été envoyé. Activez le chiffrement (SSL) sur le "
+                   "serveur.")
+            .arg(path);
+    case OpenFailure::Insecure:
+        return QStringLiteral("le serveur %1 demande le mot de passe sous une forme non protégée "
+                              "(SCRAM-SHA-256 exigé) : il n’a pas été envoyé. Vérifiez que c’est bien le "
+                              "serveur de l’établissement et que ses comptes utilisent scram-sha-256.")
+            .arg(path);
     case OpenFailure::Refused:
         return QStringLiteral("le serveur %1 a refusé la connexion : l’utilisateur ou le mot de passe est "
                               "incorrect.")
@@ -775,13 +808,28 @@ bool LocalStore::transaction(const std::function<bool(StoreWriter &)> &work, QSt
     return true;
 }
 
+// Tells whether a step's answer ends the reading as it should: a row, or the end of the rows. Any
+// other answer (an input/output error, a busy file) is kept as the read's failure.
+bool LocalStore::stepped(int answer) const {
+    if (answer == SQLITE_ROW || answer == SQLITE_DONE)
+        return true;
+    m_readFailure = lastError(m_db);
+    return false;
+}
+
 std::optional<StoredValue> LocalStore::readValue(const QString &key) const {
+    m_readFailure.clear();
     Statement statement(m_db, "SELECT value FROM records WHERE key = ?1");
-    if (!statement.isValid())
+    if (!statement.isValid()) {
+        m_readFailure = lastError(m_db);
         return std::nullopt;
+    }
     statement.bind(1, key);
-    if (statement.step() != SQLITE_ROW)
+    const int found = statement.step();
+    if (found != SQLITE_ROW) {
+        stepped(found);
         return std::nullopt;
+    }
     StoredValue value;
     if (!statement.columnIsNull(0)) {
         value.text = statement.columnBytes(0);
@@ -790,39 +838,53 @@ std::optional<StoredValue> LocalStore::readValue(const QString &key) const {
     value.isList = true;
     Statement items(m_db, "SELECT position, value FROM items WHERE key = ?1 ORDER BY position");
     items.bind(1, key);
-    while (items.step() == SQLITE_ROW)
+    int answer = SQLITE_ROW;
+    while ((answer = items.step()) == SQLITE_ROW)
         value.items.append({items.columnInt(0), items.columnBytes(1)});
+    if (!stepped(answer))
+        return std::nullopt;
     return value;
 }
 
 std::optional<bool> LocalStore::holdsList(const QString &key) const {
+    m_readFailure.clear();
     Statement statement(m_db, "SELECT value IS NULL FROM records WHERE key = ?1");
     statement.bind(1, key);
-    if (statement.step() != SQLITE_ROW)
+    const int found = statement.step();
+    if (found != SQLITE_ROW) {
+        stepped(found);
         return std::nullopt;
+    }
     return statement.columnInt(0) != 0;
 }
 
 bool LocalStore::forEachItem(const QString &key,
                              const std::function<bool(qint64, QByteArrayView)> &each) const {
-    Statement kind(m_db, "SELECT value IS NULL FROM records WHERE key = ?1");
-    kind.bind(1, key);
-    if (kind.step() != SQLITE_ROW || kind.columnInt(0) == 0)
+    const std::optional<bool> isList = holdsList(key);
+    if (isList != true)
         return false;
     Statement items(m_db, "SELECT position, value FROM items WHERE key = ?1 ORDER BY position");
     items.bind(1, key);
-    while (items.step() == SQLITE_ROW) {
+    int answer = SQLITE_ROW;
+    while ((answer = items.step()) == SQLITE_ROW) {
         const auto *data = static_cast<const char *>(sqlite3_column_blob(items.raw(), 1));
         if (!each(items.columnInt(0), QByteArrayView(data, sqlite3_column_bytes(items.raw(), 1))))
-            break;
+            return true;
     }
-    return true;
+    return stepped(answer);
 }
 
 qsizetype LocalStore::itemCount(const QString &key) const {
+    m_readFailure.clear();
     Statement statement(m_db, "SELECT count(*) FROM items WHERE key = ?1");
     statement.bind(1, key);
-    return statement.isValid() && statement.step() == SQLITE_ROW ? statement.columnInt(0) : 0;
+    if (!statement.isValid())
+        return 0;
+    const int answer = statement.step();
+    if (answer == SQLITE_ROW)
+        return statement.columnInt(0);
+    stepped(answer);
+    return 0;
 }
 
 bool LocalStore::clear(QString *error) {
@@ -834,10 +896,13 @@ bool LocalStore::clear(QString *error) {
 }
 
 QStringList LocalStore::keys() const {
+    m_readFailure.clear();
     QStringList result;
     Statement statement(m_db, "SELECT key FROM records ORDER BY rowid");
-    while (statement.isValid() && statement.step() == SQLITE_ROW)
+    int answer = SQLITE_ROW;
+    while (statement.isValid() && (answer = statement.step()) == SQLITE_ROW)
         result << statement.columnText(0);
+    stepped(answer);
     return result;
 }
 

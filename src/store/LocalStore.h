@@ -31,6 +31,7 @@ private:
     friend class RecordStore; // opens it
     LocalStore(sqlite3 *db, QString path, QStringList listKeys);
     bool execute(const char *sql, QString *error);
+    bool stepped(int answer) const;
     bool create(QString *error);
     // Ends the transaction in progress, if any, keeping the code of the failure that ended it.
     void rollBack();

@@ -16,6 +16,11 @@ RecordStore::~RecordStore() = default;
 
 void RecordStore::watchOtherDesks(std::function<void()>) {}
 
+bool isAcceptableKey(QStringView key) {
+    return !key.isEmpty() &&
+           std::none_of(key.begin(), key.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
 bool StoreWriter::putItems(const QString &key, const QList<StoredItem> &items) {
     return std::all_of(items.cbegin(), items.cend(),
                        [&](const StoredItem &item) { return putItem(key, item.position, item.json); });
@@ -59,6 +64,13 @@ bool RecordStore::writeAll(const QList<std::pair<QString, QString>> &entries, QS
 }
 
 bool RecordStore::writeAllUtf8(const QList<std::pair<QString, QByteArray>> &entries, QString *error) {
+    for (const auto &[key, text] : entries) {
+        if (!isAcceptableKey(key)) {
+            if (error)
+                *error = QStringLiteral("une clé d’enregistrement contient un caractère de contrôle");
+            return false;
+        }
+    }
     return transaction(
         [&](StoreWriter &writer) {
             for (const auto &[key, text] : entries) {

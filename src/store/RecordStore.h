@@ -80,6 +80,11 @@ public:
     virtual bool removeKey(const QString &key) = 0;
     // Keeps a text that could not be read, out of the business keys, for a later rescue.
     virtual bool setAside(const QString &key, const QByteArray &text) = 0;
+    // A new record: refused, rather than written over, when the list already holds one at this
+    // place (a place taken from a list the desk did not fully hold).
+    virtual bool insertItem(const QString &key, qint64 position, const QByteArray &json) {
+        return putItem(key, position, json);
+    }
     // On a store shared by several desks, the transaction holds the establishment's write lock:
     // what the other desks wrote after `sequence` and before this transaction (see CatchUp). A
     // store of one desk has nothing to tell.
@@ -107,6 +112,9 @@ public:
         NewerVersion, // a store written by a newer version, in a layout this one does not know
         Unreachable,  // the server does not answer
         Refused,      // the server refused the sign-in (user or password)
+        Certificate,  // the server's certificate is not the one the desk trusts
+        NotEncrypted, // an encrypted connection was asked for and the server has none
+        Insecure,     // the server asked for the password in a form that would reveal it
         Other,
     };
 
@@ -131,6 +139,12 @@ public:
     virtual ~RecordStore();
     RecordStore(const RecordStore &) = delete;
     RecordStore &operator=(const RecordStore &) = delete;
+
+    // Why the last read (readValue, holdsList, forEachItem, itemCount, keys) failed: the server out
+    // of reach, a statement cut short, a file that cannot be read. Empty when it succeeded. A read
+    // that failed answers as a missing key or an empty list would: a reader that must not take one
+    // for the other (defaults are never written over records that could not be read) asks here.
+    QString readFailure() const { return m_readFailure; }
 
     // The key's text; a list is given as the JSON array of its records.
     std::optional<QString> read(const QString &key) const;
@@ -183,6 +197,8 @@ public:
 
     // Several desks: whether other desks write to this store too.
     virtual bool isShared() const { return false; }
+    // Whether the store answers: a shared store's connection up (a desk's file always is).
+    virtual bool isReachable() const { return true; }
     // This desk among those sharing the store (see RecordStoreOptions::deskId).
     QString desk() const { return m_desk; }
     // The number of the last change written to the store by any desk.
@@ -204,6 +220,12 @@ protected:
     QString m_desk;
     QStringList m_listKeys;
     std::optional<ConversionSummary> m_conversion;
+    // See readFailure: set by each read of the engines.
+    mutable QString m_readFailure;
 };
+
+// Whether a key may be stored: a key with a control character (a NUL byte ends a text on the
+// server, so "x\u0000y" would write "x") is refused before anything is written, on either engine.
+bool isAcceptableKey(QStringView key);
 
 } // namespace orvalia::store

@@ -3,6 +3,7 @@
 #include "domain/Log.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QSysInfo>
 #include <QTimer>
@@ -12,7 +13,13 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
+
+#include <cerrno>
+
+#include <poll.h>
+#include <sys/socket.h>
 
 using namespace orvalia::domain;
 
@@ -31,6 +38,11 @@ constexpr qint64 writeLockKey = 0x4F52564C0001;
 const char *lockWait = "SET LOCAL lock_timeout = '5s'";
 // The server's code for a lock not obtained within lock_timeout.
 constexpr QLatin1StringView lockNotAvailable("55P03");
+// The server's code for a row that would take the place of another (an insert never replaces).
+constexpr QLatin1StringView uniqueViolation("23505");
+// How long a statement may go without a word from the server before the connection is given up:
+// a frozen server or a link cut without a word is told within seconds rather than hanging the desk.
+constexpr int answerWaitMs = 10'000;
 const char *notifyChannel = "orvalia_changes";
 
 const char *createTables =
@@ -151,39 +163,56 @@ PGconn *connectTo(const ServerSettings &server) {
                                                                                   : "verify-full";
     // Unix sockets (a host that is a folder) carry no encryption.
     const bool socket = host.startsWith('/');
-    const char *keys[] = {"host",
-                          "port",
-                          "dbname",
-                          "user",
-                          "password",
-                          "sslmode",
-                          "sslrootcert",
-                          "connect_timeout",
-                          "application_name",
-                          "client_encoding",
-                          nullptr};
-    const char *values[] = {host.constData(),
-                            port.constData(),
-                            database.constData(),
-                            user.constData(),
-                            password.constData(),
-                            socket ? "disable" : sslmode,
-                            server.security == ServerSettings::Security::Verified ? authority.constData()
-                                                                                  : "",
-                            "4",
-                            "orvalia",
-                            "UTF8",
-                            nullptr};
-    return PQconnectdbParams(keys, values, 0);
+    const bool encrypted = !socket && server.security != ServerSettings::Security::None;
+    QVarLengthArray<const char *, 20> keys{
+        "host", "port", "dbname", "user", "password", "sslmode", "sslrootcert", "connect_timeout",
+        "application_name", "client_encoding",
+        // A link cut without a word is noticed within seconds.
+        "keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count", "tcp_user_timeout"};
+    QVarLengthArray<const char *, 20> values{
+        host.constData(),
+        port.constData(),
+        database.constData(),
+        user.constData(),
+        password.constData(),
+        socket ? "disable" : sslmode,
+        server.security == ServerSettings::Security::Verified ? authority.constData() : "",
+        "4",
+        "orvalia",
+        "UTF8",
+        "1",
+        "5",
+        "2",
+        "3",
+        "10000"};
+    // The password never leaves the desk in a form an impostor could read: over an encrypted link
+    // the sign-in must be SCRAM bound to that link; otherwise SCRAM where the library can demand it.
+    if (encrypted) {
+        keys.append("channel_binding");
+        values.append("require");
+    } else if (PQlibVersion() >= 160000) {
+        keys.append("require_auth");
+        values.append("scram-sha-256");
+    }
+    keys.append(nullptr);
+    values.append(nullptr);
+    return PQconnectdbParams(keys.data(), values.data(), 0);
 }
 
 // Why a connection failed, from libpq's message: a refused sign-in, or a server out of reach.
 RecordStore::OpenFailure failureOf(PGconn *conn) {
     const QString message = QString::fromUtf8(PQerrorMessage(conn));
-    if (message.contains(QLatin1String("password")) || message.contains(QLatin1String("mot de passe")) ||
-        message.contains(QLatin1String("role \"")) || message.contains(QLatin1String("rôle")))
+    const auto says = [&](const char *words) { return message.contains(QLatin1String(words)); };
+    if (says("certificate") || says("certificat"))
+        return RecordStore::OpenFailure::Certificate;
+    if (says("does not support SSL") || says("ne supporte pas SSL"))
+        return RecordStore::OpenFailure::NotEncrypted;
+    if (says("channel binding") || says("require_auth") || says("authentication method requirement") ||
+        says("server requested a cleartext password") || says("SCRAM"))
+        return RecordStore::OpenFailure::Insecure;
+    if (says("password") || says("mot de passe") || says("role \"") || says("rôle"))
         return RecordStore::OpenFailure::Refused;
-    if (message.contains(QLatin1String("database \"")) || message.contains(QLatin1String("base de données")))
+    if (says("database \"") || says("base de données"))
         return RecordStore::OpenFailure::Other;
     return RecordStore::OpenFailure::Unreachable;
 }
@@ -199,21 +228,30 @@ QString ServerSettings::description() const {
     return QStringLiteral("%1:%2 (base %3)").arg(host, QString::number(port), database);
 }
 
-// One connection to the server, used by one thread.
+// One connection to the server, used by one thread. Statements are sent without blocking and
+// their answer waited for with a bound (answerWaitMs): a server that stops answering is given up.
 struct SharedStore::Connection {
     ServerSettings server;
     PGconn *conn = nullptr;
     // Another desk's change was announced while this connection ran a statement.
     bool noticed = false;
+    // The last statement was given up for want of an answer.
+    bool timedOut = false;
+    // A transaction is open: a connection lost meanwhile is not replaced under it (what follows
+    // would be written outside the transaction).
+    bool inTransaction = false;
 
     explicit Connection(ServerSettings settings)
         : server(std::move(settings))
-        , conn(connectTo(server)) {}
+        , conn(connectTo(server)) {
+        prepare();
+    }
     ~Connection() { PQfinish(conn); }
 
     bool isUp() const { return PQstatus(conn) == CONNECTION_OK; }
     bool reset() {
         PQreset(conn);
+        prepare();
         return isUp();
     }
     QString lastError() const { return QString::fromUtf8(PQerrorMessage(conn)).trimmed(); }
@@ -226,6 +264,51 @@ struct SharedStore::Connection {
         }
     }
 
+    // Waits until the statement sent is wholly on its way and its answer (or the next row) is
+    // there; false when the server said nothing for answerWaitMs, the connection then given up.
+    bool awaitAnswer() {
+        using Clock = std::chrono::steady_clock;
+        auto deadline = Clock::now() + std::chrono::milliseconds(answerWaitMs);
+        const auto wait = [&](short events) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0)
+                return false;
+            pollfd watched{PQsocket(conn), events, 0};
+            int ready = 0;
+            do
+                ready = ::poll(&watched, 1, static_cast<int>(left));
+            while (ready < 0 && errno == EINTR);
+            return ready != 0;
+        };
+        for (;;) {
+            const int flushed = PQflush(conn);
+            if (flushed < 0)
+                return true; // the failure is in the connection's state and its results
+            if (flushed == 0)
+                break;
+            if (!wait(POLLOUT | POLLIN))
+                return giveUp();
+            if (!PQconsumeInput(conn))
+                return true;
+            deadline = Clock::now() + std::chrono::milliseconds(answerWaitMs);
+        }
+        while (PQisBusy(conn)) {
+            if (!wait(POLLIN))
+                return giveUp();
+            if (!PQconsumeInput(conn))
+                return true;
+            deadline = Clock::now() + std::chrono::milliseconds(answerWaitMs);
+        }
+        return true;
+    }
+    // The next result of the statement sent, waited for with the bound; null when there is none.
+    PGresult *nextResult() {
+        if (!awaitAnswer())
+            return PQgetResult(conn); // the connection is closed: the library says so in a result
+        return PQgetResult(conn);
+    }
+
     Result exec(const char *sql, const QList<Param> &params = {}) {
         QVarLengthArray<const char *, 4> values;
         QVarLengthArray<int, 4> lengths;
@@ -235,17 +318,53 @@ struct SharedStore::Connection {
             lengths.append(static_cast<int>(param.data.size()));
             formats.append(param.binary ? 1 : 0);
         }
-        Result result(PQexecParams(conn, sql, static_cast<int>(params.size()), nullptr, values.data(),
-                                   lengths.data(), formats.data(), 1));
-        takeNotices();
-        return result;
+        if (!PQsendQueryParams(conn, sql, static_cast<int>(params.size()), nullptr, values.data(),
+                               lengths.data(), formats.data(), 1))
+            return failure();
+        return lastResult();
     }
     bool run(const char *sql, QString *error = nullptr) {
-        const Result result(PQexec(conn, sql));
-        takeNotices();
+        if (!PQsendQuery(conn, sql))
+            return setError(error, lastError());
+        const Result result = lastResult();
         if (result.ok())
             return true;
         return setError(error, result.error());
+    }
+
+private:
+    // Non-blocking, so that a statement waits with a bound (see awaitAnswer).
+    void prepare() {
+        timedOut = false;
+        if (isUp())
+            PQsetnonblocking(conn, 1);
+    }
+    // The connection is closed under the library, which then fails the statement in progress and
+    // reports the connection lost; the next use connects again.
+    bool giveUp() {
+        timedOut = true;
+        qCWarning(logStore).noquote()
+            << "The server gave no answer for" << answerWaitMs / 1000 << "s; the connection is given up";
+        ::shutdown(PQsocket(conn), SHUT_RDWR);
+        PQconsumeInput(conn);
+        return false;
+    }
+    Result failure() const { return Result(PQmakeEmptyPGresult(conn, PGRES_FATAL_ERROR)); }
+    // Every result of the statement sent; the first failure, or the last result.
+    Result lastResult() {
+        Result kept;
+        bool failed = false;
+        while (PGresult *raw = nextResult()) {
+            Result result(raw);
+            if (!failed) {
+                failed = !result.ok();
+                kept = std::move(result);
+            }
+        }
+        takeNotices();
+        if (!kept.raw())
+            return failure();
+        return kept;
     }
 };
 
@@ -259,12 +378,16 @@ public:
         , m_sequence(sequence) {}
 
     bool putText(const QString &key, const QByteArray &text) override {
+        if (!isAcceptableKey(key))
+            return false;
         return run("INSERT INTO orvalia_records (key, value, seq) VALUES ($1, $2, $3)"
                    " ON CONFLICT (key) DO UPDATE SET value = excluded.value, seq = excluded.seq",
                    {key, Param::bytes(text), m_sequence}) &&
                run("DELETE FROM orvalia_items WHERE key = $1", {key});
     }
     bool makeList(const QString &key, bool clear) override {
+        if (!isAcceptableKey(key))
+            return false;
         if (clear) {
             return run("INSERT INTO orvalia_records (key, value, seq) VALUES ($1, NULL, $2)"
                        " ON CONFLICT (key) DO UPDATE SET value = NULL, seq = excluded.seq",
@@ -280,6 +403,11 @@ public:
     bool putItem(const QString &key, qint64 position, const QByteArray &json) override {
         return run("INSERT INTO orvalia_items (key, position, value, seq) VALUES ($1, $2, $3, $4)"
                    " ON CONFLICT (key, position) DO UPDATE SET value = excluded.value, seq = excluded.seq",
+                   {key, position, Param::bytes(json), m_sequence});
+    }
+    bool insertItem(const QString &key, qint64 position, const QByteArray &json) override {
+        // No ON CONFLICT: a place already taken fails the change rather than replace its record.
+        return run("INSERT INTO orvalia_items (key, position, value, seq) VALUES ($1, $2, $3, $4)",
                    {key, position, Param::bytes(json), m_sequence});
     }
     bool putItems(const QString &key, const QList<StoredItem> &items) override {
@@ -316,6 +444,8 @@ public:
                    {key, m_sequence});
     }
     bool setAside(const QString &key, const QByteArray &text) override {
+        if (!isAcceptableKey(key))
+            return false;
         return run("INSERT INTO orvalia_set_aside (key, value) VALUES ($1, $2)", {key, Param::bytes(text)});
     }
     std::optional<CatchUp> changesSince(qint64 sequence) override;
@@ -383,19 +513,23 @@ void SharedStore::passOnNotices() const {
 }
 
 std::unique_ptr<SharedStore> SharedStore::open(const ServerSettings &server, QString *error, Options options,
-                                               OpenFailure *failure) {
+                                               OpenFailure *failure, QString *detail) {
     OpenFailure ignored = OpenFailure::None;
     OpenFailure &why = failure ? *failure : ignored;
     const QString where = server.description();
     auto connection = std::make_unique<Connection>(server);
     if (!connection->isUp()) {
         why = failureOf(connection->conn);
+        if (detail)
+            *detail = connection->lastError();
         setError(error, failureMessage(why, where, connection->lastError()));
         return nullptr;
     }
-    const auto refuse = [&](OpenFailure kind, const QString &detail) -> std::unique_ptr<SharedStore> {
+    const auto refuse = [&](OpenFailure kind, const QString &said) -> std::unique_ptr<SharedStore> {
+        if (detail)
+            *detail = said;
         why = kind;
-        setError(error, failureMessage(kind, where, detail));
+        setError(error, failureMessage(kind, where, said));
         return nullptr;
     };
     // The tables are made once, by the first desk, under the lock; the others wait for it then.
@@ -470,9 +604,28 @@ bool SharedStore::reconnect() const {
     return true;
 }
 
+// Keeps why a read failed (see RecordStore::readFailure); true when it did not.
+bool SharedStore::readOk(bool ok, const QString &statementError) const {
+    if (ok)
+        return true;
+    const QString connectionError = m_connection->lastError();
+    m_readFailure = !statementError.isEmpty()    ? statementError
+                    : !connectionError.isEmpty() ? connectionError
+                                                 : QStringLiteral("la lecture a été interrompue");
+    return false;
+}
+
+// A read on a lost connection connects again first, unless a write's transaction is open on it.
+void SharedStore::readyToRead() const {
+    m_readFailure.clear();
+    if (!m_connection->isUp() && !m_connection->inTransaction)
+        reconnect();
+}
+
 std::optional<StoredValue> SharedStore::readValue(const QString &key) const {
+    readyToRead();
     const Result record = m_connection->exec("SELECT value FROM orvalia_records WHERE key = $1", {key});
-    if (!record.ok() || record.rows() == 0)
+    if (!readOk(record.ok(), record.error()) || record.rows() == 0)
         return std::nullopt;
     StoredValue value;
     if (!record.isNull(0, 0)) {
@@ -482,6 +635,8 @@ std::optional<StoredValue> SharedStore::readValue(const QString &key) const {
     value.isList = true;
     const Result items = m_connection->exec(
         "SELECT position, value FROM orvalia_items WHERE key = $1 ORDER BY position", {key});
+    if (!readOk(items.ok(), items.error()))
+        return std::nullopt;
     value.items.reserve(items.rows());
     for (int row = 0; row < items.rows(); ++row)
         value.items.append({items.number(row, 0), items.bytes(row, 1).toByteArray()});
@@ -489,9 +644,10 @@ std::optional<StoredValue> SharedStore::readValue(const QString &key) const {
 }
 
 std::optional<bool> SharedStore::holdsList(const QString &key) const {
+    readyToRead();
     const Result record =
         m_connection->exec("SELECT value IS NULL FROM orvalia_records WHERE key = $1", {key});
-    if (!record.ok() || record.rows() == 0)
+    if (!readOk(record.ok(), record.error()) || record.rows() == 0)
         return std::nullopt;
     return record.number(0, 0) != 0;
 }
@@ -505,23 +661,41 @@ bool SharedStore::forEachItem(const QString &key,
     const char *values[] = {utf8.constData()};
     const int lengths[] = {static_cast<int>(utf8.size())};
     const int formats[] = {0};
-    PGconn *conn = m_connection->conn;
-    if (!PQsendQueryParams(conn, "SELECT position, value FROM orvalia_items WHERE key = $1 ORDER BY position",
-                           1, nullptr, values, lengths, formats, 1))
+    Connection &connection = *m_connection;
+    if (!PQsendQueryParams(connection.conn,
+                           "SELECT position, value FROM orvalia_items WHERE key = $1 ORDER BY position", 1,
+                           nullptr, values, lengths, formats, 1)) {
+        m_readFailure = connection.lastError();
         return false;
-    PQsetSingleRowMode(conn);
-    bool wanted = true;
-    while (PGresult *raw = PQgetResult(conn)) {
-        const Result row(raw);
-        if (wanted && PQresultStatus(raw) == PGRES_SINGLE_TUPLE)
-            wanted = each(row.number(0, 0), row.bytes(0, 1));
     }
-    return true;
+    PQsetSingleRowMode(connection.conn);
+    // The rows end with an empty result that says all were sent; a failure or a connection lost
+    // before it means the list was not read whole.
+    bool wanted = true;
+    bool whole = false;
+    while (PGresult *raw = connection.nextResult()) {
+        const Result row(raw);
+        const ExecStatusType status = PQresultStatus(raw);
+        if (status == PGRES_SINGLE_TUPLE) {
+            if (wanted)
+                wanted = each(row.number(0, 0), row.bytes(0, 1));
+        } else if (status == PGRES_TUPLES_OK) {
+            whole = true;
+        } else {
+            readOk(row.ok(), row.error());
+        }
+    }
+    connection.takeNotices();
+    if (!whole && m_readFailure.isEmpty())
+        m_readFailure = connection.lastError().isEmpty() ? QStringLiteral("la lecture a été interrompue")
+                                                         : connection.lastError();
+    return whole && m_readFailure.isEmpty();
 }
 
 qsizetype SharedStore::itemCount(const QString &key) const {
+    readyToRead();
     const Result count = m_connection->exec("SELECT count(*) FROM orvalia_items WHERE key = $1", {key});
-    return count.ok() && count.rows() > 0 ? count.number(0, 0) : 0;
+    return readOk(count.ok(), count.error()) && count.rows() > 0 ? count.number(0, 0) : 0;
 }
 
 bool SharedStore::transaction(const std::function<bool(StoreWriter &)> &work, QString *error,
@@ -546,6 +720,8 @@ bool SharedStore::transaction(const std::function<bool(StoreWriter &)> &work, QS
         return setError(error, message);
     };
     QString failure;
+    connection.inTransaction = true;
+    const auto ended = qScopeGuard([&connection] { connection.inTransaction = false; });
     if (!connection.run("BEGIN", &failure) || !connection.run(lockWait, &failure))
         return failed(failure);
     const Result locked = connection.exec("SELECT pg_advisory_xact_lock($1)", {writeLockKey});
@@ -561,23 +737,53 @@ bool SharedStore::transaction(const std::function<bool(StoreWriter &)> &work, QS
         return failed(numbered.error());
     const qint64 sequence = numbered.number(0, 0);
     QString statementError;
+    QByteArray statementState;
     ServerWriter writer(
         [&](const char *sql, const QList<Param> &params) {
             Result result = connection.exec(sql, params);
-            if (!result.ok() && statementError.isEmpty())
+            if (!result.ok() && statementError.isEmpty()) {
                 statementError = result.error();
+                statementState = QByteArray(result.state().data(), result.state().size());
+            }
             return result;
         },
         sequence);
-    if (!work(writer))
+    if (!work(writer)) {
+        if (QLatin1StringView(statementState) == uniqueViolation)
+            return failed(QStringLiteral("un autre poste a enregistré entre-temps à la même place : rien n’a "
+                                         "été enregistré. Réessayez."));
         return failed(statementError.isEmpty() ? QStringLiteral("l’écriture a été interrompue")
                                                : statementError);
+    }
     const Result notified =
         connection.exec("SELECT pg_notify($1, $2)", {QString::fromLatin1(notifyChannel), sequence});
     if (!notified.ok())
         return failed(notified.error());
-    if (!connection.run("COMMIT", &failure))
-        return failed(failure);
+    if (!connection.run("COMMIT", &failure)) {
+        if (connection.isUp())
+            return failed(failure);
+        // The COMMIT went and its answer was lost: the change's number says whether the server
+        // kept it, once reached again. Never told "nothing saved" when it was saved.
+        connection.inTransaction = false;
+        if (reconnect()) {
+            const Result kept =
+                connection.exec("SELECT count(*) FROM orvalia_changes WHERE seq = $1", {sequence});
+            if (kept.ok() && kept.rows() == 1) {
+                if (kept.number(0, 0) == 1) {
+                    passOnNotices();
+                    return true;
+                }
+                return unreachable();
+            }
+        }
+        if (m_watch)
+            m_watch->retry.start();
+        return setError(
+            error, QStringLiteral("la réponse du serveur %1 s’est perdue au moment d’enregistrer : la "
+                                  "modification a peut-être été enregistrée. Elle apparaîtra d’elle-même "
+                                  "dès que le serveur répondra ; vérifiez avant de la saisir de nouveau.")
+                       .arg(m_server.description()));
+    }
     passOnNotices();
     return true;
 }
@@ -595,8 +801,10 @@ bool SharedStore::clear(QString *error) {
 }
 
 QStringList SharedStore::keys() const {
+    readyToRead();
     QStringList result;
     const Result found = m_connection->exec("SELECT key FROM orvalia_records ORDER BY ord");
+    readOk(found.ok(), found.error());
     for (int row = 0; row < found.rows(); ++row)
         result << found.text(row, 0);
     return result;
@@ -624,8 +832,9 @@ std::unique_ptr<RecordStore> SharedStore::openReader() const {
 }
 
 qint64 SharedStore::lastSequence() const {
+    readyToRead();
     const Result last = m_connection->exec("SELECT coalesce(max(seq), 0) FROM orvalia_changes");
-    return last.ok() && last.rows() > 0 ? last.number(0, 0) : 0;
+    return readOk(last.ok(), last.error()) && last.rows() > 0 ? last.number(0, 0) : 0;
 }
 
 std::optional<CatchUp> SharedStore::changesSince(qint64 sequence) const {

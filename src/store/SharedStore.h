@@ -39,8 +39,10 @@ class SharedStore final : public RecordStore {
 public:
     // Connects and makes the tables when the database has none. A database that holds tables of a
     // newer version is refused; one whose server cannot be reached or refuses the user is told so.
+    // `detail` receives the server's or the client library's own words, for "Détails".
     static std::unique_ptr<SharedStore> open(const ServerSettings &server, QString *error,
-                                             Options options = {}, OpenFailure *failure = nullptr);
+                                             Options options = {}, OpenFailure *failure = nullptr,
+                                             QString *detail = nullptr);
     // Connects and tells why it failed, in French; empty when the server answers and the user may
     // sign in.
     static QString testConnection(const ServerSettings &server);
@@ -61,6 +63,7 @@ public:
     std::unique_ptr<RecordStore> openReader() const override;
 
     bool isShared() const override { return true; }
+    bool isReachable() const override { return isConnected(); }
     qint64 lastSequence() const override;
     std::optional<CatchUp> changesSince(qint64 sequence) const override;
     void watchOtherDesks(std::function<void()> changed) override;
@@ -77,6 +80,8 @@ private:
     struct Connection;
     SharedStore(std::unique_ptr<Connection> connection, ServerSettings server, QStringList listKeys);
     void passOnNotices() const;
+    bool readOk(bool ok, const QString &statementError) const;
+    void readyToRead() const;
 
     std::unique_ptr<Connection> m_connection;
     ServerSettings m_server;
