@@ -185,8 +185,27 @@ bool AccountStore::writeAccounts(const QList<UserAccount> &accounts) {
     return false;
 }
 
+std::optional<bool> AccountStore::provablyWithoutAccount() const {
+    // The establishment's marker, written with its real account: absent, as the store answers.
+    const std::optional<QString> initialized = m_store.read(initializedKey);
+    if (!m_store.readFailure().isEmpty())
+        return std::nullopt;
+    return initialized != QStringLiteral("1");
+}
+
 bool AccountStore::isInitialized() const {
-    return m_store.read(initializedKey) == QStringLiteral("1");
+    // Only an establishment that provably has no account is offered the first-run accounts: one
+    // whose accounts cannot be read (a server out of reach) is not.
+    return provablyWithoutAccount() != true;
+}
+
+QString AccountStore::unreadableAccountsMessage() const {
+    if (m_store.isShared())
+        return QStringLiteral(
+            "Le serveur de l’établissement ne répond pas : la connexion est impossible pour "
+            "le moment. Vérifiez le réseau et le serveur, puis réessayez.");
+    return QStringLiteral("Les comptes n’ont pas pu être lus : la connexion est impossible pour le moment. "
+                          "Réessayez.");
 }
 
 std::optional<UserAccount> AccountStore::readSession() const {
@@ -207,7 +226,12 @@ void AccountStore::endSession() {
 SignInOutcome AccountStore::signIn(const QString &username, const QString &password) {
     const QString name = normalizeUsername(username);
     SignInOutcome outcome;
-    if (!isInitialized()) {
+    const std::optional<bool> withoutAccount = provablyWithoutAccount();
+    if (!withoutAccount) {
+        outcome.message = unreadableAccountsMessage();
+        return outcome;
+    }
+    if (*withoutAccount) {
         for (const FirstRunAccount &account : firstRunAccounts(m_config)) {
             if (normalizeUsername(account.username) == name && account.password &&
                 *account.password == password) {
@@ -222,6 +246,10 @@ SignInOutcome AccountStore::signIn(const QString &username, const QString &passw
     }
 
     QList<UserAccount> list = accounts();
+    if (!m_store.readFailure().isEmpty()) {
+        outcome.message = unreadableAccountsMessage();
+        return outcome;
+    }
     for (UserAccount &account : list) {
         if (normalizeUsername(account.username) != name)
             continue;
@@ -283,7 +311,12 @@ AccountOutcome AccountStore::createRealAccount(const FirstRunAccount &used, cons
     account.createdAt = isoMoment(m_clock.now());
 
     // The application has one real account: creating it replaces whatever list was stored, and
-    // the three keys change together.
+    // the three keys change together; never once the establishment is marked as having its
+    // account, nor when that mark could not be read.
+    if (provablyWithoutAccount() != true)
+        return {std::nullopt, QStringLiteral("Le profil n’a pas été enregistré : cet établissement a déjà un "
+                                             "compte, ou ses comptes n’ont pas pu être lus. Connectez-vous "
+                                             "avec votre compte.")};
     QString error;
     const bool written = m_store.writeAll(
         {{usersKey,
@@ -316,6 +349,8 @@ bool AccountStore::verifySecurityAnswer(const UserAccount &account, const QStrin
 
 bool AccountStore::setAccountPassword(const QString &accountId, const QString &newPassword) {
     QList<UserAccount> list = accounts();
+    if (!m_store.readFailure().isEmpty())
+        return false; // never a list read in part written back
     for (UserAccount &account : list) {
         if (account.id == accountId) {
             account.passwordHash = protectSecret(newPassword);
@@ -332,6 +367,8 @@ std::optional<QString> AccountStore::resetPassword(const UserAccount &account, c
     if (newPassword.size() < 8 || newPassword.trimmed().isEmpty())
         return shortPassword;
     QList<UserAccount> list = accounts();
+    if (!m_store.readFailure().isEmpty())
+        return unreadableAccountsMessage();
     for (UserAccount &stored : list) {
         if (stored.id != account.id)
             continue;

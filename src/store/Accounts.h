@@ -113,6 +113,9 @@ public:
                  domain::IdSource &ids);
 
     QList<UserAccount> accounts() const;
+    // Whether the first-run accounts may be used: false unless the store answered that the
+    // establishment has no account (nothing when it could not be read).
+    std::optional<bool> provablyWithoutAccount() const;
     bool isInitialized() const;
     const FirstRunConfig &firstRunConfig() const { return m_config; }
 
@@ -131,6 +134,7 @@ public:
 
 private:
     bool writeAccounts(const QList<UserAccount> &accounts);
+    QString unreadableAccountsMessage() const;
 
     RecordStore &m_store;
     FirstRunConfig m_config;
