@@ -65,12 +65,17 @@ std::unique_ptr<RecordStore> openSharedStore(const orvalia::host::ApplicationCon
         // Read again at each try: a keyring unlocked meanwhile gives it.
         server.password = ServerPassword(ServerPassword::defaultPath(), desk.server).read();
         QString error;
+        QString detail;
         RecordStore::OpenFailure failure = RecordStore::OpenFailure::None;
-        if (std::unique_ptr<RecordStore> store = SharedStore::open(server, &error, options, &failure))
+        if (std::unique_ptr<RecordStore> store =
+                SharedStore::open(server, &error, options, &failure, &detail))
             return store;
         std::fprintf(stderr, "%s\n", qUtf8Printable(launchFailure(error)));
         error[0] = error.at(0).toUpper();
         QMessageBox box(QMessageBox::Warning, context.mainWindow.title, error);
+        // The technical words stay one click away ("Détails"), in the client library's language.
+        if (!detail.isEmpty())
+            box.setDetailedText(detail);
         QPushButton *retry = box.addButton(QStringLiteral("Réessayer"), QMessageBox::AcceptRole);
         box.addButton(QStringLiteral("Quitter"), QMessageBox::RejectRole);
         box.setDefaultButton(retry);

@@ -60,7 +60,7 @@ SharingCard::SharingCard(SharingEnvironment environment, QWidget *parent)
     m_security->setObjectName(QStringLiteral("serverSecurity"));
     m_security->addItem(QStringLiteral("aucune"), int(ServerSettings::Security::None));
     m_security->addItem(QStringLiteral("exigée"), int(ServerSettings::Security::Required));
-    m_security->addItem(QStringLiteral("vérifiée avec un certificat d'autorité"),
+    m_security->addItem(QStringLiteral("vérifiée avec un certificat d'autorité (recommandée)"),
                         int(ServerSettings::Security::Verified));
     m_security->setCurrentIndex(1);
     m_authority->setObjectName(QStringLiteral("serverAuthority"));
@@ -122,7 +122,9 @@ SharingCard::SharingCard(SharingEnvironment environment, QWidget *parent)
         "Plusieurs postes (réception, caisse du restaurant, bureau) peuvent travailler ensemble sur un "
         "serveur "
         "PostgreSQL. Chaque poste garde son propre utilisateur connecté ; le mot de passe du serveur n’est "
-        "lisible que par l’utilisateur de ce poste."));
+        "lisible que par l’utilisateur de ce poste. Sécurité recommandée : « vérifiée avec un certificat "
+        "d'autorité », qui garantit que le poste parle bien au serveur de l’établissement ; le mot de passe "
+        "n’est jamais envoyé en clair (SCRAM-SHA-256 exigé)."));
     note->setObjectName(QStringLiteral("settingsNote"));
     note->setWordWrap(true);
     body()->addWidget(note);

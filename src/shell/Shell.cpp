@@ -13,6 +13,7 @@
 #include "domain/frontdesk/Booking.h"
 #include "domain/frontdesk/Invoice.h"
 #include "store/Collections.h"
+#include "store/RecordStore.h"
 #include "widgets/Card.h"
 #include "widgets/DialogService.h"
 #include "widgets/InputRules.h"
@@ -27,13 +28,16 @@
 #include <QLayout>
 #include <QProgressBar>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 using namespace orvalia::widgets;
 using namespace orvalia::store;
@@ -194,6 +198,14 @@ Shell::Shell(ShellEnvironment environment, QWidget *parent)
 
     m_clockTimer->setInterval(15'000);
     connect(m_clockTimer, &QTimer::timeout, this, &Shell::refreshHeader);
+    // A shared desk says in its header, as it happens, when the server stops answering and when
+    // it answers again.
+    if (m_env.desk.shared) {
+        auto *linkTimer = new QTimer(this);
+        linkTimer->setInterval(1000);
+        connect(linkTimer, &QTimer::timeout, this, &Shell::refreshLinkState);
+        linkTimer->start();
+    }
     m_dayTimer->setSingleShot(true);
     connect(m_dayTimer, &QTimer::timeout, this, [this] {
         followTodaysBookings();
@@ -207,10 +219,21 @@ Shell::~Shell() {
     delete m_screens;
 }
 
-void Shell::openCollections() {
+bool Shell::openCollections(QString *failure) {
     auto collections = std::make_unique<Collections>(m_env.store, m_env.clock);
-    connect(collections.get(), &Collections::writeFailed, this,
-            [this](const QString &, const QString &) { m_env.dialogs.showAlert(storageFailureMessage()); });
+    connect(collections.get(), &Collections::writeFailed, this, [this](const QString &, const QString &) {
+        if (!m_env.store.isShared())
+            m_env.dialogs.showAlert(storageFailureMessage());
+    });
+    // A change refused (the server lost, a list that could not be read) is always told; a read
+    // that failed is told once until the lists come through again.
+    connect(collections.get(), &Collections::writeRefused, this,
+            [this](const QString &message) { m_env.dialogs.showAlert(message); });
+    connect(collections.get(), &Collections::readFailed, this, [this](const QString &message) {
+        if (!std::exchange(m_toldReadFailure, true))
+            m_env.dialogs.showAlert(message);
+    });
+    connect(collections.get(), &Collections::changed, this, [this] { m_toldReadFailure = false; });
     connect(collections.get(), &Collections::damagedDataSetAside, this,
             [this](const QStringList &keys) { m_env.dialogs.showAlert(damagedDataMessage(keys)); });
     connect(collections.get(), &Collections::loaded, this, [this](CollectionId id) {
@@ -220,7 +243,8 @@ void Shell::openCollections() {
         if (m_viewIsLoading && !isWaitingForLists(m_currentView))
             showView(m_currentView);
     });
-    collections->openAll();
+    if (!collections->openAll(failure))
+        return false;
     if (m_env.loadInBackground)
         collections->loadInBackground(m_env.viewLists.value(m_currentView), computeDerivedValues);
     if (!collections->setAsideKeys().isEmpty())
@@ -235,6 +259,56 @@ void Shell::openCollections() {
     m_roomStatusDay.clear();
     followTodaysBookings();
     scheduleNextDay();
+    return true;
+}
+
+QString unreadableStoreMessage(const QString &where) {
+    return QStringLiteral("Les données de l’établissement n’ont pas pu être lues sur %1 : la connexion a été "
+                          "interrompue pendant la lecture. Rien n’a été modifié. Vérifiez le réseau et le "
+                          "serveur, puis réessayez.")
+        .arg(where);
+}
+
+// The start stops here when the records could not be read: nothing is shown or written over them,
+// and "Réessayer" reads them again.
+void Shell::showUnreadable(const QString &detail) {
+    m_clockTimer->stop();
+    auto *screen = new QWidget;
+    screen->setObjectName(QStringLiteral("unreadableScreen"));
+    auto *layout = new QVBoxLayout(screen);
+    layout->addStretch();
+    auto *message = new QLabel(unreadableStoreMessage(m_env.store.path()));
+    message->setObjectName(QStringLiteral("unreadableMessage"));
+    message->setWordWrap(true);
+    message->setMaximumWidth(620);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(message, 0, Qt::AlignHCenter);
+    auto *details = new QLabel(detail);
+    details->setObjectName(QStringLiteral("unreadableDetails"));
+    details->setWordWrap(true);
+    details->setMaximumWidth(620);
+    details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    details->setVisible(false);
+    auto *buttons = new QHBoxLayout;
+    auto *showDetails = new QPushButton(QStringLiteral("Détails"));
+    showDetails->setCheckable(true);
+    showDetails->setEnabled(!detail.isEmpty());
+    connect(showDetails, &QPushButton::toggled, details, &QWidget::setVisible);
+    auto *retry = new QPushButton(QStringLiteral("Réessayer"));
+    retry->setObjectName(QStringLiteral("retryReading"));
+    retry->setDefault(true);
+    connect(retry, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, &Shell::reload); });
+    buttons->addStretch();
+    buttons->addWidget(showDetails);
+    buttons->addWidget(retry);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    layout->addWidget(details, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    m_unreadable = screen;
+    m_screens->addWidget(screen);
+    m_screens->setCurrentWidget(screen);
+    retry->setFocus();
 }
 
 void Shell::followTodaysBookings() {
@@ -245,9 +319,10 @@ void Shell::followTodaysBookings() {
     if (today == m_roomStatusDay)
         return;
     m_roomStatusDay = today;
-    const Decision decision = domain::followTodaysBookings(*m_collections, today);
-    if (decision.isAccepted())
-        m_collections->apply(decision.change);
+    // Decided on the bookings as every desk left them, under the establishment's lock.
+    Collections &collections = *m_collections;
+    collections.decideAndApply(
+        [&collections, today] { return domain::followTodaysBookings(collections, today); });
 }
 
 void Shell::scheduleNextDay() {
@@ -271,10 +346,19 @@ void Shell::reload() {
         delete m_signIn;
         m_signIn = nullptr;
     }
+    if (m_unreadable) {
+        m_screens->removeWidget(m_unreadable);
+        m_unreadable->deleteLater();
+        m_unreadable = nullptr;
+    }
     m_services.reset();
     m_collections.reset();
 
-    openCollections();
+    QString failure;
+    if (!openCollections(&failure)) {
+        showUnreadable(failure);
+        return;
+    }
     m_currentUser = m_accounts.readSession();
     m_currentView = QStringLiteral("dashboard");
     if (m_currentUser)
@@ -323,9 +407,12 @@ void Shell::showWorkingScreen() {
 void Shell::onAuthenticated(const UserAccount &account, bool newAccount) {
     m_currentUser = account;
     if (newAccount) {
-        if (const std::optional<Change> change =
-                linkedEmployeeChange(m_collections->list(CollectionId::Employees), account, m_env.clock))
-            m_collections->apply(*change);
+        Collections &collections = *m_collections;
+        collections.decideAndApply([&collections, &account, this] {
+            const std::optional<Change> change =
+                linkedEmployeeChange(collections.list(CollectionId::Employees), account, m_env.clock);
+            return change ? Decision::accepted(*change) : Decision::ignored();
+        });
     }
     m_currentView = QStringLiteral("dashboard");
     showWorkingScreen();
@@ -442,10 +529,11 @@ QWidget *Shell::buildWorkingScreen() {
     m_headerDate = new QLabel;
     m_headerDate->setObjectName(QStringLiteral("headerDate"));
     // Which store this desk works on: its own, or the establishment's server.
-    auto *mode = new QLabel(m_env.desk.shortModeText());
+    auto *mode = new QLabel(m_env.desk.shortModeText(m_env.store.isReachable()));
     mode->setObjectName(QStringLiteral("headerMode"));
     mode->setToolTip(m_env.desk.modeText());
     mode->setTextFormat(Qt::PlainText);
+    m_headerMode = mode;
     headerLayout->addWidget(m_headerTitle);
     headerLayout->addStretch();
     headerLayout->addWidget(mode);
@@ -496,6 +584,19 @@ void Shell::refreshSidebar() {
         (m_currentUser ? m_currentUser->role : QString()) +
         (m_env.desk.shared ? QStringLiteral(" • Base partagée") : QStringLiteral(" • Données locales")));
     m_userText->setVisible(m_sidebarOpen);
+}
+
+void Shell::refreshLinkState() {
+    if (!m_headerMode)
+        return;
+    const bool reachable = m_env.store.isReachable();
+    const QString text = m_env.desk.shortModeText(reachable);
+    if (m_headerMode->text() == text)
+        return;
+    m_headerMode->setText(text);
+    m_headerMode->setProperty("offline", !reachable);
+    m_headerMode->style()->unpolish(m_headerMode);
+    m_headerMode->style()->polish(m_headerMode);
 }
 
 void Shell::refreshHeader() {

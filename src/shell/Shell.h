@@ -6,6 +6,7 @@
 #include "widgets/AppServices.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -67,6 +68,8 @@ struct ShellEnvironment {
 
 // Told to the user when a change could not be written to the disk.
 QString storageFailureMessage();
+// Told when the records could not be read at start, with "Réessayer" (`where`: the store's place).
+QString unreadableStoreMessage(const QString &where);
 // Told once when stored texts could not be read and were put aside.
 QString damagedDataMessage(const QStringList &keys);
 // Asked before quitting while changes are not yet on the disk.
@@ -109,7 +112,11 @@ Q_SIGNALS:
     void viewShown(const QString &id);
 
 private:
-    void openCollections();
+    // Opens the collections; false (with the store's words) when they could not be read.
+    bool openCollections(QString *failure);
+    void showUnreadable(const QString &detail);
+    // The header's mode follows the server's connection (a shared desk).
+    void refreshLinkState();
     void showSignIn();
     void showWorkingScreen();
     QWidget *buildWorkingScreen();
@@ -135,6 +142,10 @@ private:
 
     QStackedWidget *m_screens;
     SignInScreen *m_signIn = nullptr;
+    QWidget *m_unreadable = nullptr;
+    QPointer<QLabel> m_headerMode;
+    // A failed read was told; told again once the lists come through.
+    bool m_toldReadFailure = false;
     QWidget *m_working = nullptr;
     QFrame *m_sidebar = nullptr;
     QWidget *m_brand = nullptr;

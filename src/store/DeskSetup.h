@@ -26,7 +26,8 @@ struct DeskSetup {
     bool save(const QString &path, QString *error = nullptr) const;
     // What "Configuration" says of the mode in use, and the header in short.
     QString modeText() const;
-    QString shortModeText() const;
+    // In short, saying whether the server answers (`reachable`) on a shared desk.
+    QString shortModeText(bool reachable = true) const;
 };
 
 // The server's password: in the system's keyring when this computer has one, else in a file of its

@@ -235,6 +235,7 @@ QHeaderView::section {
 #headerTitle { font-size: 18px; font-weight: 900; letter-spacing: 2px; color: @indigoNight; }
 #headerDate { font-size: 13px; color: @slate600; font-weight: 600; }
 #headerMode { font-size: 13px; color: @slate500; }
+#headerMode[offline="true"] { color: @red; font-weight: 600; }
 #viewArea, #viewPage { background: @slate100; }
 #placeholderTitle { font-size: 22px; font-weight: 800; color: @indigoNight; }
 #placeholderText { color: @slate500; }
