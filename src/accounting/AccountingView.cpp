@@ -382,10 +382,11 @@ void AccountingView::printRestaurantStatement(const QString &pageFormat) {
         const RestaurantStatement statement =
             composeRestaurantStatement(m_ledger, establishment, currency, now, pageFormat, period);
         // The statement goes in the register of issued documents by its period and fingerprint.
-        if (const Change change = issuedDocumentChange(
-                m_services.collections, issuedStatement(statement, period, establishment, currency, now));
-            !change.isEmpty())
-            m_services.collections.apply(change);
+        const IssuedDocument issued = issuedStatement(statement, period, establishment, currency, now);
+        decideAndWrite(m_services, [this, &issued] {
+            const Change change = issuedDocumentChange(m_services.collections, issued);
+            return change.isEmpty() ? Decision::ignored() : Decision::accepted(change);
+        });
         if (m_services.savePdf)
             m_services.savePdf(
                 statement.fileName,

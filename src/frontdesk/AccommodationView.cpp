@@ -381,14 +381,11 @@ void AccommodationView::runRoomEditor(const QString &title, const RoomForm &form
 }
 
 void AccommodationView::deleteRoomAsked(const QString &roomId) {
-    const Decision decision = deleteRoom(m_services.collections, roomId);
-    if (decision.isRefused()) {
-        m_services.dialogs.showAlert(decision.message);
-        return;
-    }
-    if (!m_services.dialogs.askConfirm(roomMessages::deleteQuestion, QStringLiteral("Supprimer")))
-        return;
-    m_services.collections.apply(decision.change);
+    decideAndWrite(
+        m_services, [this, roomId] { return deleteRoom(m_services.collections, roomId); },
+        [this] {
+            return m_services.dialogs.askConfirm(roomMessages::deleteQuestion, QStringLiteral("Supprimer"));
+        });
 }
 
 void AccommodationView::setRoomStatusChosen(const QString &roomId, const QString &status) {

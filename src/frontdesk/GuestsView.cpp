@@ -198,9 +198,18 @@ void GuestsView::deleteGuestAsked(const QString &guestId) {
     if (index < 0)
         return;
     const QString name = textField(guests.at(index).toObject(), QLatin1StringView("name"));
-    if (!m_services.dialogs.askConfirm(guestMessages::deleteQuestion(name), QStringLiteral("Supprimer")))
-        return;
-    m_services.collections.apply(Change().remove(CollectionId::Guests, guestId));
+    decideAndWrite(
+        m_services,
+        [this, guestId] {
+            // Deleted once: a guest another desk deleted meanwhile leaves nothing to do.
+            return indexOfRecord(m_services.collections.list(CollectionId::Guests), guestId) < 0
+                       ? Decision::ignored()
+                       : Decision::accepted(Change().remove(CollectionId::Guests, guestId));
+        },
+        [this, name] {
+            return m_services.dialogs.askConfirm(guestMessages::deleteQuestion(name),
+                                                 QStringLiteral("Supprimer"));
+        });
 }
 
 void GuestsView::openBlankClientForm() {

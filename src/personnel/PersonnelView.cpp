@@ -277,12 +277,12 @@ void PersonnelView::runEmployeeEditor(const QString &title, const QString &editi
 }
 
 void PersonnelView::deleteEmployeeAsked(const QString &employeeId) {
-    const Decision decision = deleteEmployee(m_services.collections, employeeId);
-    if (!decision.isAccepted())
-        return;
-    if (!m_services.dialogs.askConfirm(employeeMessages::deleteQuestion, QStringLiteral("Supprimer")))
-        return;
-    m_services.collections.apply(decision.change);
+    decideAndWrite(
+        m_services, [this, employeeId] { return deleteEmployee(m_services.collections, employeeId); },
+        [this] {
+            return m_services.dialogs.askConfirm(employeeMessages::deleteQuestion,
+                                                 QStringLiteral("Supprimer"));
+        });
 }
 
 void PersonnelView::savePaySlipAsked() {
@@ -294,7 +294,7 @@ void PersonnelView::savePaySlipAsked() {
     const auto saveEnds = qScopeGuard([this] { m_panel->setSaving(false); });
 
     PayrollForm form = m_panel->form();
-    PaySlipSave saved = savePaySlip(m_services.collections, form, m_services.clock, m_services.ids);
+    const PaySlipSave saved = savePaySlip(m_services.collections, form, m_services.clock, m_services.ids);
     if (saved.decision.isRefused()) {
         m_services.dialogs.showAlert(saved.decision.message);
         return;
@@ -305,24 +305,25 @@ void PersonnelView::savePaySlipAsked() {
         !question.isEmpty()) {
         if (!m_services.dialogs.askConfirm(question, payrollMessages::duplicateConfirm))
             return;
-        // Stored as confirmed, at the instant of the confirmation.
         form = m_panel->form();
-        const FixedClock instant(m_services.clock.now());
-        saved = savePaySlip(m_services.collections, form, instant, m_services.ids);
-        if (saved.decision.isRefused()) {
-            m_services.dialogs.showAlert(saved.decision.message);
-            return;
-        }
-        if (!saved.decision.isAccepted())
-            return;
     }
-    // The slip is printed at once: it goes in the register of issued documents with its saving.
-    Change change = saved.decision.change;
-    const IssuedDocument slip =
-        issuedPaySlip(m_services.collections, saved.record,
-                      QDateTime::fromString(saved.record.createdAt, Qt::ISODateWithMs));
-    withIssuedDocument(change, m_services.collections, slip);
-    m_services.collections.apply(change);
+    // Stored as confirmed, at the instant of the confirmation, decided on the slips as every desk
+    // left them; the slip is printed at once: it goes in the register of issued documents with
+    // its saving.
+    const FixedClock instant(m_services.clock.now());
+    IssuedDocument slip;
+    const Decision decision = decideAndWrite(m_services, [&] {
+        const PaySlipSave save = savePaySlip(m_services.collections, form, instant, m_services.ids);
+        if (!save.decision.isAccepted())
+            return save.decision;
+        Change change = save.decision.change;
+        slip = issuedPaySlip(m_services.collections, save.record,
+                             QDateTime::fromString(save.record.createdAt, Qt::ISODateWithMs));
+        withIssuedDocument(change, m_services.collections, slip);
+        return Decision::accepted(change);
+    });
+    if (!decision.isAccepted())
+        return;
     if (!slip.id.isEmpty() && m_services.savePdf)
         m_services.savePdf(slip.fileName, slip.lines, slip.pageFormat);
 }
@@ -342,8 +343,10 @@ void PersonnelView::printPaySlip(const QString &recordId) {
     }
     // A slip printed again as it was is the document already registered; printed once paid, it is
     // another document.
-    if (const Change change = issuedDocumentChange(m_services.collections, slip); !change.isEmpty())
-        m_services.collections.apply(change);
+    decideAndWrite(m_services, [this, &slip] {
+        const Change change = issuedDocumentChange(m_services.collections, slip);
+        return change.isEmpty() ? Decision::ignored() : Decision::accepted(change);
+    });
     if (m_services.savePdf)
         m_services.savePdf(slip.fileName, slip.lines, slip.pageFormat);
 }
@@ -356,22 +359,18 @@ void PersonnelView::payPaySlipAsked(const QString &recordId) {
     if (!m_services.dialogs.askConfirm(payPaySlipQuestion(m_services.collections, recordId),
                                        QStringLiteral("Confirmer le paiement")))
         return;
-    const Decision decision = payPaySlip(m_services.collections, recordId, m_services.clock, m_services.ids);
-    if (decision.isRefused()) {
-        m_services.dialogs.showAlert(decision.message);
-        return;
-    }
-    if (decision.isAccepted())
-        m_services.collections.apply(decision.change);
+    decideAndWrite(m_services, [this, recordId] {
+        return payPaySlip(m_services.collections, recordId, m_services.clock, m_services.ids);
+    });
 }
 
 void PersonnelView::deletePaySlipAsked(const QString &recordId) {
-    const Decision decision = deletePaySlip(m_services.collections, recordId);
-    if (!decision.isAccepted())
-        return;
-    if (!m_services.dialogs.askConfirm(payrollMessages::deleteQuestion, QStringLiteral("Supprimer")))
-        return;
-    m_services.collections.apply(decision.change);
+    decideAndWrite(
+        m_services, [this, recordId] { return deletePaySlip(m_services.collections, recordId); },
+        [this] {
+            return m_services.dialogs.askConfirm(payrollMessages::deleteQuestion,
+                                                 QStringLiteral("Supprimer"));
+        });
 }
 
 } // namespace orvalia::personnel

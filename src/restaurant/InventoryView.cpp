@@ -408,12 +408,13 @@ void InventoryView::deleteProductAsked(const QString &productId) {
     if (index < 0)
         return;
     const QString question = deleteProductQuestion(InventoryItem::fromJson(inventory.at(index).toObject()));
-    if (!m_services.dialogs.askConfirm(question, QStringLiteral("Supprimer définitivement")))
-        return;
-    const Decision decision = deleteProduct(m_services.collections, productId);
+    const Decision decision = decideAndWrite(
+        m_services, [this, productId] { return deleteProduct(m_services.collections, productId); },
+        [this, question] {
+            return m_services.dialogs.askConfirm(question, QStringLiteral("Supprimer définitivement"));
+        });
     if (!decision.isAccepted())
         return;
-    m_services.collections.apply(decision.change);
     if (m_supply->form().productId == productId)
         m_supply->setForm(SupplyForm::blank(stockToday(m_services.clock)));
 }

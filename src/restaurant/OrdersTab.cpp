@@ -377,8 +377,10 @@ void OrdersTab::printInvoice(const QString &orderId) {
         return;
     // Printed for the first time (an order cashed in without its invoice), or under settings that
     // changed since: registered as the document it is.
-    if (const Change change = issuedDocumentChange(m_services.collections, *invoice); !change.isEmpty())
-        m_services.collections.apply(change);
+    decideAndWrite(m_services, [this, &invoice] {
+        const Change change = issuedDocumentChange(m_services.collections, *invoice);
+        return change.isEmpty() ? Decision::ignored() : Decision::accepted(change);
+    });
     if (m_services.savePdf)
         m_services.savePdf(invoice->fileName, invoice->lines, invoice->pageFormat);
 }
@@ -388,12 +390,11 @@ void OrdersTab::deleteSelected() {
     if (ids.isEmpty())
         return;
     const Collections &records = m_services.collections;
-    if (!m_services.dialogs.askConfirm(historyDeletionQuestion(records, ids), orderMessages::deleteConfirm))
-        return;
-    const Decision decision = deleteOrderHistory(records, ids);
+    const QString question = historyDeletionQuestion(records, ids);
+    decideAndWrite(
+        m_services, [&records, ids] { return deleteOrderHistory(records, ids); },
+        [this, question] { return m_services.dialogs.askConfirm(question, orderMessages::deleteConfirm); });
     m_historyModel->clearSelection();
-    if (decision.isAccepted())
-        m_services.collections.apply(decision.change);
 }
 
 } // namespace orvalia::restaurant

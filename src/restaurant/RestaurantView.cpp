@@ -311,17 +311,10 @@ void RestaurantView::deleteTableAsked(const QString &tableId) {
     const qsizetype index = indexOfRecord(tables, tableId);
     if (index < 0)
         return;
-    const Decision decision = deleteTable(m_services.collections, tableId);
-    if (decision.isRefused()) {
-        m_services.dialogs.showAlert(decision.message);
-        return;
-    }
-    if (!decision.isAccepted() ||
-        !m_services.dialogs.askConfirm(
-            deleteTableQuestion(RestaurantTable::fromJson(tables.at(index).toObject())),
-            QStringLiteral("Supprimer")))
-        return;
-    m_services.collections.apply(decision.change);
+    const QString question = deleteTableQuestion(RestaurantTable::fromJson(tables.at(index).toObject()));
+    decideAndWrite(
+        m_services, [this, tableId] { return deleteTable(m_services.collections, tableId); },
+        [this, question] { return m_services.dialogs.askConfirm(question, QStringLiteral("Supprimer")); });
 }
 
 void RestaurantView::openNewMenuItem() {
@@ -354,12 +347,10 @@ void RestaurantView::deleteMenuItemAsked(const QString &itemId) {
     const qsizetype index = indexOfRecord(menu, itemId);
     if (index < 0)
         return;
-    const Decision decision = deleteMenuItem(m_services.collections, itemId);
-    if (!decision.isAccepted() ||
-        !m_services.dialogs.askConfirm(deleteMenuItemQuestion(MenuItem::fromJson(menu.at(index).toObject())),
-                                       QStringLiteral("Supprimer")))
-        return;
-    m_services.collections.apply(decision.change);
+    const QString question = deleteMenuItemQuestion(MenuItem::fromJson(menu.at(index).toObject()));
+    decideAndWrite(
+        m_services, [this, itemId] { return deleteMenuItem(m_services.collections, itemId); },
+        [this, question] { return m_services.dialogs.askConfirm(question, QStringLiteral("Supprimer")); });
 }
 
 } // namespace orvalia::restaurant

@@ -63,13 +63,12 @@ FormWindow *EditorHost::run(const QString &title, Editor *editor, int maximumWid
                      [&services, editor, opened, decide = std::move(decide)] {
                          // Decided on the records as they are now at every desk, and written at once.
                          const Decision decision = services.collections.decideAndApply(decide);
-                         carryOutDecision(decision, editor, opened, services, true);
+                         carryOutDecision(decision, editor, opened, services);
                      });
     return opened;
 }
 
-void carryOutDecision(const Decision &decision, Editor *editor, FormWindow *window, AppServices &services,
-                      bool applied) {
+void carryOutDecision(const Decision &decision, Editor *editor, FormWindow *window, AppServices &services) {
     if (decision.isIgnored()) {
         editor->showMissingFields();
         if (window)
@@ -82,8 +81,21 @@ void carryOutDecision(const Decision &decision, Editor *editor, FormWindow *wind
     }
     if (window)
         window->dismiss();
-    if (!applied)
-        services.collections.apply(decision.change);
+}
+
+Decision decideAndWrite(AppServices &services, const std::function<Decision()> &rule,
+                        const std::function<bool()> &ask) {
+    if (ask) {
+        const Decision first = rule();
+        if (first.isRefused())
+            services.dialogs.showAlert(first.message);
+        if (!first.isAccepted() || !ask())
+            return first.isAccepted() ? Decision::ignored() : first;
+    }
+    const Decision decision = services.collections.decideAndApply(rule);
+    if (decision.isRefused())
+        services.dialogs.showAlert(decision.message);
+    return decision;
 }
 
 } // namespace orvalia::widgets

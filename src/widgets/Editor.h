@@ -61,10 +61,20 @@ private:
     QPointer<FormWindow> m_window;
 };
 
-// Carries out a decision taken over an open editor, as `EditorHost::run` does on each submission;
-// `applied`: the gateway has written its change already (Collections::decideAndApply).
+// Carries out a decision the gateway has taken and written over an open editor
+// (Collections::decideAndApply), as `EditorHost::run` does on each submission: the missing fields
+// are marked, a refusal is told, or the window closes.
 void carryOutDecision(const domain::Decision &decision, Editor *editor, FormWindow *window,
-                      AppServices &services, bool applied = false);
+                      AppServices &services);
+
+// The one road of a write: `rule` runs on the collections as they are now at every desk (caught
+// up with the others, under the establishment's lock) and its change is written; a refusal is told.
+// With `ask`, the rule first says whether there is anything to ask about (a refusal is told at
+// once, nothing to do ends there), the question is asked, and only then is the rule run again and
+// its change written: a change decided before the answer is never written after it. Returns the
+// decision, the change written when accepted.
+domain::Decision decideAndWrite(AppServices &services, const std::function<domain::Decision()> &rule,
+                                const std::function<bool()> &ask = {});
 
 } // namespace orvalia::widgets
 

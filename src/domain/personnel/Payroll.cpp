@@ -300,9 +300,9 @@ PaySlipSave savePaySlip(const Records &records, const PayrollForm &form, const C
     record.dependents = std::max(0, form.dependents);
     record.createdAt = isoMoment(clock.now());
 
-    RecordList slips = records.list(CollectionId::PayrollRecords);
-    slips.prepend(record.toJson());
-    return {Decision::accepted(Change().replaceAll(CollectionId::PayrollRecords, std::move(slips))), record};
+    // The new slip alone is written: the others stay as every desk left them.
+    return {Decision::accepted(Change().insertAtStart(CollectionId::PayrollRecords, record.toJson())),
+            record};
 }
 
 namespace {
