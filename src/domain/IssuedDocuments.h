@@ -112,8 +112,14 @@ struct IssuedReprint {
 
     bool isReady() const { return message.isEmpty(); }
 };
+// An invoice, a receipt or a pay slip printed again from the register is a copy: its lines are
+// those registered, the line under its title (its number, or its period) marked " — DUPLICATA".
 IssuedReprint reprintIssuedDocument(const Records &records, const QString &documentId,
                                     std::shared_ptr<const Ledger> ledger);
+
+// Lines of an issued document marked as its copy (see reprintIssuedDocument); the lines as they
+// are when no title is found.
+QStringList duplicateLines(QStringList lines);
 
 namespace issuedMessages {
 inline const QString missing = QStringLiteral("Ce document n’est plus dans le registre.");

@@ -529,9 +529,10 @@ void BillingView::print(const QString &pageFormat) {
         m_services.dialogs.showAlert(billingMessages::nothingToBill);
         return;
     }
+    // A bill not settled yet prints as a pro-forma: only its settlement issues the invoice.
     const QJsonObject document = clientBillDocument(m_services.collections, m_bill, m_services.ids);
     if (m_services.printInvoice)
-        m_services.printInvoice(invoiceKind::clientBill, document, pageFormat);
+        m_services.printInvoice(invoiceKind::proForma, document, pageFormat);
 }
 
 void BillingView::settle() {

@@ -433,8 +433,8 @@ private Q_SLOTS:
         view.issuedFilter()->reset();
         QCOMPARE(model->rowCount(), 3);
 
-        // Enter on a row opens it in the preview, its lines as first printed; a statement is
-        // composed again from its period.
+        // Enter on a row opens it in the preview, its lines as first printed with the copy's mark
+        // under the title; a statement is composed again from its period.
         const RecordList &stored = fixture.list(CollectionId::IssuedDocuments);
         const std::optional<IssuedDocument> first = issuedDocumentAt(*fixture.collections, 0);
         view.issuedTable()->view()->setFocus();
@@ -442,7 +442,9 @@ private Q_SLOTS:
         QTest::keyClick(view.issuedTable()->view(), Qt::Key_Return);
         QCOMPARE(fixture.pdfs.size(), 2);
         QCOMPARE(fixture.pdfs.last().name, first->fileName);
-        QCOMPARE(fixture.pdfs.last().lines, first->lines);
+        QStringList copy = first->lines;
+        copy.replace(copy.indexOf("N° F1"), "N° F1 — DUPLICATA");
+        QCOMPARE(fixture.pdfs.last().lines, copy);
         view.issuedTable()->rowActions()->trigger(model->index(0, IssuedDocumentsModel::ActionsColumn), 0);
         QCOMPARE(fixture.pdfs.size(), 3);
         QCOMPARE(fixture.pdfs.last().lines, fixture.pdfs.first().lines);

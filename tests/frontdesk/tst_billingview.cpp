@@ -97,10 +97,12 @@ private Q_SLOTS:
 
         view.print80()->click();
         QCOMPARE(printed.size(), 1);
-        QCOMPARE(printed.first().kind, QString("client-bill"));
+        // Printed before it is settled, the bill is a pro-forma: nothing is issued.
+        QCOMPARE(printed.first().kind, QString("pro-forma"));
         QCOMPARE(printed.first().pageFormat, QString("thermal80"));
         QCOMPARE(printed.first().document.value("roomNumber").toString(), QString("101"));
         QCOMPARE(fixture.list(CollectionId::Transactions).size(), 0);
+        QCOMPARE(fixture.list(CollectionId::IssuedDocuments).size(), 0);
 
         // Declined, the settlement writes nothing; the question names the total to collect.
         view.settleButton()->click();
@@ -115,8 +117,14 @@ private Q_SLOTS:
         view.settleButton()->click();
         QCoreApplication::processEvents();
         QCOMPARE(printed.size(), 2);
+        QCOMPARE(printed.last().kind, QString("client-bill"));
         QCOMPARE(printed.last().pageFormat, QString("a4"));
         QCOMPARE(InvoiceDocument::fromJson(printed.last().document).lines.size(), 2);
+        // The settlement issues the one invoice, under the number it prints.
+        QCOMPARE(fixture.list(CollectionId::IssuedDocuments).size(), 1);
+        const QJsonObject issued = fixture.list(CollectionId::IssuedDocuments).first().toObject();
+        QCOMPARE(issued.value("kind").toString(), QString("invoice"));
+        QCOMPARE(issued.value("number").toString(), printed.last().document.value("id").toString().toUpper());
         QVERIFY(printed.first().document.value("id") != printed.last().document.value("id"));
         const QJsonArray transactions = fixture.list(CollectionId::Transactions).toArray();
         QCOMPARE(transactions.size(), 2);

@@ -53,8 +53,11 @@ QString plainNumber(double value) {
 } // namespace
 
 QString invoiceTitle(const QString &kind) {
-    return kind == invoiceKind::order ? QStringLiteral("FACTURE RESTAURATION")
-                                      : QStringLiteral("FACTURE CLIENT");
+    if (kind == invoiceKind::order)
+        return QStringLiteral("FACTURE RESTAURATION");
+    if (kind == invoiceKind::proForma)
+        return QStringLiteral("FACTURE PRO FORMA");
+    return QStringLiteral("FACTURE CLIENT");
 }
 
 InvoiceDocument InvoiceDocument::fromJson(const QJsonObject &record) {
