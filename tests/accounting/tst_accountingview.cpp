@@ -164,6 +164,26 @@ private Q_SLOTS:
                  "Impossible d’écrire le fichier à cet endroit :\n" + fixture.files.savePath);
     }
 
+    // A description typed as a formula is exported as text, which a spreadsheet shows and never
+    // runs; the amount stays a number.
+    void ledgerExportKeepsFormulasAsText() {
+        AppFixture fixture;
+        fixture.set(CollectionId::Transactions,
+                    {QJsonObject{{"id", "t1"},
+                                 {"date", "2024-05-01"},
+                                 {"type", "revenue"},
+                                 {"category", "Autre"},
+                                 {"amount", 1500},
+                                 {"description", "=HYPERLINK(\"http://x.test\")"}}});
+        AccountingView view(*fixture.services, fixture.host.get());
+        view.show();
+        fixture.files.savePath = fixture.dir.filePath("ledger.csv");
+        view.exportCsvButton()->click();
+        QCOMPARE(csvLines(fixture.files.savePath),
+                 (QStringList{"Date;Type;Catégorie;Description;Montant",
+                              "01/05/2024;Recette;Autre;\"'=HYPERLINK(\"\"http://x.test\"\")\";1500,00"}));
+    }
+
     void emptyLedger() {
         AppFixture fixture;
         AccountingView view(*fixture.services, fixture.host.get());

@@ -613,6 +613,31 @@ private Q_SLOTS:
                                  "Pâtes;;0,00;3;0\r\n"));
     }
 
+    // A text a spreadsheet would run as a formula is kept as text behind an apostrophe; numbers,
+    // even negative ones, and texts with such a character further in are written as they are.
+    void csvFormulaTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("equals") << "=HYPERLINK(\"http://x\")"
+                                << QByteArray("\"'=HYPERLINK(\"\"http://x\"\")\"");
+        QTest::newRow("plus") << "+33 6 12" << QByteArray("'+33 6 12");
+        QTest::newRow("minus") << "-2+3" << QByteArray("'-2+3");
+        QTest::newRow("at") << "@SUM(A1)" << QByteArray("'@SUM(A1)");
+        QTest::newRow("tab") << "\t=1" << QByteArray("'\t=1");
+        QTest::newRow("carriage return, quoted") << "\r=1" << QByteArray("\"'\r=1\"");
+        QTest::newRow("semicolon, quoted") << "=A1;B1" << QByteArray("\"'=A1;B1\"");
+        QTest::newRow("inside only") << "Rabe = Rasoa - 2" << QByteArray("Rabe = Rasoa - 2");
+        QTest::newRow("empty") << "" << QByteArray("");
+    }
+    void csvFormulaTexts() {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, written);
+        ReportTable table(QStringLiteral("T"), {{QStringLiteral("Nom"), ReportCell::Kind::Text},
+                                                {QStringLiteral("Montant"), ReportCell::Kind::Money}});
+        table.addRow({ReportCell::ofText(text), ReportCell::money(-12.5)});
+        QCOMPARE(csvOfTable(table), QByteArray("\xEF\xBB\xBFNom;Montant\r\n") + written + ";-12,50\r\n");
+    }
+
     void reportCsvHoldsEveryTable() {
         const Report report = computeReport(fixture(), ReportKind::RevenueExpenses, month);
         const QByteArray bytes = csvOfReport(report);

@@ -39,7 +39,28 @@ void appendNumber(QByteArray &out, double value, int decimals, bool fixed) {
     out.append(buffer, end - buffer);
 }
 
-void appendText(QByteArray &out, const QString &text) {
+// Whether a spreadsheet would read a text cell as a formula: one that starts with "=", "+", "-",
+// "@", a tab or a carriage return (a guest named "=HYPERLINK(…)").
+bool readAsFormula(const QString &text) {
+    if (text.isEmpty())
+        return false;
+    switch (text.front().unicode()) {
+    case u'=':
+    case u'+':
+    case u'-':
+    case u'@':
+    case u'\t':
+    case u'\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A text cell, quoted when it must be; one a spreadsheet would run as a formula is kept as text by
+// a leading apostrophe (numbers are written by appendNumber, never through here).
+void appendText(QByteArray &out, const QString &given) {
+    const QString text = readAsFormula(given) ? QLatin1Char('\'') + given : given;
     bool quote = false;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
