@@ -333,6 +333,44 @@ private Q_SLOTS:
         QCOMPARE(report.chart.series.at(1).values.at(9), 30000.0);
     }
 
+    // The tax in past revenue is read at the rate each sale was made at, kept on the paid booking
+    // or order its entry cashes in; a record paid before the rate was kept is read at today's.
+    void taxAtTheRateOfEachSale_data() {
+        QTest::addColumn<double>("stayRate"); // below 0: none kept
+        QTest::addColumn<QString>("lodgingTax");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("sold at 20 %, 10 % today") << 20.0 << "20000.00"
+                                                  << "30000.00";
+        QTest::newRow("sold at 0 %") << 0.0 << "0.00"
+                                     << "10000.00";
+        QTest::newRow("no rate kept: today's") << -1.0 << "10909.09"
+                                               << "20909.09";
+    }
+    void taxAtTheRateOfEachSale() {
+        QFETCH(double, stayRate);
+        QFETCH(QString, lodgingTax);
+        QFETCH(QString, total);
+        RecordSet records = fixture();
+        QJsonObject settings = records.settings();
+        settings.insert("taxRate", 10);
+        records.setSettings(settings);
+        QJsonArray bookings = records.list(CollectionId::Bookings).toArray();
+        QJsonObject stay = bookings.at(1).toObject();
+        QCOMPARE(stay.value("id").toString(), QString("b2"));
+        if (stayRate >= 0)
+            stay.insert("taxRate", stayRate);
+        bookings.replace(1, stay);
+        records.set(CollectionId::Bookings, bookings);
+
+        const Report report = computeReport(records, ReportKind::RevenueExpenses, month);
+        const ReportTable &categories = tableNamed(report, "Recettes par catégorie");
+        QCOMPARE(cellOf(categories, "Hébergement", "dont TVA"), lodgingTax);
+        // The meals of o1 were cashed in at 20 %: 60 000 holds 10 000 of tax.
+        QCOMPARE(cellOf(categories, "Restauration", "dont TVA"), "10000.00");
+        QCOMPARE(cellOf(tableNamed(report, "Par jour"), "Total", "dont TVA"), total);
+        QCOMPARE(figureOf(report, "TVA incluse dans les recettes"), total);
+    }
+
     void aYearIsSplitByMonth() {
         const Report report =
             revenueExpensesReport(fixture(), ReportPeriod::containing(ReportPeriod::Kind::Year, december));

@@ -67,7 +67,8 @@ Report computeReport(const Records &records, ReportKind kind, const ReportPeriod
 //
 // Receipts and spending of the ledger (stored transactions and the paid records without one), by
 // day or by month; receipts by category, the TVA included in the lodging and restaurant receipts
-// at the settings' rate; spending by category; the net result. A moment counts on its local day.
+// at the rate each was sold at (kept on the paid booking or order, else the settings' rate);
+// spending by category; the net result. A moment counts on its local day.
 Report revenueExpensesReport(const Records &records, const ReportPeriod &period);
 // The bookings not cancelled, night by night over the current rooms: occupancy, nights sold,
 // average price of a night sold (a booking's price spread evenly over its nights), revenue per
