@@ -1,6 +1,8 @@
 // The reports over a small month of business whose figures are worked out by hand beside each
 // record, their periods, and the CSV and printed forms they export to.
 #include "domain/Formatting.h"
+#include "domain/ListSearch.h"
+#include "domain/ledger/Ledger.h"
 #include "domain/Records.h"
 #include "domain/reports/ReportExport.h"
 #include "domain/reports/Reports.h"
@@ -8,6 +10,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
+
+#include <ctime>
 
 using namespace orvalia::domain;
 
@@ -208,6 +212,30 @@ QString figureOf(const Report &report, const QString &label, bool previous = fal
     return QStringLiteral("<no figure %1>").arg(label);
 }
 
+// The machine's time zone set for a scope (a POSIX zone, no zone data needed), then given back.
+class LocalZone {
+public:
+    explicit LocalZone(const QByteArray &zone)
+        : m_had(qEnvironmentVariableIsSet("TZ"))
+        , m_previous(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone() {
+        if (m_had)
+            qputenv("TZ", m_previous);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    LocalZone(const LocalZone &) = delete;
+    LocalZone &operator=(const LocalZone &) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_previous;
+};
+
 } // namespace
 
 class TestReports : public QObject {
@@ -369,6 +397,32 @@ private Q_SLOTS:
         QCOMPARE(cellOf(categories, "Restauration", "dont TVA"), "10000.00");
         QCOMPARE(cellOf(tableNamed(report, "Par jour"), "Total", "dont TVA"), total);
         QCOMPARE(figureOf(report, "TVA incluse dans les recettes"), total);
+    }
+
+    // A day without a time (a manual entry) is that local day wherever it is read: in the
+    // reports, the ledger's list and the week's revenue alike, west or east of UTC.
+    void dayAloneIsThatLocalDay_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("UTC") << QByteArray("UTC0");
+        QTest::newRow("west of UTC") << QByteArray("<-05>5");
+        QTest::newRow("east of UTC") << QByteArray("<+03>-3");
+    }
+    void dayAloneIsThatLocalDay() {
+        QFETCH(QByteArray, zone);
+        const LocalZone local(zone);
+        RecordSet records;
+        records.set(CollectionId::Transactions,
+                    QJsonArray{transaction("m1", "2026-12-02", "revenue", "Autre", 1000),
+                               transaction("m2", "2026-12-01", "expense", "Autre", 300),
+                               transaction("m3", "2026-12-31", "expense", "Autre", 70)});
+        const Report report = computeReport(records, ReportKind::RevenueExpenses, month);
+        const ReportTable &byDay = tableNamed(report, "Par jour");
+        QCOMPARE(byDay.cell(1, 0).date, QDate(2026, 12, 2));
+        QCOMPARE(shown(byDay.cell(1, 3)), "1000.00");
+        QCOMPARE(shown(byDay.cell(0, 6)), "300.00");
+        QCOMPARE(figureOf(report, "Dépenses"), "370.00");
+        QCOMPARE(shownJulianDay("2026-12-02"), QDate(2026, 12, 2).toJulianDay());
+        QCOMPARE(dailyRevenue(records, QDate(2026, 12, 1), 3), (QList<double>{0, 1000, 0}));
     }
 
     void aYearIsSplitByMonth() {

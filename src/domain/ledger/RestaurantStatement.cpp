@@ -64,7 +64,7 @@ RestaurantStatement composeRestaurantStatement(std::shared_ptr<const Ledger> led
     statement.m_currency = currency;
 
     if (ledger && statementPeriodRefusal(period).isEmpty()) {
-        // The entries are sorted newest first by their instant; a day alone stands for midnight UTC.
+        // The entries are sorted newest first by their instant; a day alone stands for its start.
         // Entries between the local midnights of the second day and of the last day belong to the
         // period whatever their form; those within a day of its ends are placed by their text.
         const qint64 low = localMidnight(period.from.addDays(-1));
