@@ -2,8 +2,8 @@
 // record, their periods, and the CSV and printed forms they export to.
 #include "domain/Formatting.h"
 #include "domain/ListSearch.h"
-#include "domain/ledger/Ledger.h"
 #include "domain/Records.h"
+#include "domain/ledger/Ledger.h"
 #include "domain/reports/ReportExport.h"
 #include "domain/reports/Reports.h"
 
@@ -491,6 +491,68 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const Report report = lodgingReport(fixture(), month);
         QCOMPARE(cellOf(tableNamed(report, "Par type de chambre"), row, column), expected);
+    }
+
+    // A period still running is counted up to today and compared with as many days of the one
+    // before; a period over, or today being its last day, is counted whole.
+    void runningPeriod_data() {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("countedLast");
+        QTest::addColumn<QDate>("previousFirst");
+        QTest::addColumn<QDate>("previousLast");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("a month to date")
+            << december << QDate(2026, 12, 16) << QDate(2026, 12, 16) << QDate(2026, 11, 1)
+            << QDate(2026, 11, 16) << "décembre 2026, période en cours (au 16/12/2026)";
+        QTest::newRow("its first day")
+            << december << QDate(2026, 12, 1) << QDate(2026, 12, 1) << QDate(2026, 11, 1)
+            << QDate(2026, 11, 1) << "décembre 2026, période en cours (au 01/12/2026)";
+        QTest::newRow("30 days of March against a shorter February")
+            << QDate(2026, 3, 1) << QDate(2026, 3, 30) << QDate(2026, 3, 30) << QDate(2026, 2, 1)
+            << QDate(2026, 2, 28) << "mars 2026, période en cours (au 30/03/2026)";
+        QTest::newRow("its last day: whole") << december << QDate(2026, 12, 31) << QDate(2026, 12, 31)
+                                             << QDate(2026, 11, 1) << QDate(2026, 11, 30) << "décembre 2026";
+        QTest::newRow("a month over") << december << QDate(2027, 1, 5) << QDate(2026, 12, 31)
+                                      << QDate(2026, 11, 1) << QDate(2026, 11, 30) << "décembre 2026";
+    }
+    void runningPeriod() {
+        QFETCH(QDate, day);
+        QFETCH(QDate, today);
+        QFETCH(QDate, countedLast);
+        QFETCH(QDate, previousFirst);
+        QFETCH(QDate, previousLast);
+        QFETCH(QString, label);
+        const ReportPeriod period = ReportPeriod::containing(ReportPeriod::Kind::Month, day);
+        const ReportSpan span = reportSpan(period, today);
+        QCOMPARE(span.counted.first, period.first);
+        QCOMPARE(span.counted.last, countedLast);
+        QCOMPARE(span.previous.first, previousFirst);
+        QCOMPARE(span.previous.last, previousLast);
+        QCOMPARE(spanLabel(period, span.until), label);
+    }
+
+    // On 16 December the month's revenue is compared with 1 to 16 November, and the nights after
+    // today are not counted as sold: b1 2 + b2 5 nights up to the 16th, b3 and b5 are to come.
+    void runningMonthCountedToToday() {
+        RecordSet records = fixture();
+        QJsonArray transactions = records.list(CollectionId::Transactions).toArray();
+        transactions.append(transaction("t9", at(11, 10, 10), "revenue", "Hebergement", 500000));
+        records.set(CollectionId::Transactions, transactions);
+        const QDate today(2026, 12, 16);
+        const Report revenue = computeReport(records, ReportKind::RevenueExpenses, month, nullptr, today);
+        QCOMPARE(figureOf(revenue, "Recettes"), "185000.00");
+        // 10 November counts; the 240 000 of the 30th do not.
+        QCOMPARE(figureOf(revenue, "Recettes", true), "500000.00");
+        QCOMPARE(revenue.periodLabel(), "décembre 2026, période en cours (au 16/12/2026)");
+        QVERIFY(csvOfReport(revenue).contains(
+            "Recettes et dépenses — décembre 2026 (du 01/12/2026 au 31/12/2026), période en cours (au "
+            "16/12/2026)\r\n"));
+        QVERIFY(csvOfReport(revenue).contains("Indicateur;décembre 2026, période en cours (au 16/12/2026);du "
+                                              "01/11/2026 au 16/11/2026;Évolution\r\n"));
+
+        const Report lodging = computeReport(records, ReportKind::Lodging, month, nullptr, today);
+        QCOMPARE(cellOf(tableNamed(lodging, "Par type de chambre"), "Total", "Nuitées vendues"), "7.00");
     }
 
     void lodgingByDay() {

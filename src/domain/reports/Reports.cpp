@@ -1090,10 +1090,32 @@ Report reportOf(const Records &records, ReportKind kind, const ReportPeriod &per
 
 } // namespace
 
+ReportSpan reportSpan(const ReportPeriod &period, const QDate &today) {
+    ReportSpan span{period, period.previous(), {}};
+    if (!today.isValid() || !period.contains(today) || today == period.last)
+        return span;
+    span.until = today;
+    span.counted.last = today;
+    const QDate previousLast = span.previous.first.addDays(span.counted.days() - 1);
+    span.previous = ReportPeriod::between(span.previous.first, std::min(previousLast, span.previous.last));
+    return span;
+}
+
+QString spanLabel(const ReportPeriod &period, const QDate &until) {
+    if (!until.isValid())
+        return period.label();
+    return period.label() + QStringLiteral(", période en cours (au ") +
+           until.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(')');
+}
+
 Report computeReport(const Records &records, ReportKind kind, const ReportPeriod &period,
-                     const std::atomic_bool *cancel) {
-    Report report = reportOf(records, kind, period);
-    report.previousPeriod = period.previous();
+                     const std::atomic_bool *cancel, const QDate &today) {
+    const ReportSpan span = reportSpan(period, today);
+    Report report = reportOf(records, kind, span.counted);
+    // Named by the period chosen, counted up to today while it runs.
+    report.period = period;
+    report.until = span.until;
+    report.previousPeriod = span.previous;
     if (cancel && cancel->load())
         return report;
     const Report before = reportOf(records, kind, report.previousPeriod);
