@@ -88,6 +88,11 @@ DashboardView::DashboardView(AppServices &services, QWidget *parent)
     cards->addWidget(figureCard(QStringLiteral("Commandes Resto"), m_orders));
 
     auto *chartCard = new Card(QStringLiteral("Aperçu Hebdomadaire"));
+    // Not the sales of the figure above: the caption says what the bars count.
+    auto *chartCaption = new QLabel(weeklyChartCaption);
+    chartCaption->setObjectName(QStringLiteral("mutedText"));
+    chartCaption->setWordWrap(true);
+    chartCard->body()->addWidget(chartCaption);
     chartCard->body()->addWidget(m_chart);
     chartCard->body()->addStretch();
 
