@@ -465,7 +465,8 @@ void BillingView::rebuildRooms() {
             button->setCursor(Qt::PointingHandCursor);
             connect(button, &QPushButton::clicked, this, [this, id] { chooseRoom(id); });
         }
-        button->setText(text);
+        // The guest's name is shown as typed, an "&" included.
+        setUserText(button, text);
         button->setToolTip(text);
         button->setAccessibleName(QStringLiteral("Chambre ") + number);
         button->setAccessibleDescription(text.section(QLatin1Char('\n'), 1));

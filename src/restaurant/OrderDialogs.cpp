@@ -406,7 +406,8 @@ void OrderEditor::rebuildOffers() {
         QString text = item.name;
         if (!item.details.isEmpty())
             text += QLatin1Char('\n') + item.details;
-        auto *entry = new QPushButton(text + QLatin1Char('\n') + formatMoney(item.price, currency));
+        auto *entry = new QPushButton;
+        setUserText(entry, text + QLatin1Char('\n') + formatMoney(item.price, currency));
         entry->setObjectName(QStringLiteral("orderOffer"));
         entry->setCursor(Qt::PointingHandCursor);
         const QString id = item.id;
@@ -423,9 +424,10 @@ void OrderEditor::rebuildOffers() {
         m_offerExtras.append(none);
     }
     for (const StockOffer &offer : restaurantStockOffers(records)) {
-        auto *entry = new QPushButton(QStringLiteral("%1 (%2 %3)\n%4")
-                                          .arg(offer.name, quantityText(offer.quantity), offer.unit,
-                                               formatMoney(offer.sellPrice, currency)));
+        auto *entry = new QPushButton;
+        setUserText(entry, QStringLiteral("%1 (%2 %3)\n%4")
+                               .arg(offer.name, quantityText(offer.quantity), offer.unit,
+                                    formatMoney(offer.sellPrice, currency)));
         entry->setObjectName(QStringLiteral("orderOffer"));
         entry->setCursor(Qt::PointingHandCursor);
         entry->setEnabled(offer.quantity > 0);

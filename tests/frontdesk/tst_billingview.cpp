@@ -233,6 +233,20 @@ private Q_SLOTS:
 
     // A long room number or guest name never widens the view beyond the smallest window's room
     // (742 px wide at 1080 × 700, the sidebar open).
+    // A guest's name with an "&" shows on the room's button as typed, with no shortcut mark.
+    void ampersandInTheGuestsNameOnTheRoomButton() {
+        AppFixture fixture;
+        furnish(fixture);
+        QJsonObject guest = fixture.list(CollectionId::Guests).first().toObject();
+        guest.insert("name", "Rasoa & Rabe");
+        fixture.collections->apply(Change().replace(CollectionId::Guests, guest));
+        BillingView view(*fixture.services, fixture.host.get());
+        view.show();
+        QCOMPARE(view.roomButtons().at(0)->text(), QString("CH 101\nRasoa && Rabe"));
+        QVERIFY(QKeySequence::mnemonic(view.roomButtons().at(0)->text()).isEmpty());
+        QCOMPARE(view.roomButtons().at(0)->accessibleDescription(), QString("Rasoa & Rabe"));
+    }
+
     void longNamesFitTheSmallestWindow() {
         AppFixture fixture;
         furnish(fixture);
