@@ -66,7 +66,7 @@ QString nameOf(const RecordList &list, const QString &id, QLatin1StringView fiel
 } // namespace
 
 QString DashboardFigures::occupancyText() const {
-    return QString::number(occupancy, 'f', 1) + QLatin1Char('%');
+    return formatPercent(occupancy, 1);
 }
 
 DashboardFigures dashboardFigures(const Records &records) {

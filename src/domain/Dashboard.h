@@ -17,7 +17,7 @@ struct DashboardFigures {
     qsizetype guests = 0;
     qsizetype orders = 0;
 
-    // "66.7%": one decimal, a point before it.
+    // "66,7 %": one decimal.
     QString occupancyText() const;
 };
 DashboardFigures dashboardFigures(const Records &records);

@@ -589,7 +589,7 @@ CashInEditor::CashInEditor(AppServices &services, const QJsonObject &order, QWid
         m_figures.append(value);
     };
     addFigure(0, QStringLiteral("Montant commande HT"), figures.subtotal, "subtotal");
-    addFigure(1, QStringLiteral("TVA %1%").arg(quantityText(figures.rate)), figures.tax, "tax");
+    addFigure(1, QStringLiteral("TVA ") + formatPercent(figures.rate), figures.tax, "tax");
     addFigure(2, QStringLiteral("Total à encaisser TTC"), figures.total, "total");
 
     const CashInForm prefill = cashInPrefill(services.collections, order);

@@ -184,6 +184,23 @@ private Q_SLOTS:
                               "01/05/2024;Recette;Autre;\"'=HYPERLINK(\"\"http://x.test\"\")\";1500,00"}));
     }
 
+    // Counts are written in French: the thousands grouped.
+    void longLedgerCountsInFrench() {
+        AppFixture fixture;
+        QJsonArray transactions;
+        for (int i = 0; i < 1234; ++i)
+            transactions.append(QJsonObject{{"id", QString("t%1").arg(i)},
+                                            {"date", "2024-04-12"},
+                                            {"type", "expense"},
+                                            {"category", "Autre"},
+                                            {"amount", 10},
+                                            {"description", "Frais"}});
+        fixture.set(CollectionId::Transactions, transactions);
+        AccountingView view(*fixture.services, fixture.host.get());
+        view.show();
+        QCOMPARE(view.ledgerTable()->countLabel()->text(), "1.234 opérations");
+    }
+
     void emptyLedger() {
         AppFixture fixture;
         AccountingView view(*fixture.services, fixture.host.get());

@@ -26,7 +26,7 @@ private Q_SLOTS:
         view.resize(1080, 700);
         view.show();
         QCOMPARE(view.revenueLabel()->text(), QString("0 Ar"));
-        QCOMPARE(view.occupancyLabel()->text(), QString("66.7%"));
+        QCOMPARE(view.occupancyLabel()->text(), QString("66,7 %"));
         QCOMPARE(view.occupancyBar()->value(), 667);
         QCOMPARE(view.ordersLabel()->text(), QString("0"));
         QCOMPARE(view.feedTexts(), QStringList{"Aucun flux récent."});

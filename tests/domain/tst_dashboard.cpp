@@ -25,7 +25,7 @@ private Q_SLOTS:
         const RecordSet records;
         const DashboardFigures figures = dashboardFigures(records);
         QCOMPARE(formatMoney(figures.revenue), QString("0 Ar"));
-        QCOMPARE(figures.occupancyText(), QString("0.0%"));
+        QCOMPARE(figures.occupancyText(), QString("0,0 %"));
         QCOMPARE(figures.guests, 0);
         QCOMPARE(figures.orders, 0);
         QVERIFY(activityFeed(records).isEmpty());
@@ -34,9 +34,9 @@ private Q_SLOTS:
     void occupancy_data() {
         QTest::addColumn<QStringList>("statuses");
         QTest::addColumn<QString>("text");
-        QTest::newRow("two of three") << QStringList{"Occupé", "Occupé", "Disponible"} << "66.7%";
-        QTest::newRow("none") << QStringList{"Ménage"} << "0.0%";
-        QTest::newRow("all") << QStringList{"Occupé"} << "100.0%";
+        QTest::newRow("two of three") << QStringList{"Occupé", "Occupé", "Disponible"} << "66,7 %";
+        QTest::newRow("none") << QStringList{"Ménage"} << "0,0 %";
+        QTest::newRow("all") << QStringList{"Occupé"} << "100,0 %";
     }
     void occupancy() {
         QFETCH(QStringList, statuses);

@@ -129,7 +129,7 @@ private Q_SLOTS:
         QStringList captions;
         for (QLabel *label : cashIn->findChildren<QLabel *>(QStringLiteral("figureTitle")))
             captions << label->text();
-        QCOMPARE(captions, (QStringList{"Montant commande HT", "TVA 20%", "Total à encaisser TTC"}));
+        QCOMPARE(captions, (QStringList{"Montant commande HT", "TVA 20 %", "Total à encaisser TTC"}));
         click(cashIn->withInvoiceButton());
         QCOMPARE(fixture.dialogs.alerts.value(0),
                  QString("Renseignez au minimum le nom du client avant de générer sa facture."));
