@@ -403,13 +403,16 @@ private Q_SLOTS:
     // reports, the ledger's list and the week's revenue alike, west or east of UTC.
     void dayAloneIsThatLocalDay_data() {
         QTest::addColumn<QByteArray>("zone");
-        QTest::newRow("UTC") << QByteArray("UTC0");
-        QTest::newRow("west of UTC") << QByteArray("<-05>5");
-        QTest::newRow("east of UTC") << QByteArray("<+03>-3");
+        QTest::addColumn<int>("offset"); // from UTC, in hours
+        QTest::newRow("UTC") << QByteArray("UTC0") << 0;
+        QTest::newRow("west of UTC") << QByteArray("<-05>5") << -5;
+        QTest::newRow("east of UTC") << QByteArray("<+03>-3") << 3;
     }
     void dayAloneIsThatLocalDay() {
         QFETCH(QByteArray, zone);
+        QFETCH(int, offset);
         const LocalZone local(zone);
+        QCOMPARE(QDateTime(QDate(2026, 12, 2), QTime(0, 0)).offsetFromUtc(), offset * 3600);
         RecordSet records;
         records.set(CollectionId::Transactions,
                     QJsonArray{transaction("m1", "2026-12-02", "revenue", "Autre", 1000),
