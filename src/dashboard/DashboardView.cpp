@@ -145,8 +145,8 @@ void DashboardView::rebuild() {
     m_revenue->setText(formatMoney(figures.revenue, currency));
     m_occupancy->setText(figures.occupancyText());
     m_occupancyBar->setValue(static_cast<int>(std::lround(figures.occupancy * 10)));
-    m_guests->setText(QString::number(figures.guests));
-    m_orders->setText(QString::number(figures.orders));
+    m_guests->setText(formatCount(figures.guests));
+    m_orders->setText(formatCount(figures.orders));
     m_chart->setCurrency(currency);
     rebuildWeek();
 
