@@ -24,6 +24,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -179,10 +180,31 @@ public:
         if (entry.lodging)
             return keptRate(CollectionId::Bookings,
                             indexOfRecord(m_records.list(CollectionId::Bookings), reference));
-        return keptRate(CollectionId::Orders, orderPosition(m_records, reference));
+        return keptRate(CollectionId::Orders, orderAt(reference));
     }
 
 private:
+    // The position of an order by its id, through the keys of the orders' digest gathered once:
+    // a year of receipts looks up thousands of orders among years of them.
+    qsizetype orderAt(const QString &id) const {
+        if (id.isEmpty())
+            return -1;
+        const RecordList &orders = m_records.list(CollectionId::Orders);
+        if (!m_orderByKey) {
+            const auto digest = orderDigest(m_records);
+            m_orderByKey.emplace();
+            m_orderByKey->reserve(static_cast<qsizetype>(digest->entries.size()));
+            for (std::size_t i = 0; i < digest->entries.size(); ++i)
+                m_orderByKey->insert(digest->entries[i].idKey, static_cast<qsizetype>(i));
+        }
+        const quint64 key = recordKey(id);
+        for (auto it = m_orderByKey->constFind(key); it != m_orderByKey->cend() && it.key() == key; ++it) {
+            if (*it < orders.size() && StoredFields(orders, *it).text(QLatin1StringView("id")) == id)
+                return *it;
+        }
+        return -1;
+    }
+
     double keptRate(CollectionId collection, qsizetype position) const {
         const RecordList &list = m_records.list(collection);
         if (position < 0 || position >= list.size())
@@ -194,6 +216,7 @@ private:
 
     const Records &m_records;
     double m_current;
+    mutable std::optional<QMultiHash<quint64, qsizetype>> m_orderByKey;
 };
 
 } // namespace
