@@ -239,7 +239,7 @@ private Q_SLOTS:
         m_shell->services().printInvoice("order", {{"id", "ab1"}, {"subtotal", 1000}}, {});
         m_shell->services().printInvoice("client-bill", {{"id", "ab2"}}, "thermal58");
         QCOMPARE(printedLines.first(), "HÔTEL TEST");
-        QVERIFY(printedLines.contains("TVA 10% : 0 Ar"));
+        QVERIFY(printedLines.contains("TVA 10 % : 0 Ar"));
         m_shell->services().printInvoice("pro-forma", {{"id", "ab3"}, {"subtotal", 1000}}, "thermal80");
         QCOMPARE(saved, (QStringList{"FACTURE_RESTAURATION_AB1.pdf a4",
                                      "FACTURE_CLIENT_THERMIQUE_58MM_AB2.pdf thermal58",
