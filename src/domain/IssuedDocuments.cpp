@@ -251,6 +251,7 @@ IssuedReprint reprintIssuedDocument(const Records &records, const QString &docum
     statement.forEachLine([&fingerprint](const QString &line) { fingerprint.add(line); });
     if (fingerprint.finish(statement.pageFormat) != issued->fingerprint)
         return {issuedMessages::statementChanged, {}, {}, {}, {}};
+    statement.markAsCopy();
     reprint.statement = std::move(statement);
     return reprint;
 }

@@ -112,8 +112,9 @@ struct IssuedReprint {
 
     bool isReady() const { return message.isEmpty(); }
 };
-// An invoice, a receipt or a pay slip printed again from the register is a copy: its lines are
-// those registered, the line under its title (its number, or its period) marked " — DUPLICATA".
+// A document printed again from the register is a copy: an invoice's, a receipt's or a pay
+// slip's lines are those registered, the line under its title (its number, or its period) marked
+// " — DUPLICATA"; a statement composed again has its title so marked.
 IssuedReprint reprintIssuedDocument(const Records &records, const QString &documentId,
                                     std::shared_ptr<const Ledger> ledger);
 

@@ -484,7 +484,9 @@ private Q_SLOTS:
         QCOMPARE(fixture.pdfs.last().lines, copy);
         view.issuedTable()->rowActions()->trigger(model->index(0, IssuedDocumentsModel::ActionsColumn), 0);
         QCOMPARE(fixture.pdfs.size(), 3);
-        QCOMPARE(fixture.pdfs.last().lines, fixture.pdfs.first().lines);
+        QStringList statementCopy = fixture.pdfs.first().lines;
+        statementCopy.first() += " — DUPLICATA";
+        QCOMPARE(fixture.pdfs.last().lines, statementCopy);
         QCOMPARE(stored.size(), 3);
         QVERIFY(fixture.dialogs.alerts.isEmpty());
     }

@@ -292,7 +292,11 @@ private Q_SLOTS:
             QVERIFY2(reprint.isReady(), qPrintable(reprint.message));
             QCOMPARE(reprint.fileName, statement.fileName);
             QCOMPARE(reprint.pageFormat, QString("a5"));
-            QCOMPARE(reprint.statement->lines(), statement.lines());
+            // The same lines, its title marked as a copy.
+            QStringList copy = statement.lines();
+            QCOMPARE(copy.first(), QString("ÉTAT FINANCIER DU RESTAURANT"));
+            copy.first() += " — DUPLICATA";
+            QCOMPARE(reprint.statement->lines(), copy);
         }
 
         // An entry of May deleted: May's statement cannot be printed as it was, June's still can.

@@ -142,6 +142,11 @@ void RestaurantStatement::forEachLine(const std::function<void(const QString &li
     }
 }
 
+void RestaurantStatement::markAsCopy() {
+    if (!m_head.isEmpty())
+        m_head.first() += QStringLiteral(" — DUPLICATA");
+}
+
 QStringList RestaurantStatement::lines() const {
     QStringList all;
     forEachLine([&all](const QString &line) { all.append(line); });
