@@ -283,14 +283,14 @@ void AccountingView::filterLedger() {
     LedgerSelection selection = orvalia::domain::filterLedger(*m_ledger, m_services.collections, filter);
     const auto shown = static_cast<qsizetype>(selection.rows.size());
     m_model->setRows(std::move(selection.rows));
-    m_table->setCountText(
-        shown == 0
-            ? QString()
-            : QStringLiteral("%1 opération%2").arg(shown).arg(shown > 1 ? QStringLiteral("s") : QString()));
-    m_ledgerFilter->setResultText(
-        filter.isEmpty()
-            ? QString()
-            : QStringLiteral("%1 résultat%2").arg(shown).arg(shown > 1 ? QStringLiteral("s") : QString()));
+    m_table->setCountText(shown == 0 ? QString()
+                                     : QStringLiteral("%1 opération%2")
+                                           .arg(formatCount(shown))
+                                           .arg(shown > 1 ? QStringLiteral("s") : QString()));
+    m_ledgerFilter->setResultText(filter.isEmpty() ? QString()
+                                                   : QStringLiteral("%1 résultat%2")
+                                                         .arg(formatCount(shown))
+                                                         .arg(shown > 1 ? QStringLiteral("s") : QString()));
 
     const LedgerFigures &figures = selection.figures;
     m_balance->setText(formatMoney(figures.balance(), currency));
@@ -311,12 +311,12 @@ void AccountingView::filterIssued() {
     const int shown = m_issuedModel->rowCount();
     m_issuedTable->setCountText(shown == 0 ? QString()
                                            : QStringLiteral("%1 document%2 émis")
-                                                 .arg(shown)
+                                                 .arg(formatCount(shown))
                                                  .arg(shown > 1 ? QStringLiteral("s") : QString()));
-    m_issuedFilter->setResultText(
-        filter.isEmpty()
-            ? QString()
-            : QStringLiteral("%1 résultat%2").arg(shown).arg(shown > 1 ? QStringLiteral("s") : QString()));
+    m_issuedFilter->setResultText(filter.isEmpty() ? QString()
+                                                   : QStringLiteral("%1 résultat%2")
+                                                         .arg(formatCount(shown))
+                                                         .arg(shown > 1 ? QStringLiteral("s") : QString()));
 }
 
 void AccountingView::reprintIssuedDocument(const QString &documentId) {

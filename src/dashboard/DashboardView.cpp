@@ -88,6 +88,11 @@ DashboardView::DashboardView(AppServices &services, QWidget *parent)
     cards->addWidget(figureCard(QStringLiteral("Commandes Resto"), m_orders));
 
     auto *chartCard = new Card(QStringLiteral("Aperçu Hebdomadaire"));
+    // Not the sales of the figure above: the caption says what the bars count.
+    auto *chartCaption = new QLabel(weeklyChartCaption);
+    chartCaption->setObjectName(QStringLiteral("mutedText"));
+    chartCaption->setWordWrap(true);
+    chartCard->body()->addWidget(chartCaption);
     chartCard->body()->addWidget(m_chart);
     chartCard->body()->addStretch();
 
@@ -140,8 +145,8 @@ void DashboardView::rebuild() {
     m_revenue->setText(formatMoney(figures.revenue, currency));
     m_occupancy->setText(figures.occupancyText());
     m_occupancyBar->setValue(static_cast<int>(std::lround(figures.occupancy * 10)));
-    m_guests->setText(QString::number(figures.guests));
-    m_orders->setText(QString::number(figures.orders));
+    m_guests->setText(formatCount(figures.guests));
+    m_orders->setText(formatCount(figures.orders));
     m_chart->setCurrency(currency);
     rebuildWeek();
 

@@ -1,5 +1,7 @@
 #include "PageElements.h"
 
+#include "FontMetrics.h"
+
 namespace orvalia::documents {
 
 float textWidth(QStringView text, float size) {
@@ -8,7 +10,7 @@ float textWidth(QStringView text, float size) {
 
 void drawTextRight(PageContent &content, Font font, float size, float right, float y, Colour colour,
                    QStringView text) {
-    const float x = right - textWidth(text, size);
+    const float x = right - measuredTextWidth(font, text, size);
     content.drawText(font, size, x < 20.0f ? 20.0f : x, y, colour, text);
 }
 

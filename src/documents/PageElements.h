@@ -28,10 +28,12 @@ inline constexpr Colour white{1.0f, 1.0f, 1.0f};
 inline constexpr PageSize kA4{595.0f, 842.0f};
 inline constexpr PageSize kA5{420.0f, 595.0f};
 
-// Estimated width of a text: no font metrics, only its number of characters.
+// Estimated width of a text: no font metrics, only its number of characters (enough to wrap
+// text that starts at the left).
 float textWidth(QStringView text, float size);
 
-// Draws a text ending at `right`, but never starting left of x = 20.
+// Draws a text ending at `right`, placed by the font's real widths, but never starting left of
+// x = 20.
 void drawTextRight(PageContent &content, Font font, float size, float right, float y, Colour colour,
                    QStringView text);
 

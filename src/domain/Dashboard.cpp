@@ -2,6 +2,7 @@
 
 #include "Formatting.h"
 #include "Records.h"
+#include "frontdesk/Booking.h"
 #include "frontdesk/RecordIndexes.h"
 #include "frontdesk/Room.h"
 #include "ledger/Ledger.h"
@@ -30,7 +31,9 @@ struct BookingTotals {
         for (qsizetype i = 0; i < bookings.size(); ++i) {
             const QJsonObject booking = bookings.at(i).toObject();
             const double total = toAmount(booking.value(QLatin1StringView("totalPrice")));
-            if (std::isfinite(total))
+            // A cancelled booking sold nothing.
+            if (std::isfinite(total) &&
+                textField(booking, QLatin1StringView("status")) != bookingStatus::cancelled)
                 totals.sum += total;
             totals.created.emplace_back(
                 momentMillis(booking.value(QLatin1StringView("createdAt")).toString()), i);
@@ -63,7 +66,7 @@ QString nameOf(const RecordList &list, const QString &id, QLatin1StringView fiel
 } // namespace
 
 QString DashboardFigures::occupancyText() const {
-    return QString::number(occupancy, 'f', 1) + QLatin1Char('%');
+    return formatPercent(occupancy, 1);
 }
 
 DashboardFigures dashboardFigures(const Records &records) {
@@ -131,7 +134,7 @@ QList<ActivityEntry> activityFeed(const Records &records) {
     const RecordList &orders = records.list(CollectionId::Orders);
     for (qsizetype position : newest(std::move(created), 5)) {
         const QJsonObject order = orders.at(position).toObject();
-        feed.append({QStringLiteral("Commande Table ") + textField(order, QLatin1StringView("tableNumber")),
+        feed.append({QStringLiteral("Commande ") + orderPlace(records, order),
                      formatMoney(order.value(QLatin1StringView("totalPrice")), currency)});
     }
     return feed;

@@ -8,22 +8,25 @@ namespace orvalia::domain {
 
 class Records;
 
-// The four key figures of the dashboard, over every stored record whatever its status or date.
+// The four key figures of the dashboard, over every stored record whatever its date.
 struct DashboardFigures {
-    // Bookings' and orders' totals before tax, paid or not; unreadable totals skipped. Not the
-    // ledger's receipts.
+    // What was sold: the totals before tax of the bookings not cancelled and of the orders, paid
+    // or not; unreadable totals skipped. Not the ledger's receipts.
     double revenue = 0;
     double occupancy = 0; // percent of the rooms "Occupé", 0 without rooms
     qsizetype guests = 0;
     qsizetype orders = 0;
 
-    // "66.7%": one decimal, a point before it.
+    // "66,7 %": one decimal.
     QString occupancyText() const;
 };
 DashboardFigures dashboardFigures(const Records &records);
 
 // The caption under the revenue figure, saying what it counts.
-inline const QString revenueFigureCaption = QStringLiteral("Réservations et commandes, hors taxes");
+inline const QString revenueFigureCaption =
+    QStringLiteral("Ventes : réservations non annulées et commandes, hors taxes");
+// The caption of the week's chart, saying what it counts.
+inline const QString weeklyChartCaption = QStringLiteral("Encaissements du grand livre, taxes comprises");
 
 // One day of the weekly overview.
 struct WeeklyBar {
@@ -44,7 +47,8 @@ struct ActivityEntry {
     QString title;
     QString detail;
 };
-// The five latest bookings then the five latest orders, newest first; amounts in the currency.
+// The five latest bookings then the five latest orders ("Commande Table 4", "Commande Chambre
+// 101"), newest first; amounts in the currency.
 QList<ActivityEntry> activityFeed(const Records &records);
 
 } // namespace orvalia::domain

@@ -174,6 +174,41 @@ double roundMoney(double value) {
     return roundHalfUp((value + std::numeric_limits<double>::epsilon()) * 100.0) / 100.0;
 }
 
+namespace {
+
+// Digits with a "." before each group of three from the right: "1234567" → "1.234.567".
+QString groupedDigits(const QString &integer) {
+    QString grouped;
+    grouped.reserve(integer.size() + integer.size() / 3);
+    for (qsizetype i = 0; i < integer.size(); ++i) {
+        if (i > 0 && (integer.size() - i) % 3 == 0)
+            grouped += QLatin1Char('.');
+        grouped += integer.at(i);
+    }
+    return grouped;
+}
+
+} // namespace
+
+QString formatCount(qint64 count) {
+    const QString digits = QString::number(count < 0 ? -count : count);
+    return (count < 0 ? QStringLiteral("-") : QString()) + groupedDigits(digits);
+}
+
+QString formatPercent(double value, int decimals) {
+    if (!std::isfinite(value))
+        value = 0;
+    if (decimals >= 0) {
+        const double scale = std::pow(10.0, decimals);
+        value = std::round(value * scale) / scale;
+    }
+    if (value == 0)
+        value = 0; // no "-0,0 %"
+    QString number = decimals < 0 ? numberInFull(value) : QString::number(value, 'f', decimals);
+    number.replace(QLatin1Char('.'), QLatin1Char(','));
+    return number + QStringLiteral(" %");
+}
+
 QString formatMoney(double value, const QString &currencyCode) {
     const QString symbol = currencySymbol(currencyCode);
     const double rounded = std::isfinite(value) ? roundMoney(value) : value;
@@ -190,15 +225,8 @@ QString formatMoney(double value, const QString &currencyCode) {
     const QString integer = fixed.left(point);
     const QString decimals = fixed.mid(point + 1);
 
-    QString grouped;
-    grouped.reserve(integer.size() + integer.size() / 3);
-    for (qsizetype i = 0; i < integer.size(); ++i) {
-        if (i > 0 && (integer.size() - i) % 3 == 0)
-            grouped += QLatin1Char('.');
-        grouped += integer.at(i);
-    }
     QString text = negative ? QStringLiteral("-") : QString();
-    text += grouped;
+    text += groupedDigits(integer);
     if (decimals != QLatin1String("00"))
         text += QLatin1Char(',') + decimals;
     return text + QLatin1Char(' ') + symbol;

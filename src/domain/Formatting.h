@@ -38,6 +38,12 @@ double roundMoney(double value);
 QString formatMoney(double value, const QString &currencyCode = defaultCurrencyCode());
 QString formatMoney(const QJsonValue &value, const QString &currencyCode = defaultCurrencyCode());
 
+// A count with its thousands grouped as amounts group them: 253542 → "253.542".
+QString formatCount(qint64 count);
+// A percentage as French text: 18.5 → "18,5 %", 20 → "20 %" (decimals only as far as needed), or
+// with `decimals` fixed decimals (0 → "0,0 %" with one); a value that is not finite shows as 0.
+QString formatPercent(double value, int decimals = -1);
+
 // YYYY-MM-DD of the given local day.
 QString dayText(const QDate &day);
 // Today's local date as YYYY-MM-DD.

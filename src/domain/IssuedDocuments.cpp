@@ -239,6 +239,7 @@ IssuedReprint reprintIssuedDocument(const Records &records, const QString &docum
         reprint.lines = issued->lines;
         if (documentFingerprint(reprint.lines, reprint.pageFormat) != issued->fingerprint)
             return {issuedMessages::damaged, {}, {}, {}, {}};
+        reprint.lines = duplicateLines(std::move(reprint.lines));
         return reprint;
     }
     if (!ledger)
@@ -250,8 +251,25 @@ IssuedReprint reprintIssuedDocument(const Records &records, const QString &docum
     statement.forEachLine([&fingerprint](const QString &line) { fingerprint.add(line); });
     if (fingerprint.finish(statement.pageFormat) != issued->fingerprint)
         return {issuedMessages::statementChanged, {}, {}, {}, {}};
+    statement.markAsCopy();
     reprint.statement = std::move(statement);
     return reprint;
+}
+
+QStringList duplicateLines(QStringList lines) {
+    // The title of an invoice or receipt starts with "FACTURE ", a pay slip's is its own line; the
+    // document engine finds both, and prints the line after the title under it.
+    qsizetype title = -1;
+    for (qsizetype i = 0; i < lines.size() && title < 0; ++i) {
+        if (lines.at(i).startsWith(QLatin1StringView("FACTURE ")) ||
+            lines.at(i) == QLatin1StringView("BULLETIN DE PAIE"))
+            title = i;
+    }
+    if (title < 0 || title + 1 >= lines.size())
+        return lines;
+    QString &subtitle = lines[title + 1];
+    subtitle = subtitle.isEmpty() ? QStringLiteral("DUPLICATA") : subtitle + QStringLiteral(" — DUPLICATA");
+    return lines;
 }
 
 SearchKeys::Source IssuedSearch::source(const StoredFields &record) {

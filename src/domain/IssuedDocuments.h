@@ -112,8 +112,15 @@ struct IssuedReprint {
 
     bool isReady() const { return message.isEmpty(); }
 };
+// A document printed again from the register is a copy: an invoice's, a receipt's or a pay
+// slip's lines are those registered, the line under its title (its number, or its period) marked
+// " — DUPLICATA"; a statement composed again has its title so marked.
 IssuedReprint reprintIssuedDocument(const Records &records, const QString &documentId,
                                     std::shared_ptr<const Ledger> ledger);
+
+// Lines of an issued document marked as its copy (see reprintIssuedDocument); the lines as they
+// are when no title is found.
+QStringList duplicateLines(QStringList lines);
 
 namespace issuedMessages {
 inline const QString missing = QStringLiteral("Ce document n’est plus dans le registre.");

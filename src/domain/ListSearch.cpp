@@ -51,9 +51,9 @@ qint64 shownJulianDay(const QString &dateOrMoment) {
     qint64 instant = 0;
     if (!ledgerInstant(dateOrMoment, instant))
         return 0;
-    // A day alone is read as midnight UTC: it is shown as that very day.
+    // A day alone is shown as that very day.
     if (dateOrMoment.size() == 10)
-        return floorDiv(instant, msPerDay) + epochJulian;
+        return QDate::fromString(dateOrMoment, Qt::ISODate).toJulianDay();
     return localJulianDay(instant);
 }
 

@@ -465,7 +465,8 @@ void BillingView::rebuildRooms() {
             button->setCursor(Qt::PointingHandCursor);
             connect(button, &QPushButton::clicked, this, [this, id] { chooseRoom(id); });
         }
-        button->setText(text);
+        // The guest's name is shown as typed, an "&" included.
+        setUserText(button, text);
         button->setToolTip(text);
         button->setAccessibleName(QStringLiteral("Chambre ") + number);
         button->setAccessibleDescription(text.section(QLatin1Char('\n'), 1));
@@ -529,9 +530,10 @@ void BillingView::print(const QString &pageFormat) {
         m_services.dialogs.showAlert(billingMessages::nothingToBill);
         return;
     }
+    // A bill not settled yet prints as a pro-forma: only its settlement issues the invoice.
     const QJsonObject document = clientBillDocument(m_services.collections, m_bill, m_services.ids);
     if (m_services.printInvoice)
-        m_services.printInvoice(invoiceKind::clientBill, document, pageFormat);
+        m_services.printInvoice(invoiceKind::proForma, document, pageFormat);
 }
 
 void BillingView::settle() {

@@ -281,9 +281,13 @@ void ReportsView::showEvent(QShowEvent *event) {
 void ReportsView::compute() {
     const ReportPeriod chosen = period();
     const ReportKind kind = reportKind();
-    const QString before = chosen.previous().label();
+    // A period still running is counted up to today and compared with as many days before.
+    const QDate today = m_services.clock.today();
+    const ReportSpan span = reportSpan(chosen, today);
+    const QString before = span.previous.label();
     m_periodLabel->setText(
-        reportTitle(kind) + QStringLiteral(" — ") + chosen.label() + QStringLiteral(", comparée à ") +
+        reportTitle(kind) + QStringLiteral(" — ") + spanLabel(chosen, span.until) +
+        QStringLiteral(", comparée à ") +
         (before.startsWith(QLatin1StringView("du ")) ? QStringLiteral("la période ") : QString()) + before);
     for (const Worker &worker : std::as_const(m_workers))
         worker.cancel->store(true);
@@ -304,8 +308,8 @@ void ReportsView::compute() {
     auto snapshot = std::make_shared<const RecordsSnapshot>(m_services.collections);
     auto cancel = std::make_shared<std::atomic_bool>(false);
     auto result = std::make_shared<Report>();
-    QThread *thread = QThread::create([snapshot, cancel, result, kind, chosen] {
-        *result = computeReport(*snapshot, kind, chosen, cancel.get());
+    QThread *thread = QThread::create([snapshot, cancel, result, kind, chosen, today] {
+        *result = computeReport(*snapshot, kind, chosen, cancel.get(), today);
     });
     m_workers.append({thread, cancel});
     connect(thread, &QThread::finished, this, [this, thread, generation, result] {

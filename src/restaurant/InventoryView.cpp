@@ -505,7 +505,7 @@ void InventoryView::applyFilter() {
     filter.type = typeCodes().value(std::max(0, m_types->checkedId()));
     m_movements->setFilter(filter);
     const bool filtered = !filter.isEmpty();
-    m_resultCount->setText(QStringLiteral("%1 résultat(s)").arg(m_movements->rowCount()));
+    m_resultCount->setText(QStringLiteral("%1 résultat(s)").arg(formatCount(m_movements->rowCount())));
     m_resultCount->setVisible(filtered);
     m_reset->setVisible(filtered);
 }

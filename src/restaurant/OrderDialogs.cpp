@@ -406,7 +406,8 @@ void OrderEditor::rebuildOffers() {
         QString text = item.name;
         if (!item.details.isEmpty())
             text += QLatin1Char('\n') + item.details;
-        auto *entry = new QPushButton(text + QLatin1Char('\n') + formatMoney(item.price, currency));
+        auto *entry = new QPushButton;
+        setUserText(entry, text + QLatin1Char('\n') + formatMoney(item.price, currency));
         entry->setObjectName(QStringLiteral("orderOffer"));
         entry->setCursor(Qt::PointingHandCursor);
         const QString id = item.id;
@@ -423,9 +424,10 @@ void OrderEditor::rebuildOffers() {
         m_offerExtras.append(none);
     }
     for (const StockOffer &offer : restaurantStockOffers(records)) {
-        auto *entry = new QPushButton(QStringLiteral("%1 (%2 %3)\n%4")
-                                          .arg(offer.name, quantityText(offer.quantity), offer.unit,
-                                               formatMoney(offer.sellPrice, currency)));
+        auto *entry = new QPushButton;
+        setUserText(entry, QStringLiteral("%1 (%2 %3)\n%4")
+                               .arg(offer.name, quantityText(offer.quantity), offer.unit,
+                                    formatMoney(offer.sellPrice, currency)));
         entry->setObjectName(QStringLiteral("orderOffer"));
         entry->setCursor(Qt::PointingHandCursor);
         entry->setEnabled(offer.quantity > 0);
@@ -587,7 +589,7 @@ CashInEditor::CashInEditor(AppServices &services, const QJsonObject &order, QWid
         m_figures.append(value);
     };
     addFigure(0, QStringLiteral("Montant commande HT"), figures.subtotal, "subtotal");
-    addFigure(1, QStringLiteral("TVA %1%").arg(quantityText(figures.rate)), figures.tax, "tax");
+    addFigure(1, QStringLiteral("TVA ") + formatPercent(figures.rate), figures.tax, "tax");
     addFigure(2, QStringLiteral("Total à encaisser TTC"), figures.total, "total");
 
     const CashInForm prefill = cashInPrefill(services.collections, order);

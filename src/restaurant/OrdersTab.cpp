@@ -281,11 +281,12 @@ void OrdersTab::filterHistory() {
 
 void OrdersTab::showHistoryCount() {
     const int rows = m_historyModel->rowCount();
-    m_historyTitle->setText(QStringLiteral("Historique restauration (%1)").arg(rows));
-    m_historyFilter->setResultText(
-        m_historyModel->filter().isEmpty()
-            ? QString()
-            : QStringLiteral("%1 résultat%2").arg(rows).arg(rows > 1 ? QStringLiteral("s") : QString()));
+    m_historyTitle->setText(QStringLiteral("Historique restauration (%1)").arg(formatCount(rows)));
+    m_historyFilter->setResultText(m_historyModel->filter().isEmpty()
+                                       ? QString()
+                                       : QStringLiteral("%1 résultat%2")
+                                             .arg(formatCount(rows))
+                                             .arg(rows > 1 ? QStringLiteral("s") : QString()));
 }
 
 void OrdersTab::updateSelectionControls() {

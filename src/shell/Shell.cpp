@@ -9,7 +9,6 @@
 #include "domain/Clock.h"
 #include "domain/DerivedValues.h"
 #include "domain/Formatting.h"
-#include "domain/IssuedDocuments.h"
 #include "domain/frontdesk/Booking.h"
 #include "domain/frontdesk/Invoice.h"
 #include "store/Collections.h"
@@ -711,13 +710,9 @@ void Shell::printInvoice(const QString &kind, const QJsonObject &record, const Q
     const QDateTime now = m_env.clock.now();
     const QJsonObject &settings = m_collections->settings();
     const InvoiceDocument document = InvoiceDocument::fromJson(record);
+    // Printing changes nothing: an invoice is registered by the settlement or the cash-in that
+    // issues it, and a bill printed before it is settled is a pro-forma.
     const ComposedInvoice invoice = composeInvoice(kind, document, settings, now, pageFormat, makeLogoLine);
-    // Every invoice and receipt printed goes in the register of issued documents, once: a settled
-    // bill printed again is the document already registered.
-    if (const Change change =
-            issuedDocumentChange(*m_collections, issuedInvoice(invoice, document, settings, now));
-        !change.isEmpty())
-        m_collections->apply(change);
     if (m_env.savePdf)
         m_env.savePdf(invoice.fileName, invoice.lines, invoice.pageFormat);
 }

@@ -15,11 +15,16 @@ Button::Button(const QString &label, Kind kind, Size size, QWidget *parent)
     InputRules::install();
 }
 
+void setUserText(QAbstractButton *button, const QString &text) {
+    button->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    // Screen readers are given the text itself rather than the shown text read back.
+    button->setAccessibleName(text);
+}
+
 void Button::setLabel(const QString &label) {
-    // The accessible name keeps the label as written, for screen readers and tests.
+    // Shown in capitals; read as written.
+    setUserText(this, label.toUpper());
     setAccessibleName(label);
-    // Shown as written: an "&" in a name typed by the user is not a shortcut mark.
-    setText(label.toUpper().replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 
 QString Button::kindName() const {

@@ -2,7 +2,14 @@
 
 #include <QPushButton>
 
+class QAbstractButton;
+
 namespace orvalia::widgets {
+
+// Puts text that the user typed (a dish, a product, a guest's name) on a button, shown and read
+// as written: an "&" is drawn and read as itself, never taken as a shortcut mark. Every button
+// that shows such text gets it through here.
+void setUserText(QAbstractButton *button, const QString &text);
 
 // The application's button: a kind (what the action means) and a size, drawn by the
 // application style sheet. Labels show in capitals.

@@ -164,6 +164,43 @@ private Q_SLOTS:
                  "Impossible d’écrire le fichier à cet endroit :\n" + fixture.files.savePath);
     }
 
+    // A description typed as a formula is exported as text, which a spreadsheet shows and never
+    // runs; the amount stays a number.
+    void ledgerExportKeepsFormulasAsText() {
+        AppFixture fixture;
+        fixture.set(CollectionId::Transactions,
+                    {QJsonObject{{"id", "t1"},
+                                 {"date", "2024-05-01"},
+                                 {"type", "revenue"},
+                                 {"category", "Autre"},
+                                 {"amount", 1500},
+                                 {"description", "=HYPERLINK(\"http://x.test\")"}}});
+        AccountingView view(*fixture.services, fixture.host.get());
+        view.show();
+        fixture.files.savePath = fixture.dir.filePath("ledger.csv");
+        view.exportCsvButton()->click();
+        QCOMPARE(csvLines(fixture.files.savePath),
+                 (QStringList{"Date;Type;Catégorie;Description;Montant",
+                              "01/05/2024;Recette;Autre;\"'=HYPERLINK(\"\"http://x.test\"\")\";1500,00"}));
+    }
+
+    // Counts are written in French: the thousands grouped.
+    void longLedgerCountsInFrench() {
+        AppFixture fixture;
+        QJsonArray transactions;
+        for (int i = 0; i < 1234; ++i)
+            transactions.append(QJsonObject{{"id", QString("t%1").arg(i)},
+                                            {"date", "2024-04-12"},
+                                            {"type", "expense"},
+                                            {"category", "Autre"},
+                                            {"amount", 10},
+                                            {"description", "Frais"}});
+        fixture.set(CollectionId::Transactions, transactions);
+        AccountingView view(*fixture.services, fixture.host.get());
+        view.show();
+        QCOMPARE(view.ledgerTable()->countLabel()->text(), "1.234 opérations");
+    }
+
     void emptyLedger() {
         AppFixture fixture;
         AccountingView view(*fixture.services, fixture.host.get());
@@ -433,8 +470,8 @@ private Q_SLOTS:
         view.issuedFilter()->reset();
         QCOMPARE(model->rowCount(), 3);
 
-        // Enter on a row opens it in the preview, its lines as first printed; a statement is
-        // composed again from its period.
+        // Enter on a row opens it in the preview, its lines as first printed with the copy's mark
+        // under the title; a statement is composed again from its period.
         const RecordList &stored = fixture.list(CollectionId::IssuedDocuments);
         const std::optional<IssuedDocument> first = issuedDocumentAt(*fixture.collections, 0);
         view.issuedTable()->view()->setFocus();
@@ -442,10 +479,14 @@ private Q_SLOTS:
         QTest::keyClick(view.issuedTable()->view(), Qt::Key_Return);
         QCOMPARE(fixture.pdfs.size(), 2);
         QCOMPARE(fixture.pdfs.last().name, first->fileName);
-        QCOMPARE(fixture.pdfs.last().lines, first->lines);
+        QStringList copy = first->lines;
+        copy.replace(copy.indexOf("N° F1"), "N° F1 — DUPLICATA");
+        QCOMPARE(fixture.pdfs.last().lines, copy);
         view.issuedTable()->rowActions()->trigger(model->index(0, IssuedDocumentsModel::ActionsColumn), 0);
         QCOMPARE(fixture.pdfs.size(), 3);
-        QCOMPARE(fixture.pdfs.last().lines, fixture.pdfs.first().lines);
+        QStringList statementCopy = fixture.pdfs.first().lines;
+        statementCopy.first() += " — DUPLICATA";
+        QCOMPARE(fixture.pdfs.last().lines, statementCopy);
         QCOMPARE(stored.size(), 3);
         QVERIFY(fixture.dialogs.alerts.isEmpty());
     }

@@ -26,7 +26,7 @@ private Q_SLOTS:
         view.resize(1080, 700);
         view.show();
         QCOMPARE(view.revenueLabel()->text(), QString("0 Ar"));
-        QCOMPARE(view.occupancyLabel()->text(), QString("66.7%"));
+        QCOMPARE(view.occupancyLabel()->text(), QString("66,7 %"));
         QCOMPARE(view.occupancyBar()->value(), 667);
         QCOMPARE(view.ordersLabel()->text(), QString("0"));
         QCOMPARE(view.feedTexts(), QStringList{"Aucun flux récent."});
@@ -40,7 +40,22 @@ private Q_SLOTS:
         QCOMPARE(view.revenueLabel()->text(), QString("57.500 Ar"));
         QCOMPARE(view.feedTexts(), (QStringList{"Commande Table 3", "57.500 Ar"}));
 
-        QCOMPARE(view.revenueCaption()->text(), QString("Réservations et commandes, hors taxes"));
+        // A cancelled booking sold nothing; each figure says what it counts.
+        fixture.set(CollectionId::Bookings, {QJsonObject{{"id", "b1"},
+                                                         {"roomId", "r1"},
+                                                         {"status", "Annulé"},
+                                                         {"totalPrice", 90000},
+                                                         {"createdAt", "2024-05-01T08:00:00.000Z"}}});
+        QCOMPARE(view.revenueLabel()->text(), QString("57.500 Ar"));
+        QCOMPARE(view.revenueCaption()->text(),
+                 QString("Ventes : réservations non annulées et commandes, hors taxes"));
+        bool chartCaptionShown = false;
+        for (const QLabel *label : view.findChildren<QLabel *>())
+            chartCaptionShown =
+                chartCaptionShown ||
+                (label->text() == "Encaissements du grand livre, taxes comprises" && label->isVisible());
+        QVERIFY(chartCaptionShown);
+        fixture.set(CollectionId::Bookings, {});
 
         // The week of Thursday 2 May 2024, Monday to Sunday: the ledger's revenue of each day.
         const auto at = [](int month, int day, int hour) {

@@ -176,7 +176,7 @@ void TestLayouts::drawing_data() {
         text(Font::Bold, 18, 50, 792, brand, u"ORVALIA"_qs));
     row("generic: title rule", {}, u"a4"_qs, 0, line(50, 774, 545, 774, border, 0.8f));
     row("generic: page number", {}, u"a4"_qs, 0,
-        text(Font::Regular, 7.2f, 508.28f, 33, muted, u"Page 1 / 1"_qs));
+        text(Font::Regular, 7.2f, 512.18f, 33, muted, u"Page 1 / 1"_qs));
     const QStringList statement{u"ÉTAT"_qs, u"SYNTHÈSE FINANCIÈRE"_qs, QString(), u"Recettes : 12 Ar"_qs,
                                 u"2026"_qs};
     row("generic: first line is also a heading", statement, u"a4"_qs, 0,
@@ -202,15 +202,19 @@ void TestLayouts::drawing_data() {
     row("header: establishment name", order, u"a4"_qs, 0,
         text(Font::Bold, 20, 98, 792, brand, u"HÔTEL DES ORCHIDÉES"_qs));
     row("header: NIF line", order, u"a4"_qs, 0, text(Font::Regular, 7.8f, 98, 748, headerGrey, order[3]));
+    // Right-aligned text is placed by Helvetica's and Helvetica-Bold's real widths, so that it
+    // ends at its edge: "FACTURE RESTAURATION" is 207.984 points wide in bold at 16 points.
     row("header: title", order, u"a4"_qs, 0,
-        text(Font::Bold, 16, 381.8f, 792, crimson, u"FACTURE RESTAURATION"_qs));
+        text(Font::Bold, 16, 337.02f, 792, crimson, u"FACTURE RESTAURATION"_qs));
+    row("header: client bill's title ends at the margin", invoice(u"FACTURE CLIENT"_qs, {}, orderRows(1)),
+        u"a4"_qs, 0, text(Font::Bold, 16, 406.34f, 792, crimson, u"FACTURE CLIENT"_qs));
     row("header: second subtitle", order, u"a4"_qs, 0,
         textRight(Font::Regular, 8.5f, 545, 758, headerGrey, u"Date : 14/12/2026"_qs));
     row("header: rule", order, u"a4"_qs, 0, line(50, 730, 545, 730, headerRule, 1.4f));
     row("footer: rule", order, u"a4"_qs, 0, line(50, 48, 545, 48, footerRule, 0.8f));
     row("footer: NIF and STAT", order, u"a4"_qs, 0, text(Font::Bold, 7.2f, 50, 33, footerGrey, order[3]));
     row("footer: page number", order, u"a4"_qs, 0,
-        text(Font::Regular, 7.2f, 508.28f, 33, footerGrey, u"Page 1 / 1"_qs));
+        text(Font::Regular, 7.2f, 512.18f, 33, footerGrey, u"Page 1 / 1"_qs));
 
     // Invoice.
     row("invoice: client name", order, u"a4"_qs, 0, text(Font::Bold, 12, 64, 675, dark, u"Rakoto Jean"_qs));
@@ -222,7 +226,7 @@ void TestLayouts::drawing_data() {
         invoice(u"FACTURE CLIENT"_qs, {u"CLIENT : A"_qs, u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}, orderRows(1)),
         u"a4"_qs, 0, textRight(Font::Regular, 8, 530, 649, muted, u"c   •   d"_qs));
     row("invoice: 4-column header title", order, u"a4"_qs, 0,
-        text(Font::Bold, 7, 351.29f, 572, brand, u"QTÉ"_qs));
+        text(Font::Bold, 7, 347.61f, 572, brand, u"QTÉ"_qs));
     row("invoice: 4-column separator", order, u"a4"_qs, 0, line(370, 564, 370, 588, border, 0.6f));
     row("invoice: row outline", order, u"a4"_qs, 0, stroke(50, 537, 495, 27, border, 0.5f));
     row("invoice: item name bold", order, u"a4"_qs, 0, text(Font::Bold, 8.2f, 57, 548, dark, u"Plat 1"_qs));
@@ -235,6 +239,8 @@ void TestLayouts::drawing_data() {
                 {u"Restaurant | Dîner pour deux personnes avec vin et dessert au jardin | 96.000 Ar"_qs});
     row("invoice: 3-column TYPE title left-aligned", bill, u"a4"_qs, 0,
         text(Font::Bold, 7, 158, 572, brand, u"DESCRIPTION"_qs));
+    row("invoice: 3-column MONTANT heading ends inside its column", bill, u"a4"_qs, 0,
+        text(Font::Bold, 7, 502.01f, 572, brand, u"MONTANT"_qs));
     row("invoice: bill kind bold", bill, u"a4"_qs, 0, text(Font::Bold, 8, 57, 547, dark, u"Restaurant"_qs));
     row("invoice: bill description wrapped at 49", bill, u"a4"_qs, 0,
         text(Font::Regular, 8.2f, 157, 537, dark, u"jardin"_qs));
@@ -308,7 +314,7 @@ void TestLayouts::drawing_data() {
     row("pay slip: missing words give an empty text", paySlip(2, {u"Montant en lettres"_qs}), u"a4"_qs, 0,
         text(Font::Bold, 8.2f, 64, 366, dark, QString()));
     row("pay slip: employee signature", slip, u"a4"_qs, 0,
-        text(Font::Bold, 8, 420.24f, 92, muted, u"Signature du personnel"_qs));
+        text(Font::Bold, 8, 420.65f, 92, muted, u"Signature du personnel"_qs));
     QStringList longDesignation = paySlip(0);
     longDesignation.insert(longDesignation.indexOf(u"Salaire brut : 952.500 Ar"_qs),
                            QString(u"Prime "_qs.repeated(10)) + u"| 1 Ar | |"_qs);
@@ -318,7 +324,7 @@ void TestLayouts::drawing_data() {
     row("pay slip: 16th row on page 2", paySlip(16), u"a4"_qs, 1,
         text(Font::Bold, 8, 57, 648, dark, u"Ligne 16"_qs));
     row("pay slip: continuation header", paySlip(16), u"a4"_qs, 1,
-        text(Font::Bold, 16, 349.16f, 792, crimson, u"BULLETIN DE PAIE - SUITE"_qs));
+        text(Font::Bold, 16, 336.09f, 792, crimson, u"BULLETIN DE PAIE - SUITE"_qs));
     row("pay slip: continuation band", paySlip(16), u"a4"_qs, 1, fill(50, 664, 495, 26, bandFill));
     row("pay slip: totals moved", paySlip(12), u"a4"_qs, 1, fill(310, 575, 235, 100, softFill));
     row("pay slip: on a thermal format stays A4", slip, u"thermal58"_qs, 0,

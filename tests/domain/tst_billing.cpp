@@ -2,6 +2,7 @@
 #include "domain/Clock.h"
 #include "domain/IdSource.h"
 #include "domain/frontdesk/Billing.h"
+#include "domain/reports/Reports.h"
 #include "support/DomainChecks.h"
 
 #include <QTest>
@@ -87,6 +88,27 @@ private Q_SLOTS:
         QVERIFY(order.contains("paidAt"));
         // The bill is empty afterwards.
         QVERIFY(clientBill(records, "gA", {}).lines.isEmpty());
+    }
+
+    // A settlement keeps on each paid record the rate it was sold at, and the revenue report
+    // reads the tax in that revenue at that rate after the settings' rate changed.
+    void settledRateKeptForTheReports() {
+        RecordSet records = hotel();
+        SequentialIdSource ids;
+        QVERIFY(
+            records.apply(settleClientBill(records, clientBill(records, "gA", {}), testClock, ids).change));
+        QCOMPARE(records.list(CollectionId::Bookings).first().toObject().value("taxRate").toDouble(), 20.0);
+        QCOMPARE(records.list(CollectionId::Orders).first().toObject().value("taxRate").toDouble(), 20.0);
+
+        QJsonObject settings = records.settings();
+        settings.insert("taxRate", 10);
+        records.setSettings(settings);
+        const Report report = revenueExpensesReport(
+            records, ReportPeriod::containing(ReportPeriod::Kind::Month, testClock.now().date()));
+        // 246 000 taken, 41 000 of it the tax at 20 %.
+        const ReportFigure &tax = report.figures.last();
+        QCOMPARE(tax.label, QString("TVA incluse dans les recettes"));
+        QCOMPARE(tax.current.number, 41000.0);
     }
 
     void rounding_data() {

@@ -25,7 +25,7 @@ private Q_SLOTS:
         const RecordSet records;
         const DashboardFigures figures = dashboardFigures(records);
         QCOMPARE(formatMoney(figures.revenue), QString("0 Ar"));
-        QCOMPARE(figures.occupancyText(), QString("0.0%"));
+        QCOMPARE(figures.occupancyText(), QString("0,0 %"));
         QCOMPARE(figures.guests, 0);
         QCOMPARE(figures.orders, 0);
         QVERIFY(activityFeed(records).isEmpty());
@@ -34,9 +34,9 @@ private Q_SLOTS:
     void occupancy_data() {
         QTest::addColumn<QStringList>("statuses");
         QTest::addColumn<QString>("text");
-        QTest::newRow("two of three") << QStringList{"Occupé", "Occupé", "Disponible"} << "66.7%";
-        QTest::newRow("none") << QStringList{"Ménage"} << "0.0%";
-        QTest::newRow("all") << QStringList{"Occupé"} << "100.0%";
+        QTest::newRow("two of three") << QStringList{"Occupé", "Occupé", "Disponible"} << "66,7 %";
+        QTest::newRow("none") << QStringList{"Ménage"} << "0,0 %";
+        QTest::newRow("all") << QStringList{"Occupé"} << "100,0 %";
     }
     void occupancy() {
         QFETCH(QStringList, statuses);
@@ -48,7 +48,7 @@ private Q_SLOTS:
         QCOMPARE(dashboardFigures(RecordSet{{CollectionId::Rooms, rooms}}).occupancyText(), text);
     }
 
-    // Every booking and order counts, cancelled or not; an unreadable total is passed over.
+    // Every booking not cancelled and every order counts; an unreadable total is passed over.
     void revenueAndFeed() {
         QJsonArray bookings;
         for (int i = 0; i < 7; ++i)
@@ -69,7 +69,7 @@ private Q_SLOTS:
                           {"createdAt", "2024-05-02T09:00:00.000Z"}}}},
         };
         const DashboardFigures figures = dashboardFigures(records);
-        QCOMPARE(figures.revenue, 7500.0);
+        QCOMPARE(figures.revenue, 6500.0);
         QCOMPARE(figures.guests, 1);
         QCOMPARE(figures.orders, 2);
         const QList<ActivityEntry> feed = activityFeed(records);
@@ -79,6 +79,47 @@ private Q_SLOTS:
         QCOMPARE(feed.at(5).title, QString("Commande Table 4"));
         QCOMPARE(feed.at(5).detail, QString("0 Ar"));
         QCOMPARE(feed.at(6).detail, QString("500 Ar"));
+    }
+
+    // What a booking counts in the sales by its status: nothing once cancelled.
+    void revenueByBookingStatus_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<double>("revenue");
+        QTest::newRow("confirmed") << "Confirmé" << 1500.0;
+        QTest::newRow("staying") << "En cours" << 1500.0;
+        QTest::newRow("paid") << "Payé" << 1500.0;
+        QTest::newRow("finished") << "Terminé" << 1500.0;
+        QTest::newRow("cancelled") << "Annulé" << 500.0;
+    }
+    void revenueByBookingStatus() {
+        QFETCH(QString, status);
+        QFETCH(double, revenue);
+        const RecordSet records{
+            {CollectionId::Bookings, {booking(1, "2024-05-01T08:00:00.000Z", status)}},
+            {CollectionId::Orders, {QJsonObject{{"id", "o1"}, {"tableNumber", "3"}, {"totalPrice", 500}}}}};
+        QCOMPARE(dashboardFigures(records).revenue, revenue);
+    }
+
+    // The feed names where an order was taken: its table, or the room it was served in.
+    void feedNamesTheOrdersPlace_data() {
+        QTest::addColumn<QJsonObject>("place");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("a table") << QJsonObject{{"tableNumber", "4"}} << "Commande Table 4";
+        QTest::newRow("a room") << QJsonObject{{"roomId", "r1"}} << "Commande Chambre 101";
+        QTest::newRow("a room since deleted") << QJsonObject{{"roomId", "r9"}} << "Commande Chambre ?";
+        QTest::newRow("nowhere") << QJsonObject{} << "Commande Table ?";
+    }
+    void feedNamesTheOrdersPlace() {
+        QFETCH(QJsonObject, place);
+        QFETCH(QString, title);
+        QJsonObject order = place;
+        order.insert("id", "o1");
+        order.insert("totalPrice", 500);
+        const RecordSet records{{CollectionId::Rooms, {QJsonObject{{"id", "r1"}, {"number", "101"}}}},
+                                {CollectionId::Orders, {order}}};
+        const QList<ActivityEntry> feed = activityFeed(records);
+        QCOMPARE(feed.size(), 1);
+        QCOMPARE(feed.first().title, title);
     }
 
     // The weekly overview: this week's revenue in the ledger, Monday to Sunday, tax included.

@@ -275,6 +275,36 @@ private Q_SLOTS:
         QTEST(orvalia::domain::numberInFull(value, QLatin1Char('.')), "point");
     }
 
+    // Counts and percentages as French text: thousands grouped, a decimal comma, a space before "%".
+    void countsAndPercentages_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("a rate with decimals") << 18.5 << -1 << "18,5 %"
+                                              << "18";
+        QTest::newRow("a whole rate") << 20.0 << -1 << "20 %"
+                                      << "20";
+        QTest::newRow("none, one decimal") << 0.0 << 1 << "0,0 %"
+                                           << "0";
+        QTest::newRow("a share rounded") << 66.666 << 1 << "66,7 %"
+                                         << "66";
+        QTest::newRow("almost nothing below zero") << -0.01 << 1 << "0,0 %"
+                                                   << "0";
+        QTest::newRow("thousands") << 253542.0 << 0 << "253542 %"
+                                   << "253.542";
+        QTest::newRow("millions") << 1234567.0 << -1 << "1234567 %"
+                                  << "1.234.567";
+    }
+    void countsAndPercentages() {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, percent);
+        QFETCH(QString, count);
+        QCOMPARE(formatPercent(value, decimals), percent);
+        QCOMPARE(formatCount(static_cast<qint64>(value)), count);
+    }
+
     void currencySymbols() {
         QCOMPARE(currencySymbol(QStringLiteral("MGA")), QStringLiteral("Ar"));
         QCOMPARE(currencySymbol(QStringLiteral("EUR")), QStringLiteral("€"));

@@ -85,7 +85,7 @@ private Q_SLOTS:
                                        "Restauration | Chambre 101 — restauration — 2 article(s) | 20.000 Ar",
                                        "",
                                        "Sous-total HT : 100.000 Ar",
-                                       "TVA 20% : 20.000 Ar",
+                                       "TVA 20 % : 20.000 Ar",
                                        "TOTAL TTC : 120.000 Ar",
                                        "",
                                        "Montant en lettres : cent vingt mille ariary.",
@@ -154,40 +154,40 @@ private Q_SLOTS:
                                                   {"taxAmount", 20000},
                                                   {"totalPrice", 120000}}
                                    << QJsonValue(10) << "Sous-total HT : 100.000 Ar"
-                                   << "TVA 20% : 20.000 Ar"
+                                   << "TVA 20 % : 20.000 Ar"
                                    << "TOTAL TTC : 120.000 Ar";
         QTest::newRow("rate 0 stays 0")
             << QJsonObject{{"subtotal", 5000}, {"taxRate", 0}, {"totalPrice", 5000}} << QJsonValue(20)
             << "Sous-total HT : 5.000 Ar"
-            << "TVA 0% : 0 Ar"
+            << "TVA 0 % : 0 Ar"
             << "TOTAL TTC : 5.000 Ar";
         QTest::newRow("settings rate")
             << QJsonObject{{"subtotal", 1000}} << QJsonValue(5.5) << "Sous-total HT : 1.000 Ar"
-            << "TVA 5.5% : 55 Ar"
+            << "TVA 5,5 % : 55 Ar"
             << "TOTAL TTC : 1.055 Ar";
         QTest::newRow("settings rate 0 as text")
             << QJsonObject{{"subtotal", 1000}} << QJsonValue("0") << "Sous-total HT : 1.000 Ar"
-            << "TVA 0% : 0 Ar"
+            << "TVA 0 % : 0 Ar"
             << "TOTAL TTC : 1.000 Ar";
         QTest::newRow("no rate anywhere")
             << QJsonObject{{"subtotal", 1000}} << QJsonValue() << "Sous-total HT : 1.000 Ar"
-            << "TVA 20% : 200 Ar"
+            << "TVA 20 % : 200 Ar"
             << "TOTAL TTC : 1.200 Ar";
         QTest::newRow("total alone is before tax")
             << QJsonObject{{"totalPrice", 1000}} << QJsonValue() << "Sous-total HT : 1.000 Ar"
-            << "TVA 20% : 200 Ar"
+            << "TVA 20 % : 200 Ar"
             << "TOTAL TTC : 1.200 Ar";
         QTest::newRow("tax 0 given") << QJsonObject{{"subtotal", 1000}, {"taxAmount", 0}} << QJsonValue(20)
                                      << "Sous-total HT : 1.000 Ar"
-                                     << "TVA 20% : 0 Ar"
+                                     << "TVA 20 % : 0 Ar"
                                      << "TOTAL TTC : 1.000 Ar";
         QTest::newRow("nothing") << QJsonObject{} << QJsonValue() << "Sous-total HT : 0 Ar"
-                                 << "TVA 20% : 0 Ar"
+                                 << "TVA 20 % : 0 Ar"
                                  << "TOTAL TTC : 0 Ar";
         QTest::newRow("amounts as text, unreadable ones absent")
             << QJsonObject{{"subtotal", "2000"}, {"taxRate", "abc"}, {"taxAmount", QJsonValue()}}
             << QJsonValue(10) << "Sous-total HT : 2.000 Ar"
-            << "TVA 10% : 200 Ar"
+            << "TVA 10 % : 200 Ar"
             << "TOTAL TTC : 2.200 Ar";
     }
     void figures() {

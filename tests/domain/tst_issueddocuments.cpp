@@ -1,4 +1,3 @@
-#include "documents/DocumentEngine.h"
 #include "domain/Clock.h"
 #include "domain/IdSource.h"
 #include "domain/IssuedDocuments.h"
@@ -86,14 +85,15 @@ struct Issuing {
 
 Issuing issue(const QString &action, const RecordSet &records, IdSource &ids) {
     Issuing issuing;
-    if (action == u"settlement") {
+    if (action == u"settlement" || action == u"receipt") {
         const ClientBill bill = clientBill(records, "gA", {});
         const QJsonObject document = settledBillDocument(records, bill, ids, issuedMoment);
         const Decision settled = settleClientBill(records, bill, testClock, ids);
         issuing.change = withSettledInvoice(settled.change, document);
         const InvoiceDocument invoice = InvoiceDocument::fromJson(document);
         const ComposedInvoice composed =
-            composeInvoice(invoiceKind::clientBill, invoice, records.settings(), issuedMoment, "a4", logo);
+            composeInvoice(invoiceKind::clientBill, invoice, records.settings(), issuedMoment,
+                           action == u"receipt" ? "thermal80" : "a4", logo);
         issuing.document = issuedInvoice(composed, invoice, records.settings(), issuedMoment);
         issuing.issuingCollection = CollectionId::Bookings;
     } else if (action == u"cash-in") {
@@ -101,14 +101,6 @@ Issuing issue(const QString &action, const RecordSet &records, IdSource &ids) {
         issuing.change = cashed.decision.change;
         issuing.document = *issuedOrderInvoice(records, cashed.order, issuedMoment, logo);
         issuing.issuingCollection = CollectionId::Orders;
-    } else if (action == u"receipt") {
-        const ClientBill bill = clientBill(records, "gA", {});
-        const QJsonObject document = clientBillDocument(records, bill, ids);
-        const InvoiceDocument invoice = InvoiceDocument::fromJson(document);
-        const ComposedInvoice composed = composeInvoice(invoiceKind::clientBill, invoice, records.settings(),
-                                                        issuedMoment, "thermal80", logo);
-        issuing.document = issuedInvoice(composed, invoice, records.settings(), issuedMoment);
-        issuing.issuingCollection = CollectionId::IssuedDocuments;
     } else {
         const PaySlipSave saved = savePaySlip(records, slipForm(), testClock, ids);
         issuing.change = saved.decision.change;
@@ -156,7 +148,8 @@ private Q_SLOTS:
             << "settlement" << issuedKind::invoice << "Rasoa" << 246000.0;
         QTest::newRow("an order's invoice at its cash-in")
             << "cash-in" << issuedKind::invoice << "Rakoto" << 12000.0;
-        QTest::newRow("a bill on the till's roll") << "receipt" << issuedKind::receipt << "Rasoa" << 246000.0;
+        QTest::newRow("a settled bill on the till's roll")
+            << "receipt" << issuedKind::receipt << "Rasoa" << 246000.0;
         // 800 000 less 1 % of CNaPS and 1 % of OSTIE.
         QTest::newRow("a pay slip at its saving")
             << "pay slip" << issuedKind::paySlip << "Rakoto Jean" << 784000.0;
@@ -191,13 +184,21 @@ private Q_SLOTS:
         QVERIFY(issuedDocumentChange(records, document).isEmpty());
         QCOMPARE(filterIssuedDocuments(records, {}).size(), std::size_t(1));
 
+        // Printed again from the register, it is the same document marked as its copy under
+        // its title.
         const IssuedReprint reprint = reprintIssuedDocument(records, document.id, nullptr);
         QVERIFY2(reprint.isReady(), qPrintable(reprint.message));
         QCOMPARE(reprint.fileName, document.fileName);
         QCOMPARE(reprint.pageFormat, document.pageFormat);
-        QCOMPARE(reprint.lines, document.lines);
-        QCOMPARE(orvalia::documents::buildDocumentPdf(reprint.lines, reprint.pageFormat),
-                 orvalia::documents::buildDocumentPdf(document.lines, document.pageFormat));
+        QCOMPARE(reprint.lines.size(), document.lines.size());
+        const QString subtitle = kind == issuedKind::paySlip ? QStringLiteral("Période : ") + document.number
+                                                             : QStringLiteral("N° ") + document.number;
+        const qsizetype marked = reprint.lines.indexOf(subtitle + QStringLiteral(" — DUPLICATA"));
+        QVERIFY(marked > 0);
+        QVERIFY(!document.lines.join('\n').contains("DUPLICATA"));
+        QStringList unmarked = reprint.lines;
+        unmarked.replace(marked, subtitle);
+        QCOMPARE(unmarked, document.lines);
     }
 
     // The logo, the same picture on every document, is kept once; each document finds it again at
@@ -221,7 +222,7 @@ private Q_SLOTS:
         for (const Issuing *issuing : {&settlement, &cashIn}) {
             QVERIFY(issuing->document.lines.contains(logoLine));
             QCOMPARE(reprintIssuedDocument(records, issuing->document.id, nullptr).lines,
-                     issuing->document.lines);
+                     duplicateLines(issuing->document.lines));
         }
         // The logo is not a document of the register.
         QCOMPARE(filterIssuedDocuments(records, {}).size(), std::size_t(2));
@@ -245,7 +246,8 @@ private Q_SLOTS:
         QVERIFY(paid.lines.contains("Statut : PAYÉ"));
         QVERIFY(records.apply(issuedDocumentChange(records, paid)));
         QCOMPARE(filterIssuedDocuments(records, {}).size(), std::size_t(2));
-        QCOMPARE(reprintIssuedDocument(records, saving.document.id, nullptr).lines, saving.document.lines);
+        QCOMPARE(reprintIssuedDocument(records, saving.document.id, nullptr).lines,
+                 duplicateLines(saving.document.lines));
 
         QString refusal;
         records.set(CollectionId::Employees, {});
@@ -290,7 +292,11 @@ private Q_SLOTS:
             QVERIFY2(reprint.isReady(), qPrintable(reprint.message));
             QCOMPARE(reprint.fileName, statement.fileName);
             QCOMPARE(reprint.pageFormat, QString("a5"));
-            QCOMPARE(reprint.statement->lines(), statement.lines());
+            // The same lines, its title marked as a copy.
+            QStringList copy = statement.lines();
+            QCOMPARE(copy.first(), QString("ÉTAT FINANCIER DU RESTAURANT"));
+            copy.first() += " — DUPLICATA";
+            QCOMPARE(reprint.statement->lines(), copy);
         }
 
         // An entry of May deleted: May's statement cannot be printed as it was, June's still can.

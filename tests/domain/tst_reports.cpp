@@ -1,13 +1,17 @@
 // The reports over a small month of business whose figures are worked out by hand beside each
 // record, their periods, and the CSV and printed forms they export to.
 #include "domain/Formatting.h"
+#include "domain/ListSearch.h"
 #include "domain/Records.h"
+#include "domain/ledger/Ledger.h"
 #include "domain/reports/ReportExport.h"
 #include "domain/reports/Reports.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
+
+#include <ctime>
 
 using namespace orvalia::domain;
 
@@ -208,6 +212,30 @@ QString figureOf(const Report &report, const QString &label, bool previous = fal
     return QStringLiteral("<no figure %1>").arg(label);
 }
 
+// The machine's time zone set for a scope (a POSIX zone, no zone data needed), then given back.
+class LocalZone {
+public:
+    explicit LocalZone(const QByteArray &zone)
+        : m_had(qEnvironmentVariableIsSet("TZ"))
+        , m_previous(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone() {
+        if (m_had)
+            qputenv("TZ", m_previous);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    LocalZone(const LocalZone &) = delete;
+    LocalZone &operator=(const LocalZone &) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_previous;
+};
+
 } // namespace
 
 class TestReports : public QObject {
@@ -333,6 +361,73 @@ private Q_SLOTS:
         QCOMPARE(report.chart.series.at(1).values.at(9), 30000.0);
     }
 
+    // The tax in past revenue is read at the rate each sale was made at, kept on the paid booking
+    // or order its entry cashes in; a record paid before the rate was kept is read at today's.
+    void taxAtTheRateOfEachSale_data() {
+        QTest::addColumn<double>("stayRate"); // below 0: none kept
+        QTest::addColumn<QString>("lodgingTax");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("sold at 20 %, 10 % today") << 20.0 << "20000.00"
+                                                  << "30000.00";
+        QTest::newRow("sold at 0 %") << 0.0 << "0.00"
+                                     << "10000.00";
+        QTest::newRow("no rate kept: today's") << -1.0 << "10909.09"
+                                               << "20909.09";
+    }
+    void taxAtTheRateOfEachSale() {
+        QFETCH(double, stayRate);
+        QFETCH(QString, lodgingTax);
+        QFETCH(QString, total);
+        RecordSet records = fixture();
+        QJsonObject settings = records.settings();
+        settings.insert("taxRate", 10);
+        records.setSettings(settings);
+        QJsonArray bookings = records.list(CollectionId::Bookings).toArray();
+        QJsonObject stay = bookings.at(1).toObject();
+        QCOMPARE(stay.value("id").toString(), QString("b2"));
+        if (stayRate >= 0)
+            stay.insert("taxRate", stayRate);
+        bookings.replace(1, stay);
+        records.set(CollectionId::Bookings, bookings);
+
+        const Report report = computeReport(records, ReportKind::RevenueExpenses, month);
+        const ReportTable &categories = tableNamed(report, "Recettes par catégorie");
+        QCOMPARE(cellOf(categories, "Hébergement", "dont TVA"), lodgingTax);
+        // The meals of o1 were cashed in at 20 %: 60 000 holds 10 000 of tax.
+        QCOMPARE(cellOf(categories, "Restauration", "dont TVA"), "10000.00");
+        QCOMPARE(cellOf(tableNamed(report, "Par jour"), "Total", "dont TVA"), total);
+        QCOMPARE(figureOf(report, "TVA incluse dans les recettes"), total);
+    }
+
+    // A day without a time (a manual entry) is that local day wherever it is read: in the
+    // reports, the ledger's list and the week's revenue alike, west or east of UTC.
+    void dayAloneIsThatLocalDay_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<int>("offset"); // from UTC, in hours
+        QTest::newRow("UTC") << QByteArray("UTC0") << 0;
+        QTest::newRow("west of UTC") << QByteArray("<-05>5") << -5;
+        QTest::newRow("east of UTC") << QByteArray("<+03>-3") << 3;
+    }
+    void dayAloneIsThatLocalDay() {
+        QFETCH(QByteArray, zone);
+        QFETCH(int, offset);
+        const LocalZone local(zone);
+        QCOMPARE(QDateTime(QDate(2026, 12, 2), QTime(0, 0)).offsetFromUtc(), offset * 3600);
+        RecordSet records;
+        records.set(CollectionId::Transactions,
+                    QJsonArray{transaction("m1", "2026-12-02", "revenue", "Autre", 1000),
+                               transaction("m2", "2026-12-01", "expense", "Autre", 300),
+                               transaction("m3", "2026-12-31", "expense", "Autre", 70)});
+        const Report report = computeReport(records, ReportKind::RevenueExpenses, month);
+        const ReportTable &byDay = tableNamed(report, "Par jour");
+        QCOMPARE(byDay.cell(1, 0).date, QDate(2026, 12, 2));
+        QCOMPARE(shown(byDay.cell(1, 3)), "1000.00");
+        QCOMPARE(shown(byDay.cell(0, 6)), "300.00");
+        QCOMPARE(figureOf(report, "Dépenses"), "370.00");
+        QCOMPARE(shownJulianDay("2026-12-02"), QDate(2026, 12, 2).toJulianDay());
+        QCOMPARE(dailyRevenue(records, QDate(2026, 12, 1), 3), (QList<double>{0, 1000, 0}));
+    }
+
     void aYearIsSplitByMonth() {
         const Report report =
             revenueExpensesReport(fixture(), ReportPeriod::containing(ReportPeriod::Kind::Year, december));
@@ -399,6 +494,68 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const Report report = lodgingReport(fixture(), month);
         QCOMPARE(cellOf(tableNamed(report, "Par type de chambre"), row, column), expected);
+    }
+
+    // A period still running is counted up to today and compared with as many days of the one
+    // before; a period over, or today being its last day, is counted whole.
+    void runningPeriod_data() {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("countedLast");
+        QTest::addColumn<QDate>("previousFirst");
+        QTest::addColumn<QDate>("previousLast");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("a month to date")
+            << december << QDate(2026, 12, 16) << QDate(2026, 12, 16) << QDate(2026, 11, 1)
+            << QDate(2026, 11, 16) << "décembre 2026, période en cours (au 16/12/2026)";
+        QTest::newRow("its first day")
+            << december << QDate(2026, 12, 1) << QDate(2026, 12, 1) << QDate(2026, 11, 1)
+            << QDate(2026, 11, 1) << "décembre 2026, période en cours (au 01/12/2026)";
+        QTest::newRow("30 days of March against a shorter February")
+            << QDate(2026, 3, 1) << QDate(2026, 3, 30) << QDate(2026, 3, 30) << QDate(2026, 2, 1)
+            << QDate(2026, 2, 28) << "mars 2026, période en cours (au 30/03/2026)";
+        QTest::newRow("its last day: whole") << december << QDate(2026, 12, 31) << QDate(2026, 12, 31)
+                                             << QDate(2026, 11, 1) << QDate(2026, 11, 30) << "décembre 2026";
+        QTest::newRow("a month over") << december << QDate(2027, 1, 5) << QDate(2026, 12, 31)
+                                      << QDate(2026, 11, 1) << QDate(2026, 11, 30) << "décembre 2026";
+    }
+    void runningPeriod() {
+        QFETCH(QDate, day);
+        QFETCH(QDate, today);
+        QFETCH(QDate, countedLast);
+        QFETCH(QDate, previousFirst);
+        QFETCH(QDate, previousLast);
+        QFETCH(QString, label);
+        const ReportPeriod period = ReportPeriod::containing(ReportPeriod::Kind::Month, day);
+        const ReportSpan span = reportSpan(period, today);
+        QCOMPARE(span.counted.first, period.first);
+        QCOMPARE(span.counted.last, countedLast);
+        QCOMPARE(span.previous.first, previousFirst);
+        QCOMPARE(span.previous.last, previousLast);
+        QCOMPARE(spanLabel(period, span.until), label);
+    }
+
+    // On 16 December the month's revenue is compared with 1 to 16 November, and the nights after
+    // today are not counted as sold: b1 2 + b2 5 nights up to the 16th, b3 and b5 are to come.
+    void runningMonthCountedToToday() {
+        RecordSet records = fixture();
+        QJsonArray transactions = records.list(CollectionId::Transactions).toArray();
+        transactions.append(transaction("t9", at(11, 10, 10), "revenue", "Hebergement", 500000));
+        records.set(CollectionId::Transactions, transactions);
+        const QDate today(2026, 12, 16);
+        const Report revenue = computeReport(records, ReportKind::RevenueExpenses, month, nullptr, today);
+        QCOMPARE(figureOf(revenue, "Recettes"), "185000.00");
+        // 10 November counts; the 240 000 of the 30th do not.
+        QCOMPARE(figureOf(revenue, "Recettes", true), "500000.00");
+        QCOMPARE(revenue.periodLabel(), "décembre 2026, période en cours (au 16/12/2026)");
+        QVERIFY(csvOfReport(revenue).contains(
+            "Recettes et dépenses — décembre 2026 (du 01/12/2026 au 31/12/2026), période en cours (au "
+            "16/12/2026)\r\n"));
+        QVERIFY(csvOfReport(revenue).contains("Indicateur;décembre 2026, période en cours (au 16/12/2026);du "
+                                              "01/11/2026 au 16/11/2026;Évolution\r\n"));
+
+        const Report lodging = computeReport(records, ReportKind::Lodging, month, nullptr, today);
+        QCOMPARE(cellOf(tableNamed(lodging, "Par type de chambre"), "Total", "Nuitées vendues"), "7.00");
     }
 
     void lodgingByDay() {
@@ -611,6 +768,31 @@ private Q_SLOTS:
         QCOMPARE(csv, QByteArray("\xEF\xBB\xBFNom;Date;Montant;Qté;Part\r\n"
                                  "\"Riz; \"\"long\"\"\";05/12/2026;1234567,50;2,5;12,5\r\n"
                                  "Pâtes;;0,00;3;0\r\n"));
+    }
+
+    // A text a spreadsheet would run as a formula is kept as text behind an apostrophe; numbers,
+    // even negative ones, and texts with such a character further in are written as they are.
+    void csvFormulaTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("equals") << "=HYPERLINK(\"http://x\")"
+                                << QByteArray("\"'=HYPERLINK(\"\"http://x\"\")\"");
+        QTest::newRow("plus") << "+33 6 12" << QByteArray("'+33 6 12");
+        QTest::newRow("minus") << "-2+3" << QByteArray("'-2+3");
+        QTest::newRow("at") << "@SUM(A1)" << QByteArray("'@SUM(A1)");
+        QTest::newRow("tab") << "\t=1" << QByteArray("'\t=1");
+        QTest::newRow("carriage return, quoted") << "\r=1" << QByteArray("\"'\r=1\"");
+        QTest::newRow("semicolon, quoted") << "=A1;B1" << QByteArray("\"'=A1;B1\"");
+        QTest::newRow("inside only") << "Rabe = Rasoa - 2" << QByteArray("Rabe = Rasoa - 2");
+        QTest::newRow("empty") << "" << QByteArray("");
+    }
+    void csvFormulaTexts() {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, written);
+        ReportTable table(QStringLiteral("T"), {{QStringLiteral("Nom"), ReportCell::Kind::Text},
+                                                {QStringLiteral("Montant"), ReportCell::Kind::Money}});
+        table.addRow({ReportCell::ofText(text), ReportCell::money(-12.5)});
+        QCOMPARE(csvOfTable(table), QByteArray("\xEF\xBB\xBFNom;Montant\r\n") + written + ";-12,50\r\n");
     }
 
     void reportCsvHoldsEveryTable() {

@@ -97,10 +97,12 @@ private Q_SLOTS:
 
         view.print80()->click();
         QCOMPARE(printed.size(), 1);
-        QCOMPARE(printed.first().kind, QString("client-bill"));
+        // Printed before it is settled, the bill is a pro-forma: nothing is issued.
+        QCOMPARE(printed.first().kind, QString("pro-forma"));
         QCOMPARE(printed.first().pageFormat, QString("thermal80"));
         QCOMPARE(printed.first().document.value("roomNumber").toString(), QString("101"));
         QCOMPARE(fixture.list(CollectionId::Transactions).size(), 0);
+        QCOMPARE(fixture.list(CollectionId::IssuedDocuments).size(), 0);
 
         // Declined, the settlement writes nothing; the question names the total to collect.
         view.settleButton()->click();
@@ -115,8 +117,14 @@ private Q_SLOTS:
         view.settleButton()->click();
         QCoreApplication::processEvents();
         QCOMPARE(printed.size(), 2);
+        QCOMPARE(printed.last().kind, QString("client-bill"));
         QCOMPARE(printed.last().pageFormat, QString("a4"));
         QCOMPARE(InvoiceDocument::fromJson(printed.last().document).lines.size(), 2);
+        // The settlement issues the one invoice, under the number it prints.
+        QCOMPARE(fixture.list(CollectionId::IssuedDocuments).size(), 1);
+        const QJsonObject issued = fixture.list(CollectionId::IssuedDocuments).first().toObject();
+        QCOMPARE(issued.value("kind").toString(), QString("invoice"));
+        QCOMPARE(issued.value("number").toString(), printed.last().document.value("id").toString().toUpper());
         QVERIFY(printed.first().document.value("id") != printed.last().document.value("id"));
         const QJsonArray transactions = fixture.list(CollectionId::Transactions).toArray();
         QCOMPARE(transactions.size(), 2);
@@ -225,6 +233,20 @@ private Q_SLOTS:
 
     // A long room number or guest name never widens the view beyond the smallest window's room
     // (742 px wide at 1080 × 700, the sidebar open).
+    // A guest's name with an "&" shows on the room's button as typed, with no shortcut mark.
+    void ampersandInTheGuestsNameOnTheRoomButton() {
+        AppFixture fixture;
+        furnish(fixture);
+        QJsonObject guest = fixture.list(CollectionId::Guests).first().toObject();
+        guest.insert("name", "Rasoa & Rabe");
+        fixture.collections->apply(Change().replace(CollectionId::Guests, guest));
+        BillingView view(*fixture.services, fixture.host.get());
+        view.show();
+        QCOMPARE(view.roomButtons().at(0)->text(), QString("CH 101\nRasoa && Rabe"));
+        QVERIFY(QKeySequence::mnemonic(view.roomButtons().at(0)->text()).isEmpty());
+        QCOMPARE(view.roomButtons().at(0)->accessibleDescription(), QString("Rasoa & Rabe"));
+    }
+
     void longNamesFitTheSmallestWindow() {
         AppFixture fixture;
         furnish(fixture);

@@ -48,12 +48,14 @@ private Q_SLOTS:
         ReportsView view(*fixture.services, fixture.host.get());
         view.show();
 
-        // This month, computed away from the interface thread, compared with the month before.
+        // This month, computed away from the interface thread, up to today and compared with as
+        // many days of the month before.
         QTRY_VERIFY(!view.isComputing());
         QCOMPARE(view.periodChoice()->currentText(), "Mois");
         QVERIFY(!view.toField()->isVisible());
         QCOMPARE(view.periodLabel()->text(),
-                 "Recettes et dépenses — décembre 2026, comparée à novembre 2026");
+                 "Recettes et dépenses — décembre 2026, période en cours (au 16/12/2026), comparée à la "
+                 "période du 01/11/2026 au 16/11/2026");
         QCOMPARE(view.figureValues().size(), 4);
         QCOMPARE(view.figureValues().at(0)->text(), formatMoney(120000.0, "MGA"));
         QCOMPARE(view.figureComparisons().at(0)->text(),
@@ -62,12 +64,12 @@ private Q_SLOTS:
         QCOMPARE(view.tableViews().size(), 3);
         QAbstractItemModel *byDay = view.tableViews().at(0)->model();
         QAbstractItemModelTester tester(byDay, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QCOMPARE(byDay->rowCount(), 32);
+        QCOMPARE(byDay->rowCount(), 17);
         QCOMPARE(byDay->index(1, 0).data().toString(), "02/12/2026");
         QCOMPARE(byDay->index(1, 1).data().toString(), formatMoney(120000.0, "MGA"));
-        QCOMPARE(byDay->index(31, 0).data().toString(), "Total");
-        QVERIFY(byDay->index(31, 0).data(Qt::FontRole).value<QFont>().bold());
-        QCOMPARE(view.chart()->chart().labels.size(), 31);
+        QCOMPARE(byDay->index(16, 0).data().toString(), "Total");
+        QVERIFY(byDay->index(16, 0).data(Qt::FontRole).value<QFont>().bold());
+        QCOMPARE(view.chart()->chart().labels.size(), 16);
         QVERIFY(view.chart()->barRect(1, 0).height() > 0);
         QCOMPARE(view.chart()->barText(1, 0), "Recettes — 02/12 : " + formatMoney(120000.0, "MGA"));
 

@@ -13,6 +13,7 @@
 #include "widgets/SearchableChoice.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -128,7 +129,7 @@ private Q_SLOTS:
         QStringList captions;
         for (QLabel *label : cashIn->findChildren<QLabel *>(QStringLiteral("figureTitle")))
             captions << label->text();
-        QCOMPARE(captions, (QStringList{"Montant commande HT", "TVA 20%", "Total à encaisser TTC"}));
+        QCOMPARE(captions, (QStringList{"Montant commande HT", "TVA 20 %", "Total à encaisser TTC"}));
         click(cashIn->withInvoiceButton());
         QCOMPARE(fixture.dialogs.alerts.value(0),
                  QString("Renseignez au minimum le nom du client avant de générer sa facture."));
@@ -180,6 +181,35 @@ private Q_SLOTS:
     }
 
     // A room order goes to the guest's bill after the question.
+    // A dish or a product named with an "&" is drawn and read with it, not as a shortcut mark.
+    void ampersandInOfferNames_data() {
+        QTest::addColumn<bool>("dish");
+        QTest::newRow("a dish of the day") << true;
+        QTest::newRow("a product in stock") << false;
+    }
+    void ampersandInOfferNames() {
+        QFETCH(bool, dish);
+        AppFixture fixture;
+        furnish(fixture);
+        QJsonObject offer = (dish ? fixture.list(CollectionId::Menu) : fixture.list(CollectionId::Inventory))
+                                .first()
+                                .toObject();
+        offer.insert("name", "Poulet au coco & riz");
+        fixture.set(dish ? CollectionId::Menu : CollectionId::Inventory, {offer});
+        OrdersTab panel(*fixture.services, fixture.host.get());
+        panel.show();
+        panel.newOrder();
+        OrderEditor *editor = panel.orderEditor();
+        QVERIFY(editor);
+        QPushButton *entry = dish ? editor->menuEntries().first() : editor->stockEntries().first();
+        QVERIFY(entry->text().startsWith("Poulet au coco && riz"));
+        QVERIFY(QKeySequence::mnemonic(entry->text()).isEmpty());
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(entry);
+        QVERIFY(read);
+        QVERIFY2(read->text(QAccessible::Name).startsWith("Poulet au coco & riz"),
+                 qPrintable(read->text(QAccessible::Name)));
+    }
+
     void roomOrderAddedToBill() {
         AppFixture fixture;
         furnish(fixture);

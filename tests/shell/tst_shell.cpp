@@ -238,10 +238,15 @@ private Q_SLOTS:
 
         m_shell->services().printInvoice("order", {{"id", "ab1"}, {"subtotal", 1000}}, {});
         m_shell->services().printInvoice("client-bill", {{"id", "ab2"}}, "thermal58");
-        QCOMPARE(saved, (QStringList{"FACTURE_RESTAURATION_AB1.pdf a4",
-                                     "FACTURE_CLIENT_THERMIQUE_58MM_AB2.pdf thermal58"}));
         QCOMPARE(printedLines.first(), "HÔTEL TEST");
-        QVERIFY(printedLines.contains("TVA 10% : 0 Ar"));
+        QVERIFY(printedLines.contains("TVA 10 % : 0 Ar"));
+        m_shell->services().printInvoice("pro-forma", {{"id", "ab3"}, {"subtotal", 1000}}, "thermal80");
+        QCOMPARE(saved, (QStringList{"FACTURE_RESTAURATION_AB1.pdf a4",
+                                     "FACTURE_CLIENT_THERMIQUE_58MM_AB2.pdf thermal58",
+                                     "FACTURE_PRO_FORMA_THERMIQUE_80MM_AB3.pdf thermal80"}));
+        QVERIFY(printedLines.contains("FACTURE PRO FORMA"));
+        // Printing issues nothing: the settlement or the cash-in registers its invoice.
+        QCOMPARE(m_shell->collections().list(orvalia::domain::CollectionId::IssuedDocuments).size(), 0);
         QVERIFY(m_dialogs.alerts.isEmpty());
     }
 

@@ -288,6 +288,8 @@ Decision settleClientBill(const Records &records, const ClientBill &bill, const 
                 continue;
             QJsonObject booking = records.list(CollectionId::Bookings).at(position).toObject();
             booking.insert(QStringLiteral("status"), bookingStatus::paid);
+            // The rate it was sold at, which the reports read the tax in its revenue by.
+            booking.insert(QStringLiteral("taxRate"), bill.rate);
             change.replaceAt(CollectionId::Bookings, booking, position);
         } else {
             const qsizetype position = orderPosition(records, line.refId);
@@ -296,6 +298,7 @@ Decision settleClientBill(const Records &records, const ClientBill &bill, const 
             QJsonObject order = records.list(CollectionId::Orders).at(position).toObject();
             order.insert(QStringLiteral("status"), orderStatus::paid);
             order.insert(QStringLiteral("paidAt"), now);
+            order.insert(QStringLiteral("taxRate"), bill.rate);
             change.replaceAt(CollectionId::Orders, order, position);
         }
     }

@@ -46,15 +46,14 @@ QString cell(const QString &text) {
     return value;
 }
 
-QString plainNumber(double value) {
-    return QString::number(value, 'g', 15);
-}
-
 } // namespace
 
 QString invoiceTitle(const QString &kind) {
-    return kind == invoiceKind::order ? QStringLiteral("FACTURE RESTAURATION")
-                                      : QStringLiteral("FACTURE CLIENT");
+    if (kind == invoiceKind::order)
+        return QStringLiteral("FACTURE RESTAURATION");
+    if (kind == invoiceKind::proForma)
+        return QStringLiteral("FACTURE PRO FORMA");
+    return QStringLiteral("FACTURE CLIENT");
 }
 
 InvoiceDocument InvoiceDocument::fromJson(const QJsonObject &record) {
@@ -177,7 +176,7 @@ QStringList composeInvoiceLines(const QString &kind, const InvoiceDocument &docu
         for (const InvoiceDocument::Item &item : document.items) {
             const QString itemName = cell(item.name);
             lines << (itemName.isEmpty() ? QStringLiteral("Article") : itemName) + QStringLiteral(" | Qté ") +
-                         plainNumber(item.quantity) + QStringLiteral(" | P.U ") + money(item.priceAtOrder) +
+                         numberInFull(item.quantity) + QStringLiteral(" | P.U ") + money(item.priceAtOrder) +
                          QStringLiteral(" | Total ") + money(item.priceAtOrder * item.quantity);
         }
     } else {
@@ -187,7 +186,7 @@ QStringList composeInvoiceLines(const QString &kind, const InvoiceDocument &docu
     }
 
     lines << QString() << QStringLiteral("Sous-total HT : ") + money(figures.subtotal)
-          << QStringLiteral("TVA %1% : %2").arg(plainNumber(figures.rate), money(figures.tax))
+          << QStringLiteral("TVA ") + formatPercent(figures.rate) + QStringLiteral(" : ") + money(figures.tax)
           << QStringLiteral("TOTAL TTC : ") + money(figures.total) << QString()
           << QStringLiteral("Montant en lettres : ") + amountInWords(figures.total, currency) +
                  QLatin1Char('.')

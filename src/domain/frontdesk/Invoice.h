@@ -15,9 +15,12 @@ namespace orvalia::domain {
 namespace invoiceKind {
 inline const QString clientBill = QStringLiteral("client-bill"); // "FACTURE CLIENT", rows from `lines`
 inline const QString order = QStringLiteral("order");            // "FACTURE RESTAURATION", rows from `items`
+// A client bill printed before it is settled: an estimate that issues no invoice, is never
+// registered and counts for nothing ("FACTURE PRO FORMA", rows from `lines`).
+inline const QString proForma = QStringLiteral("pro-forma");
 } // namespace invoiceKind
 
-// The title printed for a kind; any kind but "order" is a client bill.
+// The title printed for a kind; any kind but "order" and "pro-forma" is a client bill.
 QString invoiceTitle(const QString &kind);
 
 // What an invoice is printed from: a client bill or a paid restaurant order, as the caller hands

@@ -92,11 +92,13 @@ bool ledgerInstant(const QString &date, qint64 &instant) {
         const int month = digits(date, 5, 2);
         const int day = digits(date, 8, 2);
         if (date.at(4) == QLatin1Char('-') && date.at(7) == QLatin1Char('-') && validDay(year, month, day)) {
-            qint64 msecs = daysFromCivil(year, month, day) * 86'400'000;
             if (date.size() == 10) {
-                instant = msecs;
+                // A day alone is that local day, from its start: the ledger, its list, the reports
+                // and the statements all place it on the day it names.
+                instant = QDate(year, month, day).startOfDay().toMSecsSinceEpoch();
                 return true;
             }
+            const qint64 msecs = daysFromCivil(year, month, day) * 86'400'000;
             const int hour = digits(date, 11, 2);
             const int minute = digits(date, 14, 2);
             const int second = digits(date, 17, 2);
@@ -463,8 +465,8 @@ QList<double> dailyRevenue(const Records &records, const QDate &first, int days)
         return revenue;
     const auto stored = storedEntries(records, nullptr, nullptr);
     const RecordList &transactions = records.list(CollectionId::Transactions);
-    // The entries are sorted newest first by their instant; a day alone stands for midnight UTC,
-    // so the bounds are widened by a day on each side and each entry is then placed by its text.
+    // The entries are sorted newest first by their instant; the bounds are widened by a day on each
+    // side and each entry is then placed by its day (a day alone is that very day).
     const qint64 from = QDateTime(first.addDays(-1), QTime(0, 0)).toMSecsSinceEpoch();
     const qint64 to = QDateTime(first.addDays(days + 1), QTime(0, 0)).toMSecsSinceEpoch();
     const std::vector<Ledger::Entry> &entries = stored->entries;

@@ -86,8 +86,8 @@ private:
 };
 
 // Derived entries for paid bookings and orders that no transaction refers to, then every stored
-// transaction, sorted newest first by the moment their dates denote (a YYYY-MM-DD date is
-// midnight UTC); among equal dates the transaction recorded last comes first. Each collection
+// transaction, sorted newest first by the moment their dates denote (a YYYY-MM-DD date is the
+// start of that local day); among equal dates the transaction recorded last comes first. Each collection
 // is read once per change; given the ledger built before, transactions appended since are the
 // only ones read.
 Ledger buildLedger(const Records &records, const Ledger *previous = nullptr);
@@ -100,7 +100,8 @@ void prepareLedger(const Records &records);
 // very day). Paid records without a transaction are not counted.
 QList<double> dailyRevenue(const Records &records, const QDate &first, int days);
 
-// Milliseconds since the epoch of a YYYY-MM-DD day (midnight UTC) or an ISO-8601 moment; false
+// Milliseconds since the epoch of a YYYY-MM-DD day (the start of that local day, so that it
+// falls on the day it names wherever it is read) or an ISO-8601 moment; false
 // when the text is neither.
 bool ledgerInstant(const QString &date, qint64 &instant);
 

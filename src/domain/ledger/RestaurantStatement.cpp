@@ -64,7 +64,7 @@ RestaurantStatement composeRestaurantStatement(std::shared_ptr<const Ledger> led
     statement.m_currency = currency;
 
     if (ledger && statementPeriodRefusal(period).isEmpty()) {
-        // The entries are sorted newest first by their instant; a day alone stands for midnight UTC.
+        // The entries are sorted newest first by their instant; a day alone stands for its start.
         // Entries between the local midnights of the second day and of the last day belong to the
         // period whatever their form; those within a day of its ends are placed by their text.
         const qint64 low = localMidnight(period.from.addDays(-1));
@@ -140,6 +140,11 @@ void RestaurantStatement::forEachLine(const std::function<void(const QString &li
         line(formatDate(row.date) + separator + kind + separator + oneLine(row.description));
         line(amountLabel + formatMoney(row.amount, m_currency));
     }
+}
+
+void RestaurantStatement::markAsCopy() {
+    if (!m_head.isEmpty())
+        m_head.first() += QStringLiteral(" — DUPLICATA");
 }
 
 QStringList RestaurantStatement::lines() const {

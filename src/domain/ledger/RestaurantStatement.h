@@ -52,6 +52,9 @@ public:
     qsizetype lineCount() const { return m_head.size() + std::max<qsizetype>(1, 2 * entryCount()); }
     // Every line at once (a short statement, or a test).
     QStringList lines() const;
+    // Marks the statement as a copy printed again from the register of issued documents: its
+    // title ends with " — DUPLICATA".
+    void markAsCopy();
 
 private:
     friend RestaurantStatement

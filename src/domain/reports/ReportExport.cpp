@@ -39,7 +39,28 @@ void appendNumber(QByteArray &out, double value, int decimals, bool fixed) {
     out.append(buffer, end - buffer);
 }
 
-void appendText(QByteArray &out, const QString &text) {
+// Whether a spreadsheet would read a text cell as a formula: one that starts with "=", "+", "-",
+// "@", a tab or a carriage return (a guest named "=HYPERLINK(…)").
+bool readAsFormula(const QString &text) {
+    if (text.isEmpty())
+        return false;
+    switch (text.front().unicode()) {
+    case u'=':
+    case u'+':
+    case u'-':
+    case u'@':
+    case u'\t':
+    case u'\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A text cell, quoted when it must be; one a spreadsheet would run as a formula is kept as text by
+// a leading apostrophe (numbers are written by appendNumber, never through here).
+void appendText(QByteArray &out, const QString &given) {
+    const QString text = readAsFormula(given) ? QLatin1Char('\'') + given : given;
     bool quote = false;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
@@ -121,6 +142,15 @@ QString periodText(const ReportPeriod &period) {
     return label == range ? label : label + QStringLiteral(" (") + range + QLatin1Char(')');
 }
 
+// The report's own period in words, said to be running when it is counted up to today.
+QString countedPeriodText(const Report &report) {
+    const QString text = periodText(report.period);
+    if (!report.until.isValid())
+        return text;
+    return text + QStringLiteral(", période en cours (au ") +
+           report.until.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(')');
+}
+
 // A cell as one printed line's piece: no '|', no line break.
 QString printable(const QString &text) {
     QString result = oneLine(text);
@@ -158,7 +188,7 @@ QByteArray csvOfTable(const TableSource &table) {
 
 ReportTable figuresTable(const Report &report) {
     ReportTable table(QStringLiteral("Chiffres clés"), {{QStringLiteral("Indicateur"), Kind::Text},
-                                                        {report.period.label(), Kind::Text},
+                                                        {report.periodLabel(), Kind::Text},
                                                         {report.previousPeriod.label(), Kind::Text},
                                                         {QStringLiteral("Évolution"), Kind::Percent}});
     // Each figure keeps its own kind: the two value columns take it row by row.
@@ -179,7 +209,7 @@ QList<ReportTable> exportedTables(const Report &report) {
 }
 
 QString reportHeading(const Report &report) {
-    return report.title() + QStringLiteral(" — ") + periodText(report.period);
+    return report.title() + QStringLiteral(" — ") + countedPeriodText(report);
 }
 
 QByteArray csvOfReport(const Report &report) {
@@ -217,7 +247,7 @@ QStringList reportDocumentLines(const Report &report, const QJsonObject &setting
           << QStringLiteral("Tél : %1   Email : %2").arg(setting("phone"), setting("email"))
           << QStringLiteral("NIF : %1   STAT : %2").arg(orUnset("nif"), orUnset("stat"))
           << QStringLiteral("RAPPORT") << report.title()
-          << QStringLiteral("Période : ") + periodText(report.period)
+          << QStringLiteral("Période : ") + countedPeriodText(report)
           << QStringLiteral("Comparée à : ") + periodText(report.previousPeriod)
           << QStringLiteral("Édité le : ") + now.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     for (const ReportTable &table : exportedTables(report)) {

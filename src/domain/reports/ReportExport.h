@@ -18,8 +18,9 @@ class Ledger;
 
 // CSV as French spreadsheets open it: UTF-8 with a byte-order mark, ";" between cells, CRLF
 // between rows, a decimal comma, no thousands separator, dates as DD/MM/YYYY; a cell holding ";",
-// a quote or a line break is quoted. Amounts carry two decimals, quantities and percentages up to
-// three; the percentage is the number shown before its "%".
+// a quote or a line break is quoted; a text that a spreadsheet would run as a formula (starting
+// with "=", "+", "-", "@", a tab or a carriage return) is written after an apostrophe. Amounts carry two
+// decimals, quantities and percentages up to three; the percentage is the number shown before its "%".
 //
 // The table's header row then its rows, without a title: what a list (the ledger) exports.
 QByteArray csvOfTable(const TableSource &table);

@@ -1,6 +1,7 @@
 #include "Reports.h"
 
 #include "domain/Formatting.h"
+#include "domain/ListSearch.h"
 #include "domain/Records.h"
 #include "domain/Settings.h"
 #include "domain/frontdesk/Booking.h"
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -146,9 +148,75 @@ struct ReceiptSums {
     double lodging = 0;
     double restaurant = 0;
     double other = 0;
+    double lodgingTax = 0;
+    double restaurantTax = 0;
     double tax = 0;
     double expense = 0;
     double revenue() const { return lodging + restaurant + other; }
+};
+
+// The tax rate a sale of the ledger was made at: the rate kept on the paid booking or order it
+// cashes in (a settlement and a cash-in keep it), else the settings' rate for records paid
+// before the rate was kept.
+class SaleRates {
+public:
+    explicit SaleRates(const Records &records)
+        : m_records(records)
+        , m_current(settingsTaxRate(records.settings())) {}
+
+    double of(const Ledger::Entry &entry) const {
+        switch (entry.origin) {
+        case Ledger::Origin::Booking:
+            return keptRate(CollectionId::Bookings, entry.index);
+        case Ledger::Origin::Order:
+            return keptRate(CollectionId::Orders, entry.index);
+        case Ledger::Origin::Stored:
+            break;
+        }
+        const QString reference = StoredFields(m_records.list(CollectionId::Transactions), entry.index)
+                                      .text(QLatin1StringView("referenceId"));
+        if (reference.isEmpty())
+            return m_current;
+        if (entry.lodging)
+            return keptRate(CollectionId::Bookings,
+                            indexOfRecord(m_records.list(CollectionId::Bookings), reference));
+        return keptRate(CollectionId::Orders, orderAt(reference));
+    }
+
+private:
+    // The position of an order by its id, through the keys of the orders' digest gathered once:
+    // a year of receipts looks up thousands of orders among years of them.
+    qsizetype orderAt(const QString &id) const {
+        if (id.isEmpty())
+            return -1;
+        const RecordList &orders = m_records.list(CollectionId::Orders);
+        if (!m_orderByKey) {
+            const auto digest = orderDigest(m_records);
+            m_orderByKey.emplace();
+            m_orderByKey->reserve(static_cast<qsizetype>(digest->entries.size()));
+            for (std::size_t i = 0; i < digest->entries.size(); ++i)
+                m_orderByKey->insert(digest->entries[i].idKey, static_cast<qsizetype>(i));
+        }
+        const quint64 key = recordKey(id);
+        for (auto it = m_orderByKey->constFind(key); it != m_orderByKey->cend() && it.key() == key; ++it) {
+            if (*it < orders.size() && StoredFields(orders, *it).text(QLatin1StringView("id")) == id)
+                return *it;
+        }
+        return -1;
+    }
+
+    double keptRate(CollectionId collection, qsizetype position) const {
+        const RecordList &list = m_records.list(collection);
+        if (position < 0 || position >= list.size())
+            return m_current;
+        const QJsonValue kept = list.at(position).toObject().value(QLatin1StringView("taxRate"));
+        return kept.isDouble() && std::isfinite(kept.toDouble()) && kept.toDouble() >= 0 ? kept.toDouble()
+                                                                                         : m_current;
+    }
+
+    const Records &m_records;
+    double m_current;
+    mutable std::optional<QMultiHash<quint64, qsizetype>> m_orderByKey;
 };
 
 } // namespace
@@ -189,8 +257,7 @@ Report revenueExpensesReport(const Records &records, const ReportPeriod &period)
     report.period = period;
     const Buckets buckets(period);
     const InstantBuckets instants(buckets);
-    const double rate = settingsTaxRate(records.settings());
-    const double taxShare = rate / (100.0 + rate);
+    const SaleRates rates(records);
 
     std::vector<ReceiptSums> parts(static_cast<std::size_t>(buckets.size()));
     std::map<QString, double> expenses;
@@ -203,8 +270,12 @@ Report revenueExpensesReport(const Records &records, const ReportPeriod &period)
         ReceiptSums &sums = parts[static_cast<std::size_t>(part)];
         if (entry.kind == Ledger::Kind::Revenue) {
             if (entry.lodging || entry.restaurant) {
+                // The tax in a sale is at the rate it was made at, whatever the rate is today.
+                const double rate = rates.of(entry);
+                const double tax = entry.amount * rate / (100.0 + rate);
                 (entry.lodging ? sums.lodging : sums.restaurant) += entry.amount;
-                sums.tax += entry.amount * taxShare;
+                (entry.lodging ? sums.lodgingTax : sums.restaurantTax) += tax;
+                sums.tax += tax;
             } else {
                 sums.other += entry.amount;
             }
@@ -234,6 +305,8 @@ Report revenueExpensesReport(const Records &records, const ReportPeriod &period)
         total.lodging += sums.lodging;
         total.restaurant += sums.restaurant;
         total.other += sums.other;
+        total.lodgingTax += sums.lodgingTax;
+        total.restaurantTax += sums.restaurantTax;
         total.tax += sums.tax;
         total.expense += sums.expense;
         receipts.values.append(roundMoney(sums.revenue()));
@@ -250,8 +323,8 @@ Report revenueExpensesReport(const Records &records, const ReportPeriod &period)
                             {QStringLiteral("dont TVA"), Kind::Money},
                             {QStringLiteral("Montant HT"), Kind::Money},
                             {QStringLiteral("Part"), Kind::Percent}});
-    const double lodgingTax = total.lodging * taxShare;
-    const double restaurantTax = total.restaurant * taxShare;
+    const double lodgingTax = total.lodgingTax;
+    const double restaurantTax = total.restaurantTax;
     byCategory.addRow({text(QStringLiteral("Hébergement")), money(total.lodging), money(lodgingTax),
                        money(total.lodging - lodgingTax), percent(share(total.lodging, total.revenue()))});
     byCategory.addRow({text(QStringLiteral("Restauration")), money(total.restaurant), money(restaurantTax),
@@ -1040,10 +1113,32 @@ Report reportOf(const Records &records, ReportKind kind, const ReportPeriod &per
 
 } // namespace
 
+ReportSpan reportSpan(const ReportPeriod &period, const QDate &today) {
+    ReportSpan span{period, period.previous(), {}};
+    if (!today.isValid() || !period.contains(today) || today == period.last)
+        return span;
+    span.until = today;
+    span.counted.last = today;
+    const QDate previousLast = span.previous.first.addDays(span.counted.days() - 1);
+    span.previous = ReportPeriod::between(span.previous.first, std::min(previousLast, span.previous.last));
+    return span;
+}
+
+QString spanLabel(const ReportPeriod &period, const QDate &until) {
+    if (!until.isValid())
+        return period.label();
+    return period.label() + QStringLiteral(", période en cours (au ") +
+           until.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(')');
+}
+
 Report computeReport(const Records &records, ReportKind kind, const ReportPeriod &period,
-                     const std::atomic_bool *cancel) {
-    Report report = reportOf(records, kind, period);
-    report.previousPeriod = period.previous();
+                     const std::atomic_bool *cancel, const QDate &today) {
+    const ReportSpan span = reportSpan(period, today);
+    Report report = reportOf(records, kind, span.counted);
+    // Named by the period chosen, counted up to today while it runs.
+    report.period = period;
+    report.until = span.until;
+    report.previousPeriod = span.previous;
     if (cancel && cancel->load())
         return report;
     const Report before = reportOf(records, kind, report.previousPeriod);

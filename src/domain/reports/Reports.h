@@ -46,28 +46,46 @@ struct ReportChart {
     ReportTable asTable() const;
 };
 
+// What a report over a period counts: a period still running today (a month to date) counts its
+// days up to today, and is compared with as many days from the start of the period before (the
+// 1st to the 16th of November for December to the 16th), never with the whole of it.
+struct ReportSpan {
+    ReportPeriod counted;
+    ReportPeriod previous;
+    QDate until; // today while the period runs, else invalid
+};
+ReportSpan reportSpan(const ReportPeriod &period, const QDate &today);
+// The period as a report names it: "décembre 2026", or "décembre 2026, période en cours (au
+// 16/12/2026)" while it runs.
+QString spanLabel(const ReportPeriod &period, const QDate &until);
+
 struct Report {
     ReportKind kind = ReportKind::RevenueExpenses;
     ReportPeriod period;
     ReportPeriod previousPeriod;
+    QDate until; // the last day counted, while the period runs (see ReportSpan)
     QList<ReportFigure> figures;
     QList<ReportTable> tables;
     ReportChart chart;
 
     QString title() const { return reportTitle(kind); }
+    QString periodLabel() const { return spanLabel(period, until); }
 };
 
 // One report over a period, every figure read from the records, with its key figures over the
-// previous period beside them. A set `cancel` stops the work early (the result is then partial
-// and meant to be dropped). See each report below for what it counts.
+// previous period beside them; a period still running on `today` is counted up to today and
+// compared with as many days of the period before (see ReportSpan). A set `cancel` stops the work
+// early (the result is then partial and meant to be dropped). See each report below for what it
+// counts.
 Report computeReport(const Records &records, ReportKind kind, const ReportPeriod &period,
-                     const std::atomic_bool *cancel = nullptr);
+                     const std::atomic_bool *cancel = nullptr, const QDate &today = {});
 
 // The reports without the comparison (its figures' `previous` left at 0).
 //
 // Receipts and spending of the ledger (stored transactions and the paid records without one), by
 // day or by month; receipts by category, the TVA included in the lodging and restaurant receipts
-// at the settings' rate; spending by category; the net result. A moment counts on its local day.
+// at the rate each was sold at (kept on the paid booking or order, else the settings' rate);
+// spending by category; the net result. A moment counts on its local day.
 Report revenueExpensesReport(const Records &records, const ReportPeriod &period);
 // The bookings not cancelled, night by night over the current rooms: occupancy, nights sold,
 // average price of a night sold (a booking's price spread evenly over its nights), revenue per
