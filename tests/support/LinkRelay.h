@@ -174,7 +174,8 @@ private:
                 }
             }
             std::vector<pollfd> watched{{m_listener, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-            if (!m_frozen) {
+            const bool frozen = m_frozen;
+            if (!frozen) {
                 for (const Link &link : m_links) {
                     watched.push_back({link.desk, POLLIN, 0});
                     watched.push_back({link.server, POLLIN, 0});
@@ -186,6 +187,8 @@ private:
                 char drained[64];
                 [[maybe_unused]] const auto read = ::read(m_wake[0], drained, sizeof drained);
             }
+            // The links polled; one accepted below is polled from the next turn on.
+            const std::size_t polled = frozen ? 0 : m_links.size();
             if (watched[0].revents & POLLIN) {
                 const int desk = ::accept(m_listener, nullptr, nullptr);
                 if (desk >= 0) {
@@ -196,10 +199,10 @@ private:
                         m_links.push_back({desk, server});
                 }
             }
-            if (m_frozen)
+            if (frozen)
                 continue;
             std::vector<std::size_t> gone;
-            for (std::size_t i = 0; i < m_links.size(); ++i) {
+            for (std::size_t i = 0; i < polled; ++i) {
                 Link &link = m_links[i];
                 const pollfd &fromDesk = watched[2 + 2 * i];
                 const pollfd &fromServer = watched[3 + 2 * i];
