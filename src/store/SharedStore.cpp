@@ -590,12 +590,14 @@ bool SharedStore::isConnected() const {
 bool SharedStore::reconnect() const {
     if (m_connection->isUp())
         return true;
+    // The old socket is no longer watched before the connection closes it.
+    if (m_watch)
+        m_watch->notifier.reset();
     if (!m_connection->reset())
         return false;
     if (m_watch) {
         // A new socket to watch, and what was written meanwhile to catch up with.
         m_watch->retry.stop();
-        m_watch->notifier.reset();
         if (!m_watch->listen())
             return false;
         m_connection->noticed = true;
