@@ -710,6 +710,19 @@ private Q_SLOTS:
             QCOMPARE(collections.list(CollectionId::Orders).size(), 300);
         }
         {
+            // A rule asks for a value derived from a list still being read: the list taken over on
+            // the way replaces the values kept, and the rule's own is kept whole (under
+            // AddressSanitizer, a reference held across the takeover wrote into freed memory).
+            Collections collections(*store, firstStart);
+            collections.openAll();
+            collections.loadInBackground({CollectionId::Orders}, countOrders);
+            QVERIFY(collections.isLoading(CollectionId::Orders));
+            const auto counted = [](const RecordList &orders) { return int(orders.size()); };
+            QCOMPARE(*collections.derived<int>(CollectionId::Orders, counted), 300);
+            QCOMPARE(*collections.derived<int>(CollectionId::Orders, [](const RecordList &) { return -1; }),
+                     300);
+        }
+        {
             Collections collections(*store, firstStart);
             collections.openAll();
             collections.loadInBackground({}, countOrders);
