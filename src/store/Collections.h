@@ -74,9 +74,11 @@ public:
     const domain::RecordList &list(domain::CollectionId id) const override;
     const QJsonObject &settings() const override { return m_settings; }
 
-    // Applies the change in memory and persists it; false when it could not be written. A failed
-    // write keeps the change in memory (the user keeps working) and is also reported through
-    // writeFailed once per failing key.
+    // Applies a change already decided, in memory, and persists it; false when it could not be
+    // written. A failed write keeps the change in memory (the user keeps working) and is also
+    // reported through writeFailed once per failing key. For set-up and tests: a view's write
+    // takes decideAndApply (widgets::decideAndWrite), so that nothing decided before a question
+    // is written after it.
     bool apply(const domain::Change &change, QString *error = nullptr);
     // Decides on current data and carries the decision out. On a store shared by several desks,
     // the desk first takes what the others wrote, under the establishment's write lock, then the
