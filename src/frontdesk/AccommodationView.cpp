@@ -428,7 +428,8 @@ void AccommodationView::runBookingEditor(const QString &title, const std::option
     const Collections &records = m_services.collections;
     const QString editingId = editing ? editing->id : QString();
     auto *dialog = new BookingDialog(records.list(CollectionId::Rooms), records.list(CollectionId::Guests),
-                                     guestNames(records), RoomCalendar(bookingSpans(records)),
+                                     guestNames(records),
+                                     RoomCalendar(bookingSpans(records), todayText(m_services.clock)),
                                      records.currency(), m_services.clock.today(), editingId);
     dialog->setForm(editing ? BookingForm::fromBooking(*editing) : form);
     m_editors.run(title, dialog, 640, [this, dialog, editingId] {

@@ -363,6 +363,8 @@ BillingView::BillingView(AppServices &services, QWidget *parent)
     layout->addWidget(title);
     layout->addWidget(selection);
     layout->addWidget(billCard, 1);
+    m_title = title;
+    m_selection = selection;
     layout->addWidget(settledCard);
 
     connect(m_guestChoice, &QComboBox::activated, this, [this](int index) {
@@ -380,6 +382,22 @@ BillingView::BillingView(AppServices &services, QWidget *parent)
     rebuildGuests();
     rebuildRooms();
     rebuildBill();
+}
+
+void BillingView::showStay(const QString &bookingId) {
+    m_stayId = bookingId;
+    m_guestId.clear();
+    m_roomId.clear();
+    // One stay's bill alone: no other guest or room to choose, no earlier bills.
+    m_title->hide();
+    m_selection->hide();
+    rebuildBill();
+}
+
+ClientBill BillingView::currentBill() const {
+    if (!m_stayId.isEmpty())
+        return stayBill(m_services.collections, m_stayId);
+    return clientBill(m_services.collections, m_guestId, m_roomId);
 }
 
 void BillingView::chooseGuest(const QString &guestId) {
@@ -483,7 +501,7 @@ void BillingView::rebuildRooms() {
 void BillingView::rebuildBill() {
     const Collections &records = m_services.collections;
     const QString currency = records.currency();
-    m_bill = clientBill(records, m_guestId, m_roomId);
+    m_bill = currentBill();
     const QJsonObject guest = guestById(records, m_bill.guestId);
     const QString name = textField(guest, QLatin1StringView("name"));
     if (!guest.isEmpty()) {
@@ -517,11 +535,11 @@ void BillingView::rebuildBill() {
 void BillingView::rebuildSettled() {
     const QList<SettledBill> bills = settledBillsOfGuest(m_services.collections, m_bill.guestId);
     m_settledModel->setBills(bills, m_services.collections.currency());
-    m_settledCard->setVisible(!m_bill.guestId.isEmpty());
+    m_settledCard->setVisible(!m_bill.guestId.isEmpty() && m_stayId.isEmpty());
 }
 
 void BillingView::print(const QString &pageFormat) {
-    if (m_guestId.isEmpty() && m_roomId.isEmpty()) {
+    if (m_guestId.isEmpty() && m_roomId.isEmpty() && m_stayId.isEmpty()) {
         m_services.dialogs.showAlert(billingMessages::nothingSelected);
         return;
     }
@@ -535,7 +553,7 @@ void BillingView::print(const QString &pageFormat) {
 }
 
 void BillingView::settle() {
-    if (m_guestId.isEmpty() && m_roomId.isEmpty()) {
+    if (m_guestId.isEmpty() && m_roomId.isEmpty() && m_stayId.isEmpty()) {
         m_services.dialogs.showAlert(billingMessages::nothingSelected);
         return;
     }
@@ -558,7 +576,7 @@ void BillingView::settle() {
         return;
     // The bill as it stands at the confirmation, settled at one instant read once: the paid
     // records, the revenue entries and the invoice's date share it.
-    const ClientBill bill = clientBill(m_services.collections, m_guestId, m_roomId);
+    const ClientBill bill = currentBill();
     if (bill.lines.isEmpty()) {
         m_services.dialogs.showAlert(billingMessages::nothingToBill);
         return;
@@ -573,7 +591,7 @@ void BillingView::settle() {
         settledBillDocument(m_services.collections, bill, m_services.ids, instant.now());
     // Settled on the bill as it is now at every desk: a bill settled elsewhere meanwhile is refused.
     const Decision decision = m_services.collections.decideAndApply([&] {
-        const ClientBill current = clientBill(m_services.collections, m_guestId, m_roomId);
+        const ClientBill current = currentBill();
         if (current.lines.isEmpty())
             return Decision::refused(billingMessages::nothingToBill);
         if (!chargesTheSame(current, shown))

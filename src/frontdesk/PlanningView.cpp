@@ -407,7 +407,7 @@ void PlanningChart::mousePressEvent(QMouseEvent *event) {
     m_dragRow = m_hoverRow = row;
     m_dragColumn = m_hoverColumn = column;
     m_dragBar = m_grid.barAt(row, column);
-    const bool movable = m_dragBar >= 0 && isBlockingStatus(m_grid.bars.at(m_dragBar).status);
+    const bool movable = m_dragBar >= 0 && m_grid.bars.at(m_dragBar).holds;
     m_drag = m_dragBar < 0 ? Drag::Select : (movable ? Drag::Move : Drag::None);
     viewport()->update();
 }

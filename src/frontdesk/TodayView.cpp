@@ -78,10 +78,14 @@ TodayView::TodayView(AppServices &services, QWidget *parent)
         if (id == CollectionId::Rooms || id == CollectionId::Bookings || id == CollectionId::Guests ||
             id == CollectionId::Settings)
             reload();
-        // A departure whose bill has just been settled ends now.
-        if (id == CollectionId::Bookings && !m_departing.isEmpty() &&
-            bookingStatusOf(m_services.collections, m_departing) == bookingStatus::paid) {
-            QTimer::singleShot(0, this, [this, id = m_departing] { finishDeparture(id); });
+        // A departure whose bill has just been settled ends now (once, whichever collection of
+        // the settlement is told first).
+        if ((id == CollectionId::Bookings || id == CollectionId::Orders) && !m_departing.isEmpty() &&
+            stayBill(m_services.collections, m_departing).lines.isEmpty()) {
+            QTimer::singleShot(0, this, [this, id = m_departing] {
+                if (m_departing == id)
+                    finishDeparture(id);
+            });
         }
     });
     reload();
@@ -174,9 +178,11 @@ void TodayView::fillStays(QTableWidget *table, QLabel *count, const QList<QJsonO
         table->setItem(row, 0, item(QStringLiteral("CH ") + number));
         table->setItem(row, 1, item(guest));
         table->setItem(row, 2, item(nightsText(computeNights(booking.startDate, booking.endDate))));
+        // What is to be collected at the departure: the stay's bill, tax and orders included.
+        const ClientBill bill = stayBill(records, booking.id);
         table->setItem(row, 3,
-                       item(booking.isOpen() ? formatMoney(booking.totalPrice, records.currency())
-                                             : QStringLiteral("Réglé")));
+                       item(bill.lines.isEmpty() ? QStringLiteral("Réglé")
+                                                 : formatMoney(bill.total, records.currency())));
         auto *actions = new QWidget;
         auto *layout = new QHBoxLayout(actions);
         layout->setContentsMargins(2, 2, 2, 2);
@@ -230,10 +236,11 @@ void TodayView::checkOutAsked(const QString &bookingId) {
     }
     if (!tried.isAccepted())
         return;
-    // Before the last night: the stay may be cut to the nights actually spent.
+    // Before the booked end: the stay ends today either way; its total may follow the nights
+    // actually spent.
     const StayQuestion shorten = shortenQuestion(records, bookingId, today);
     if (!shorten.text.isEmpty() &&
-        m_services.dialogs.askConfirm(shorten.text, shorten.confirm, stayMessages::keepDates)) {
+        m_services.dialogs.askConfirm(shorten.text, shorten.confirm, stayMessages::keepTotal)) {
         const Decision shortened = m_services.collections.decideAndApply(
             [&] { return shortenStay(records, bookingId, today, m_services.clock, m_services.ids); });
         if (shortened.isRefused()) {
@@ -241,20 +248,17 @@ void TodayView::checkOutAsked(const QString &bookingId) {
             return;
         }
     }
-    const QString guestId = Booking::fromJson(records.list(CollectionId::Bookings)
-                                                  .at(bookingSpans(records)->rowById.value(bookingId))
-                                                  .toObject())
-                                .guestId;
-    if (clientBill(records, guestId, {}).lines.isEmpty()) {
+    // The bill of this stay alone (its orders with it): the guest's other bookings wait for them.
+    if (stayBill(records, bookingId).lines.isEmpty()) {
         finishDeparture(bookingId);
         return;
     }
-    // Something is open: the guest's bill is shown, settled there or left for later.
+    // Something is open: the stay's bill is shown, settled there or left for later.
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     m_bill = new BillingView(m_services);
-    m_bill->chooseGuest(guestId);
+    m_bill->showStay(bookingId);
     layout->addWidget(m_bill, 1);
     auto *buttons = new QHBoxLayout;
     auto *note = new QLabel(QStringLiteral("« Encaisser + PDF A4 » règle la facture et termine le séjour."));
