@@ -7,6 +7,7 @@
 #include "support/AppFixture.h"
 #include "support/ViewChecks.h"
 #include "widgets/Button.h"
+#include "widgets/RecordTable.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -17,12 +18,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 using namespace orvalia::domain;
 using namespace orvalia::frontdesk;
 using namespace orvalia::test;
+using orvalia::widgets::RecordTable;
 
 namespace {
 
@@ -51,20 +53,20 @@ QJsonObject find(const RecordList &list, const QString &id) {
     return {};
 }
 
-// The button of a row of one of today's lists.
-QPushButton *rowButton(QTableWidget *table, int row, const QString &label) {
-    QWidget *cell = table->cellWidget(row, 4);
-    if (!cell)
-        return nullptr;
-    // The buttons are named "Arrivée : RAKOTO Jean, chambre 101" for screen readers.
-    QList<QPushButton *> buttons = cell->findChildren<QPushButton *>();
-    if (auto *button = qobject_cast<QPushButton *>(cell))
-        buttons << button;
-    for (QPushButton *button : buttons) {
-        if (button->accessibleName().startsWith(label + " :"))
-            return button;
-    }
-    return nullptr;
+int rows(RecordTable *table) {
+    return table->view()->model()->rowCount();
+}
+
+QString cell(RecordTable *table, int row, int column) {
+    return table->view()->model()->index(row, column).data().toString();
+}
+
+// Runs a row's first action from the keyboard: the row chosen, then Enter.
+void pressEnterOn(RecordTable *table, int row) {
+    QTableView *view = table->view();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(row, 0));
+    QTest::keyClick(view, Qt::Key_Return);
 }
 
 void mouse(QWidget *target, QEvent::Type type, const QPoint &at) {
@@ -182,24 +184,27 @@ private Q_SLOTS:
         mouse(chart->viewport(), QEvent::MouseButtonRelease, chart->cellRect(0, 2).center());
         QCOMPARE(fixture.dialogs.alerts.last(), bookingMessages::conflict("101"));
 
-        // Today's lists.
+        // Today's lists, by the keyboard alone.
         view->showTodayTab();
         TodayView *today = view->today();
-        QCOMPARE(today->arrivals()->rowCount(), 1);
-        QCOMPARE(today->departures()->rowCount(), 1);
-        QCOMPARE(today->departures()->item(0, 1)->text(), "Martin Claire");
+        QCOMPARE(rows(today->arrivals()), 1);
+        QCOMPARE(rows(today->departures()), 1);
+        QCOMPARE(cell(today->departures(), 0, 1), "Martin Claire");
+        // What is to be collected: the bill's total, tax included.
+        QCOMPARE(cell(today->departures(), 0, 3), "360.000 Ar");
+        // The actions are named for screen readers in their column.
+        QCOMPARE(today->arrivals()->view()->model()->index(0, 4).data(Qt::AccessibleTextRole).toString(),
+                 "Arrivée, Annuler la réservation");
 
         // Check-in of RAKOTO Jean.
-        QVERIFY(rowButton(today->arrivals(), 0, "Arrivée"));
-        rowButton(today->arrivals(), 0, "Arrivée")->click();
+        pressEnterOn(today->arrivals(), 0);
         QCOMPARE(find(fixture.list(CollectionId::Bookings), "b1").value("status").toString(), "En cours");
         QCOMPARE(find(fixture.list(CollectionId::Rooms), "r1").value("status").toString(), "Occupé");
-        QCOMPARE(today->inHouse()->rowCount(), 1);
-        QCOMPARE(today->arrivals()->rowCount(), 0);
+        QCOMPARE(rows(today->inHouse()), 1);
+        QCOMPARE(rows(today->arrivals()), 0);
 
         // Check-out of Martin Claire through her bill, left unpaid.
-        QVERIFY(rowButton(today->departures(), 0, "Départ"));
-        rowButton(today->departures(), 0, "Départ")->click();
+        pressEnterOn(today->departures(), 0);
         QVERIFY(today->departureBill());
         QCOMPARE(today->departureBill()->bill().lines.size(), 1);
         fixture.dialogs.confirmAnswers = {true};
@@ -207,14 +212,13 @@ private Q_SLOTS:
         QCOMPARE(find(fixture.list(CollectionId::Bookings), "b2").value("status").toString(),
                  "Départ non réglé");
         QCOMPARE(find(fixture.list(CollectionId::Rooms), "r2").value("status").toString(), "Ménage");
-        QCOMPARE(today->departures()->rowCount(), 0);
+        QCOMPARE(rows(today->departures()), 0);
 
         // Housekeeping.
-        QCOMPARE(today->cleaning()->rowCount(), 1);
-        QVERIFY(rowButton(today->cleaning(), 0, "Chambre prête"));
-        rowButton(today->cleaning(), 0, "Chambre prête")->click();
+        QCOMPARE(rows(today->cleaning()), 1);
+        pressEnterOn(today->cleaning(), 0);
         QCOMPARE(find(fixture.list(CollectionId::Rooms), "r2").value("status").toString(), "Disponible");
-        QCOMPARE(today->cleaning()->rowCount(), 0);
+        QCOMPARE(rows(today->cleaning()), 0);
 
         // A picture of the chart, when asked for.
         const QByteArray picture = qgetenv("ORVALIA_PLANNING_PNG");
@@ -312,13 +316,38 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(!frame.area->horizontalScrollBar()->isVisible());
         TodayView *today = view->today();
-        for (QTableWidget *list :
+        for (RecordTable *list :
              {today->arrivals(), today->departures(), today->inHouse(), today->cleaning()}) {
-            QVERIFY2(list->rowCount() > 0, qPrintable(list->accessibleName()));
-            QVERIFY2(!list->horizontalScrollBar()->isVisible(), qPrintable(list->accessibleName()));
+            const QString name = list->view()->accessibleName();
+            QVERIFY2(rows(list) > 0, qPrintable(name));
+            QVERIFY2(!list->view()->horizontalScrollBar()->isVisible(), qPrintable(name));
+            // Each row shown whole, without scrolling inside the list.
+            QVERIFY2(!list->view()->verticalScrollBar()->isVisible(), qPrintable(name));
         }
         if (!picture.isEmpty())
             QVERIFY(frame.window.grab().save(stem + "-today.png"));
+    }
+
+    // A quiet day: the four empty lists are their count lines, all four in sight in the smallest
+    // window, and Tab goes from one list to the next.
+    void emptyListsStayShort() {
+        AppFixture fixture;
+        fixture.set(CollectionId::Rooms, {room("r1", "101", "Ménage")});
+        auto *view = new AccommodationView(*fixture.services);
+        WindowFrame frame(view, QSize(1080, 700));
+        view->showTodayTab();
+        QCoreApplication::processEvents();
+        TodayView *today = view->today();
+        QCOMPARE(rows(today->cleaning()), 1);
+        for (RecordTable *list :
+             {today->arrivals(), today->departures(), today->inHouse(), today->cleaning()}) {
+            QVERIFY2(shownWhole(list, &frame.window), qPrintable(list->view()->accessibleName()));
+            QCOMPARE(list->view()->isVisible(), rows(list) > 0);
+        }
+        // Tab leaves the list of rooms to clean rather than moving inside it.
+        today->cleaning()->view()->setFocus();
+        QTest::keyClick(today->cleaning()->view(), Qt::Key_Tab);
+        QVERIFY(!today->cleaning()->view()->hasFocus());
     }
 
     // "Annuler la réservation" from the bookings table asks, then keeps the booking as "Annulé".
