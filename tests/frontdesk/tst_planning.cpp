@@ -328,6 +328,70 @@ private Q_SLOTS:
             QVERIFY(frame.window.grab().save(stem + "-today.png"));
     }
 
+    // A guest paid in advance arrives and leaves the same day: the check-in is taken, the stay is
+    // shortened once asked, and the bill at the departure is that stay alone, the guest's booking
+    // for next month left waiting.
+    void sameDayDepartureOfAStayPaidInAdvance() {
+        AppFixture fixture; // 2024-05-02
+        fixture.set(CollectionId::Rooms, {room("r1", "101")});
+        fixture.set(CollectionId::Guests, {QJsonObject{{"id", "g1"}, {"name", "RAKOTO Jean"}}});
+        fixture.set(CollectionId::Bookings, {booking("b1", "r1", "2024-05-02", "2024-05-05", "Payé"),
+                                             booking("b3", "r1", "2024-06-07", "2024-06-09", "Confirmé")});
+        AccommodationView view(*fixture.services);
+        view.resize(1080, 700);
+        view.show();
+        view.showTodayTab();
+        TodayView *today = view.today();
+        QCOMPARE(rows(today->arrivals()), 1);
+        pressEnterOn(today->arrivals(), 0);
+        QCOMPARE(find(fixture.list(CollectionId::Bookings), "b1").value("status").toString(), "Payé");
+        QCOMPARE(rows(today->inHouse()), 1);
+        QCOMPARE(cell(today->inHouse(), 0, 3), "Réglé");
+
+        // Leaving today: asked whether the total follows the one night spent; the dates end today
+        // either way.
+        fixture.dialogs.confirmAnswers = {true};
+        pressEnterOn(today->inHouse(), 0);
+        QCOMPARE(fixture.dialogs.questions.last(),
+                 "Le séjour de RAKOTO Jean est réservé jusqu’au 05/05/2024 et se termine aujourd’hui. "
+                 "Écourter le séjour (1 nuit) et recalculer son total ? [Écourter le séjour]");
+        // Paid and nothing else open: the departure is done without a bill.
+        QVERIFY(!today->departureBill());
+        const QJsonObject left = find(fixture.list(CollectionId::Bookings), "b1");
+        QCOMPARE(left.value("status").toString(), "Terminé");
+        QCOMPARE(left.value("endDate").toString(), "2024-05-03");
+        QCOMPARE(left.value("totalPrice").toDouble(), 100000.0);
+        QCOMPARE(find(fixture.list(CollectionId::Bookings), "b3").value("status").toString(), "Confirmé");
+        QCOMPARE(find(fixture.list(CollectionId::Rooms), "r1").value("status").toString(), "Ménage");
+    }
+
+    // The bill at a departure is the stay leaving, settled there; the guest's later booking waits.
+    void departureBillIsThisStay() {
+        AppFixture fixture; // 2024-05-02
+        fixture.set(CollectionId::Rooms, {room("r1", "101", "Occupé"), room("r2", "102")});
+        fixture.set(CollectionId::Guests, {QJsonObject{{"id", "g1"}, {"name", "RAKOTO Jean"}}});
+        fixture.set(CollectionId::Bookings, {booking("b1", "r1", "2024-04-30", "2024-05-02", "En cours"),
+                                             booking("b3", "r2", "2024-06-07", "2024-06-09", "Confirmé")});
+        AccommodationView view(*fixture.services);
+        view.resize(1080, 700);
+        view.show();
+        view.showTodayTab();
+        TodayView *today = view.today();
+        QCOMPARE(cell(today->departures(), 0, 3), "360.000 Ar");
+        pressEnterOn(today->departures(), 0);
+        QVERIFY(today->departureBill());
+        QCOMPARE(today->departureBill()->bill().lines.size(), 1);
+        QCOMPARE(today->departureBill()->bill().total, 360000.0);
+        // Only this stay's bill: no other guest or room to choose there.
+        QVERIFY(!today->departureBill()->roomButtons().isEmpty());
+        QVERIFY(!today->departureBill()->roomButtons().first()->isVisible());
+        fixture.dialogs.confirmAnswers = {true};
+        today->departureBill()->settleButton()->click();
+        QTRY_COMPARE(find(fixture.list(CollectionId::Bookings), "b1").value("status").toString(), "Terminé");
+        QCOMPARE(find(fixture.list(CollectionId::Bookings), "b3").value("status").toString(), "Confirmé");
+        QCOMPARE(find(fixture.list(CollectionId::Rooms), "r1").value("status").toString(), "Ménage");
+    }
+
     // A quiet day: the four empty lists are their count lines, all four in sight in the smallest
     // window, and Tab goes from one list to the next.
     void emptyListsStayShort() {
