@@ -647,9 +647,14 @@ void PlanningView::moveAsked(const QString &bookingId, const QString &roomId, co
     if (!m_services.dialogs.askConfirm(moveQuestion(records, bookingId, roomId, start, end),
                                        stayMessages::moveConfirm))
         return;
-    // The lists are read again: the question waited for the user.
+    // A move that changes the total says so, and may keep the total sold (a free upgrade).
+    const PriceQuestion price = movePriceQuestion(records, bookingId, roomId, start, end);
+    const bool keepTotal =
+        !price.text.isEmpty() && !m_services.dialogs.askConfirm(price.text, price.confirm, price.keep);
+    // The lists are read again: the questions waited for the user.
     const Decision decision = m_services.collections.decideAndApply([&] {
-        return moveBooking(records, bookingId, roomId, start, end, m_services.clock, m_services.ids);
+        return moveBooking(records, bookingId, roomId, start, end, m_services.clock, m_services.ids,
+                           keepTotal);
     });
     if (decision.isRefused())
         m_services.dialogs.showAlert(decision.message);

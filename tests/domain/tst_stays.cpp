@@ -394,43 +394,52 @@ private Q_SLOTS:
                  "refused: " + bookingMessages::conflict("101"));
     }
 
-    // A move is a save of the booking form with the new room and dates.
+    // A move is a save of the booking form with the new room and dates, the total recomputed
+    // unless it is kept.
     void moves_data() {
         QTest::addColumn<QString>("roomId");
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("keepTotal");
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<double>("total");
         QTest::newRow("to free days of the other room") << "r2"
                                                         << "2024-05-10"
-                                                        << "2024-05-13"
-                                                        << "accepted" << 270000.0;
-        QTest::newRow("onto another stay") << "r1"
-                                           << "2024-05-05"
-                                           << "2024-05-07"
-                                           << "refused: " + bookingMessages::conflict("101") << 0.0;
+                                                        << "2024-05-13" << false << "accepted" << 270000.0;
+        QTest::newRow("keeping the total sold") << "r2"
+                                                << "2024-05-10"
+                                                << "2024-05-13" << true << "accepted" << 180000.0;
+        QTest::newRow("onto another stay")
+            << "r1"
+            << "2024-05-05"
+            << "2024-05-07" << false << "refused: " + bookingMessages::conflict("101") << 0.0;
+        QTest::newRow("onto another stay, keeping the total")
+            << "r1"
+            << "2024-05-05"
+            << "2024-05-07" << true << "refused: " + bookingMessages::conflict("101") << 0.0;
         QTest::newRow("back to back") << "r1"
                                       << "2024-05-06"
-                                      << "2024-05-08"
-                                      << "accepted" << 180000.0;
-        QTest::newRow("into maintenance") << "r3"
-                                          << "2024-05-10"
-                                          << "2024-05-11"
-                                          << "refused: " + bookingMessages::roomUnavailable << 0.0;
+                                      << "2024-05-08" << false << "accepted" << 180000.0;
+        QTest::newRow("into maintenance")
+            << "r3"
+            << "2024-05-10"
+            << "2024-05-11" << false << "refused: " + bookingMessages::roomUnavailable << 0.0;
     }
     void moves() {
         QFETCH(QString, roomId);
         QFETCH(QString, start);
         QFETCH(QString, end);
+        QFETCH(bool, keepTotal);
+        QJsonObject sold = booking("b1", "r2", "2024-05-20", "2024-05-22");
+        sold.insert("totalPrice", 180000);
         RecordSet records{
             {CollectionId::Rooms,
              RecordList{room("r1", "101"), room("r2", "102"), room("r3", "103", "Maintenance")}},
             {CollectionId::Guests, RecordList{QJsonObject{{"id", "g1"}, {"name", "RAKOTO Jean"}}}},
-            {CollectionId::Bookings, RecordList{booking("b1", "r2", "2024-05-20", "2024-05-22"),
-                                                booking("b2", "r1", "2024-05-04", "2024-05-06")}},
+            {CollectionId::Bookings, RecordList{sold, booking("b2", "r1", "2024-05-04", "2024-05-06")}},
         };
         SequentialIdSource ids;
-        const Decision decision = moveBooking(records, "b1", roomId, start, end, testClock, ids);
+        const Decision decision = moveBooking(records, "b1", roomId, start, end, testClock, ids, keepTotal);
         QTEST(outcomeName(decision), "outcome");
         if (!decision.isAccepted())
             return;
@@ -441,12 +450,39 @@ private Q_SLOTS:
         QTEST(moved.value("totalPrice").toDouble(), "total");
     }
 
-    void moveQuestionNamesBothPlaces() {
-        const RecordSet records = fixture("Confirmé", "2024-05-04", "2024-05-06", "Disponible");
-        QCOMPARE(
-            moveQuestion(records, "b1", "r2", "2024-05-05", "2024-05-07"),
-            "Déplacer le séjour de RAKOTO Jean de la chambre 101 (04/05/2024 — 06/05/2024) vers la chambre "
-            "102 (05/05/2024 — 07/05/2024) ?");
+    // The question names both places and both totals; a change of total is asked about.
+    void moveQuestions_data() {
+        QTest::addColumn<QString>("roomId");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("price");
+        QTest::newRow("three nights instead of two")
+            << "r2"
+            << "2024-05-08"
+            << "Déplacer le séjour de RAKOTO Jean de la chambre 101 (04/05/2024 — 06/05/2024) vers la "
+               "chambre "
+               "102 (05/05/2024 — 08/05/2024) ? Total : 180.000 Ar, puis 270.000 Ar."
+            << "Le total du séjour passe de 180.000 Ar à 270.000 Ar aux prix de la chambre. Appliquer le "
+               "nouveau total, ou garder 180.000 Ar ? [Appliquer 270.000 Ar / Garder 180.000 Ar]";
+        QTest::newRow("same nights, same price")
+            << "r2"
+            << "2024-05-07"
+            << "Déplacer le séjour de RAKOTO Jean de la chambre 101 (04/05/2024 — 06/05/2024) vers la "
+               "chambre "
+               "102 (05/05/2024 — 07/05/2024) ? Total inchangé : 180.000 Ar."
+            << "";
+    }
+    void moveQuestions() {
+        QFETCH(QString, roomId);
+        QFETCH(QString, end);
+        RecordSet records = fixture("Confirmé", "2024-05-04", "2024-05-06", "Disponible");
+        QJsonObject sold = records.list(CollectionId::Bookings).at(0).toObject();
+        sold.insert("totalPrice", 180000);
+        records.set(CollectionId::Bookings, RecordList{sold});
+        QTEST(moveQuestion(records, "b1", roomId, "2024-05-05", end), "question");
+        const PriceQuestion price = movePriceQuestion(records, "b1", roomId, "2024-05-05", end);
+        QTEST(price.text.isEmpty() ? QString() : price.text + " [" + price.confirm + " / " + price.keep + "]",
+              "price");
     }
 
     void todayListsSortTheDay() {

@@ -167,17 +167,22 @@ private Q_SLOTS:
         // confirmation naming both places.
         const QPoint from = chart->cellRect(0, 6).center();
         const QPoint to = chart->cellRect(1, 7).center();
-        fixture.dialogs.confirmAnswers = {true};
+        // The total sold (300.000 Ar) differs from the room's price for the nights: asked, and kept.
+        fixture.dialogs.confirmAnswers = {true, false};
         mouse(chart->viewport(), QEvent::MouseButtonPress, from);
         mouse(chart->viewport(), QEvent::MouseMove, to);
         mouse(chart->viewport(), QEvent::MouseButtonRelease, to);
         QCOMPARE(
-            fixture.dialogs.questions.last(),
-            "Déplacer le séjour de RAKOTO Jean de la chambre 101 (07/05/2024 — 09/05/2024) vers la chambre "
-            "102 (08/05/2024 — 10/05/2024) ? [Déplacer]");
+            fixture.dialogs.questions.mid(fixture.dialogs.questions.size() - 2),
+            QStringList({"Déplacer le séjour de RAKOTO Jean de la chambre 101 (07/05/2024 — 09/05/2024) vers "
+                         "la chambre 102 (08/05/2024 — 10/05/2024) ? Total : 300.000 Ar, puis 200.000 Ar. "
+                         "[Déplacer]",
+                         "Le total du séjour passe de 300.000 Ar à 200.000 Ar aux prix de la chambre. "
+                         "Appliquer le nouveau total, ou garder 300.000 Ar ? [Appliquer 200.000 Ar]"}));
         const QJsonObject moved = find(fixture.list(CollectionId::Bookings), "b3");
         QCOMPARE(moved.value("roomId").toString(), "r2");
         QCOMPARE(moved.value("startDate").toString(), "2024-05-08");
+        QCOMPARE(moved.value("totalPrice").toDouble(), 300000.0);
         // Dragging it onto b1's nights is refused with the message of the booking form.
         mouse(chart->viewport(), QEvent::MouseButtonPress, chart->cellRect(1, 7).center());
         mouse(chart->viewport(), QEvent::MouseMove, chart->cellRect(0, 2).center());

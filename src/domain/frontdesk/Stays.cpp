@@ -11,6 +11,8 @@
 #include <QDate>
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace orvalia::domain {
 
 namespace {
@@ -80,7 +82,8 @@ QString stayMessages::roomInMaintenance(const QString &roomNumber) {
 }
 
 Decision moveBooking(const Records &records, const QString &bookingId, const QString &roomId,
-                     const QString &startDate, const QString &endDate, const Clock &clock, IdSource &ids) {
+                     const QString &startDate, const QString &endDate, const Clock &clock, IdSource &ids,
+                     bool keepTotal) {
     const Found found = findBooking(records, bookingId);
     if (found.index < 0)
         return Decision::ignored();
@@ -88,8 +91,39 @@ Decision moveBooking(const Records &records, const QString &bookingId, const QSt
     form.roomId = roomId;
     form.startDate = startDate;
     form.endDate = endDate;
-    return saveBooking(records, form, bookingId, clock, ids);
+    Decision saved = saveBooking(records, form, bookingId, clock, ids);
+    if (!saved.isAccepted() || !keepTotal)
+        return saved;
+    // The stay keeps the total it was sold at.
+    Change change;
+    for (const auto &[id, operation] : saved.change.operations()) {
+        const auto *replaced = std::get_if<Change::Replace>(&operation);
+        if (id == CollectionId::Bookings && replaced) {
+            QJsonObject record = replaced->record;
+            record.insert(QStringLiteral("totalPrice"), found.record.value(QLatin1StringView("totalPrice")));
+            change.replace(id, record);
+        } else if (replaced) {
+            change.replace(id, replaced->record);
+        }
+    }
+    return Decision::accepted(std::move(change));
 }
+
+namespace {
+
+QString currencyOf(const Records &records) {
+    const QString code = textField(records.settings(), QLatin1StringView("currency"));
+    return code.isEmpty() ? defaultCurrencyCode() : code;
+}
+
+// The total a booking would take in a room over some days, as saving the form computes it.
+double totalFor(const Records &records, const QString &roomId, const QString &startDate,
+                const QString &endDate) {
+    const double price = toAmount(roomRecord(records, roomId).value(QLatin1StringView("price")));
+    return roundMoney((std::isfinite(price) ? price : 0.0) * computeNights(startDate, endDate));
+}
+
+} // namespace
 
 QString moveQuestion(const Records &records, const QString &bookingId, const QString &roomId,
                      const QString &startDate, const QString &endDate) {
@@ -97,11 +131,35 @@ QString moveQuestion(const Records &records, const QString &bookingId, const QSt
     const auto number = [&](const QString &id) {
         return textField(roomRecord(records, id), QLatin1StringView("number"));
     };
+    const QString currency = currencyOf(records);
+    const double before = found.booking.totalPrice;
+    const double after = totalFor(records, roomId, startDate, endDate);
+    const QString total = std::abs(after - before) < 0.005
+                              ? QStringLiteral("Total inchangé : %1.").arg(formatMoney(before, currency))
+                              : QStringLiteral("Total : %1, puis %2.")
+                                    .arg(formatMoney(before, currency), formatMoney(after, currency));
     return QStringLiteral(
-               "Déplacer le séjour de %1 de la chambre %2 (%3 — %4) vers la chambre %5 (%6 — %7) ?")
+               "Déplacer le séjour de %1 de la chambre %2 (%3 — %4) vers la chambre %5 (%6 — %7) ? %8")
         .arg(guestName(records, found.booking.guestId), number(found.booking.roomId),
              formatDate(found.booking.startDate), formatDate(found.booking.endDate), number(roomId),
-             formatDate(startDate), formatDate(endDate));
+             formatDate(startDate), formatDate(endDate), total);
+}
+
+PriceQuestion movePriceQuestion(const Records &records, const QString &bookingId, const QString &roomId,
+                                const QString &startDate, const QString &endDate) {
+    const Found found = findBooking(records, bookingId);
+    if (found.index < 0)
+        return {};
+    const double before = found.booking.totalPrice;
+    const double after = totalFor(records, roomId, startDate, endDate);
+    if (std::abs(after - before) < 0.005)
+        return {};
+    const QString currency = currencyOf(records);
+    return {QStringLiteral("Le total du séjour passe de %1 à %2 aux prix de la chambre. Appliquer le nouveau "
+                           "total, ou garder %1 ?")
+                .arg(formatMoney(before, currency), formatMoney(after, currency)),
+            QStringLiteral("Appliquer %1").arg(formatMoney(after, currency)),
+            QStringLiteral("Garder %1").arg(formatMoney(before, currency))};
 }
 
 QList<StayQuestion> checkInQuestions(const Records &records, const QString &bookingId, const QString &today) {

@@ -79,13 +79,24 @@ QString cancelQuestion(const Records &records, const QString &bookingId);
 Decision markRoomReady(const Records &records, const QString &roomId, const QString &today);
 
 // Moves a booking to another room and/or other days, exactly as saving the booking form with
-// them would (same checks, same messages, the total recomputed for the new nights).
+// them would (same checks, same messages, the total recomputed for the new nights), or keeping
+// the total it had (a free upgrade) when asked.
 Decision moveBooking(const Records &records, const QString &bookingId, const QString &roomId,
-                     const QString &startDate, const QString &endDate, const Clock &clock, IdSource &ids);
+                     const QString &startDate, const QString &endDate, const Clock &clock, IdSource &ids,
+                     bool keepTotal = false);
 // "Déplacer le séjour de RAKOTO Jean de la chambre 101 (16/12/2026 — 19/12/2026) vers la chambre
-// 102 (17/12/2026 — 20/12/2026) ?"
+// 102 (17/12/2026 — 20/12/2026) ? Total : 270.000 Ar, puis 360.000 Ar."
 QString moveQuestion(const Records &records, const QString &bookingId, const QString &roomId,
                      const QString &startDate, const QString &endDate);
+// Asked after a move is confirmed when it changes the total: the new total, or the old one kept
+// ("Garder 270.000 Ar"). Empty when the total does not change.
+struct PriceQuestion {
+    QString text;
+    QString confirm;
+    QString keep;
+};
+PriceQuestion movePriceQuestion(const Records &records, const QString &bookingId, const QString &roomId,
+                                const QString &startDate, const QString &endDate);
 
 // The stored status of a booking, empty when there is none.
 QString bookingStatusOf(const Records &records, const QString &bookingId);
