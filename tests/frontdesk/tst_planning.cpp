@@ -448,6 +448,19 @@ private Q_SLOTS:
                               ->actions();
         QCOMPARE(left.size(), 2);
         QCOMPARE(left.last().label, QString("Supprimer la réservation"));
+
+        // A stay paid in advance can be cancelled until its guest arrives.
+        QJsonObject arrived = booking("b2", "r1", "2024-04-28", "2024-05-01", "Payé");
+        arrived.insert("arrivedOn", "2024-04-28");
+        fixture.set(CollectionId::Bookings,
+                    {booking("b1", "r1", "2024-06-02", "2024-06-05", "Payé"), arrived});
+        view.showBookingsTab();
+        QCOMPARE(table->model()->rowCount(), 2);
+        for (int shown = 0; shown < 2; ++shown) {
+            const QModelIndex index = table->model()->index(shown, BookingTableModel::ClientColumn);
+            const bool awaited = index.data(orvalia::widgets::RecordIdRole).toString() == "b1";
+            QCOMPARE(view.bookingActions()->actionsFor(index)->actions().size(), awaited ? 3 : 2);
+        }
     }
 };
 
