@@ -594,6 +594,29 @@ private Q_SLOTS:
         QCOMPARE(fixture.list(CollectionId::Guests).size(), 0);
     }
 
+    // The same guest again: asked first, and nothing saved while the answer is no.
+    void aSecondGuestAlikeIsAskedAbout() {
+        AppFixture fixture;
+        fixture.set(CollectionId::Guests,
+                    {QJsonObject{{"id", "g1"}, {"name", "RABE Paul"}, {"phone", "034 00 000 00"}}});
+        auto view = std::make_unique<GuestsView>(*fixture.services);
+        view->openNewGuest();
+        GuestDialog *dialog = view->guestDialog();
+        dialog->nameEdit()->setText("Rabe Paul");
+        dialog->phoneEdit()->setText("0340000000");
+        fixture.dialogs.confirmAnswers = {false};
+        dialog->saveButton()->click();
+        QCOMPARE(fixture.dialogs.questions.last(),
+                 "Le registre contient déjà RABE Paul (034 00 000 00) avec le même nom et le même téléphone. "
+                 "Enregistrer quand même ce client ? [Enregistrer quand même]");
+        QCOMPARE(fixture.list(CollectionId::Guests).size(), 1);
+        QVERIFY(view->openForm()->isOpen());
+        fixture.dialogs.confirmAnswers = {true};
+        dialog->saveButton()->click();
+        QCOMPARE(fixture.list(CollectionId::Guests).size(), 2);
+        QVERIFY(!view->openForm() || !view->openForm()->isOpen());
+    }
+
     void aMissingFieldIsScrolledIntoView() {
         AppFixture fixture;
         fixture.host->resize(1080, 420);
