@@ -433,6 +433,8 @@ void AccommodationView::runBookingEditor(const QString &title, const std::option
                                      records.currency(), m_services.clock.today(), editingId);
     dialog->setForm(editing ? BookingForm::fromBooking(*editing) : form);
     m_editors.run(title, dialog, 640, [this, dialog, editingId] {
+        if (const QString problem = dialog->dateProblem(); !problem.isEmpty())
+            return Decision::refused(problem);
         if (dialog->paymentModeMissing())
             return Decision::ignored();
         return orvalia::domain::saveBooking(m_services.collections, dialog->form(), editingId,

@@ -343,6 +343,29 @@ private Q_SLOTS:
         QVERIFY(dialog->arrivalField()->isRejected());
     }
 
+    // A past arrival on a new booking: the save says why, and so does the field to a screen reader.
+    void aPastArrivalIsExplained() {
+        AppFixture fixture; // today is 2024-05-02
+        fixture.set(CollectionId::Guests, {guest("g1", "RAKOTO Jean", "034", "MALAGASY")});
+        fixture.set(CollectionId::Rooms, {room("1", "101")});
+        auto view = std::make_unique<AccommodationView>(*fixture.services);
+        view->openNewBooking();
+        BookingDialog *dialog = view->bookingDialog();
+        dialog->guestChoice()->setCurrentIndex(1);
+        dialog->departureField()->setDateText("2024-05-05");
+        dialog->roomChoice()->setCurrentIndex(1);
+        QTest::keyClicks(dialog->arrivalField(), "01052024");
+        QVERIFY(dialog->arrivalField()->isRejected());
+        QCOMPARE(dialog->arrivalField()->accessibleDescription(), "Date au plus tôt le 02/05/2024.");
+        dialog->saveButton()->click();
+        QCOMPARE(
+            fixture.dialogs.alerts,
+            QStringList{"La date d’occupation « 01/05/2024 » n’est pas acceptée : Date au plus tôt le "
+                        "02/05/2024. Une nouvelle réservation ne peut pas commencer avant aujourd’hui."});
+        QVERIFY(view->openForm()->isOpen());
+        QCOMPARE(fixture.list(CollectionId::Bookings).size(), 0);
+    }
+
     void editedBookingDatesAreJudgedOnSave() {
         AppFixture fixture; // today is 2024-05-02
         fixture.set(CollectionId::Guests, {guest("g1", "RAKOTO Jean", "034", "MALAGASY")});
