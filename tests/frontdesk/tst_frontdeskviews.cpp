@@ -321,6 +321,20 @@ private Q_SLOTS:
         QCOMPARE(choice->currentIndex(), 3);
         QCOMPARE(dialog->form().guestId, "g3");
         QCOMPARE(choice->lineEdit()->text(), "DUPONT-D'AUBIGNÉ Marie — 033 00 000 00");
+
+        // Clicked into and typed at once, over the entry shown: the search starts with the first
+        // letter, its list drawn as the application's.
+        popup->hide();
+        choice->setCurrentIndex(0);
+        dialog->arrivalField()->setFocus();
+        QTest::mouseClick(choice->lineEdit(), Qt::LeftButton, {}, choice->lineEdit()->rect().center());
+        QCoreApplication::processEvents();
+        QTest::keyClicks(choice->lineEdit(), "dubois");
+        QCOMPARE(choice->lineEdit()->text(), "dubois");
+        QCOMPARE(found(), QStringList({"g1", "g2"}));
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(popup->objectName(), "choicePopup");
+        QVERIFY(!popup->styleSheet().isEmpty() || !popup->window()->styleSheet().isEmpty());
     }
 
     void changingDatesUnchoosesAConflictingRoom() {
