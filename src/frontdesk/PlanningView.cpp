@@ -11,6 +11,7 @@
 #include "widgets/Style.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -78,6 +79,16 @@ QString periodText(const QDate &first, const QDate &last) {
 
 PlanningChart::PlanningChart(QWidget *parent)
     : QAbstractScrollArea(parent) {
+    // Screen readers meet the chart as a drawing that takes the keyboard, never as filler.
+    static const bool described = [] {
+        QAccessible::installFactory([](const QString &className, QObject *object) -> QAccessibleInterface * {
+            if (className == QLatin1StringView(PlanningChart::staticMetaObject.className()))
+                return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Canvas);
+            return nullptr;
+        });
+        return true;
+    }();
+    Q_UNUSED(described);
     setObjectName(QStringLiteral("planningChart"));
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
@@ -342,11 +353,8 @@ void PlanningChart::announceCursor() {
     const QString text = cursorText();
     if (text.isEmpty())
         return;
+    // Changing the name tells screen readers once: no event of our own besides.
     setAccessibleName(text);
-    if (hasFocus()) {
-        QAccessibleEvent event(this, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&event);
-    }
 }
 
 void PlanningChart::focusInEvent(QFocusEvent *event) {

@@ -9,6 +9,7 @@
 #include "widgets/Button.h"
 #include "widgets/RecordTable.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -142,6 +143,10 @@ private Q_SLOTS:
         QCOMPARE(chart->grid().freeRooms.mid(4, 3), QList<int>({2, 2, 1}));
         chart->setFocus();
         QCOMPARE(chart->accessibleName(), "Chambre 101, jeudi 2 mai : RAKOTO Jean, Confirmé, 3 nuits");
+        // A screen reader meets a drawing taking the keyboard, not filler.
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(chart);
+        QVERIFY(reader);
+        QCOMPARE(reader->role(), QAccessible::Canvas);
         QTest::keyClick(chart, Qt::Key_Down);
         QTest::keyClick(chart, Qt::Key_Right);
         QCOMPARE(chart->accessibleName(), "Chambre 102, vendredi 3 mai : libre");
