@@ -30,6 +30,8 @@
 #include <QSizePolicy>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -42,7 +44,8 @@ namespace orvalia::frontdesk {
 namespace {
 
 // Room buttons a row: three fit beside the guest selection and in a narrow window alike.
-constexpr int roomColumns = 3;
+// The width a room's button needs to show "CH 101" and a guest's name whole.
+constexpr int roomButtonWidth = 200;
 
 // The rate in full, with the point the invoice prints it with.
 QString rateText(double rate) {
@@ -285,7 +288,11 @@ BillingView::BillingView(AppServices &services, QWidget *parent)
     auto *roomCard = new Card(QStringLiteral("Sélection par numéro de chambre"));
     m_roomSearch->setPlaceholderText(QStringLiteral("Rechercher un numéro de chambre..."));
     m_roomSearch->setAccessibleName(QStringLiteral("Rechercher un numéro de chambre"));
-    m_roomSearch->addAction(appIcon(Icon::Search), QLineEdit::LeadingPosition);
+    QAction *searchIcon = m_roomSearch->addAction(appIcon(Icon::Search), QLineEdit::LeadingPosition);
+    searchIcon->setText(QStringLiteral("Rechercher une chambre"));
+    // The icon's button is named for screen readers after its action.
+    for (QToolButton *button : m_roomSearch->findChildren<QToolButton *>())
+        button->setAccessibleName(searchIcon->text());
     m_roomGrid->setContentsMargins(0, 0, 0, 0);
     m_roomGrid->setSpacing(8);
     roomCard->body()->addWidget(m_roomSearch);
@@ -382,6 +389,18 @@ BillingView::BillingView(AppServices &services, QWidget *parent)
     rebuildGuests();
     rebuildRooms();
     rebuildBill();
+}
+
+void BillingView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    // As many room buttons side by side as show their names whole, once the panel has its width.
+    QTimer::singleShot(0, this, [this] {
+        const int columns = std::clamp(m_roomPanel->width() / roomButtonWidth, 1, 4);
+        if (columns != m_roomColumns) {
+            m_roomColumns = columns;
+            rebuildRooms();
+        }
+    });
 }
 
 void BillingView::showStay(const QString &bookingId) {
@@ -488,7 +507,7 @@ void BillingView::rebuildRooms() {
         button->setAccessibleName(QStringLiteral("Chambre ") + number);
         button->setAccessibleDescription(text.section(QLatin1Char('\n'), 1));
         button->setChecked(!m_roomId.isEmpty() && id == m_roomId);
-        m_roomGrid->addWidget(button, placed / roomColumns, placed % roomColumns);
+        m_roomGrid->addWidget(button, placed / m_roomColumns, placed % m_roomColumns);
         button->show();
         m_roomButtons.append(button);
         m_buttonByRoom.insert(id, button);

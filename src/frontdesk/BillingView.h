@@ -98,6 +98,9 @@ public:
     // The bill of one stay at its departure (stayBill), without the choice of a guest or a room.
     void showStay(const QString &bookingId);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     domain::ClientBill currentBill() const;
     void refresh(domain::CollectionId id);
@@ -122,6 +125,7 @@ private:
     QLineEdit *m_roomSearch;
     QWidget *m_roomPanel;
     QGridLayout *m_roomGrid;
+    int m_roomColumns = 3;
     QList<QPushButton *> m_roomButtons; // the rooms shown, in room order
     QHash<QString, QPushButton *> m_buttonByRoom;
     QLabel *m_heading;
