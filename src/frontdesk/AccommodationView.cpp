@@ -425,10 +425,13 @@ void AccommodationView::runBookingEditor(const QString &title, const std::option
     const Collections &records = m_services.collections;
     const QString editingId = editing ? editing->id : QString();
     auto *dialog = new BookingDialog(records.list(CollectionId::Rooms), records.list(CollectionId::Guests),
-                                     guestNames(records), RoomCalendar(bookingSpans(records)),
+                                     guestNames(records),
+                                     RoomCalendar(bookingSpans(records), todayText(m_services.clock)),
                                      records.currency(), m_services.clock.today(), editingId);
     dialog->setForm(editing ? BookingForm::fromBooking(*editing) : form);
     m_editors.run(title, dialog, 640, [this, dialog, editingId] {
+        if (const QString problem = dialog->dateProblem(); !problem.isEmpty())
+            return Decision::refused(problem);
         if (dialog->paymentModeMissing())
             return Decision::ignored();
         return orvalia::domain::saveBooking(m_services.collections, dialog->form(), editingId,

@@ -30,6 +30,8 @@
 #include <QSizePolicy>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -42,7 +44,8 @@ namespace orvalia::frontdesk {
 namespace {
 
 // Room buttons a row: three fit beside the guest selection and in a narrow window alike.
-constexpr int roomColumns = 3;
+// The width a room's button needs to show "CH 101" and a guest's name whole.
+constexpr int roomButtonWidth = 200;
 
 // The rate in full, with the point the invoice prints it with.
 QString rateText(double rate) {
@@ -285,7 +288,11 @@ BillingView::BillingView(AppServices &services, QWidget *parent)
     auto *roomCard = new Card(QStringLiteral("Sélection par numéro de chambre"));
     m_roomSearch->setPlaceholderText(QStringLiteral("Rechercher un numéro de chambre..."));
     m_roomSearch->setAccessibleName(QStringLiteral("Rechercher un numéro de chambre"));
-    m_roomSearch->addAction(appIcon(Icon::Search), QLineEdit::LeadingPosition);
+    QAction *searchIcon = m_roomSearch->addAction(appIcon(Icon::Search), QLineEdit::LeadingPosition);
+    searchIcon->setText(QStringLiteral("Rechercher une chambre"));
+    // The icon's button is named for screen readers after its action.
+    for (QToolButton *button : m_roomSearch->findChildren<QToolButton *>())
+        button->setAccessibleName(searchIcon->text());
     m_roomGrid->setContentsMargins(0, 0, 0, 0);
     m_roomGrid->setSpacing(8);
     roomCard->body()->addWidget(m_roomSearch);
@@ -363,6 +370,8 @@ BillingView::BillingView(AppServices &services, QWidget *parent)
     layout->addWidget(title);
     layout->addWidget(selection);
     layout->addWidget(billCard, 1);
+    m_title = title;
+    m_selection = selection;
     layout->addWidget(settledCard);
 
     connect(m_guestChoice, &QComboBox::activated, this, [this](int index) {
@@ -380,6 +389,34 @@ BillingView::BillingView(AppServices &services, QWidget *parent)
     rebuildGuests();
     rebuildRooms();
     rebuildBill();
+}
+
+void BillingView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    // As many room buttons side by side as show their names whole, once the panel has its width.
+    QTimer::singleShot(0, this, [this] {
+        const int columns = std::clamp(m_roomPanel->width() / roomButtonWidth, 1, 4);
+        if (columns != m_roomColumns) {
+            m_roomColumns = columns;
+            rebuildRooms();
+        }
+    });
+}
+
+void BillingView::showStay(const QString &bookingId) {
+    m_stayId = bookingId;
+    m_guestId.clear();
+    m_roomId.clear();
+    // One stay's bill alone: no other guest or room to choose, no earlier bills.
+    m_title->hide();
+    m_selection->hide();
+    rebuildBill();
+}
+
+ClientBill BillingView::currentBill() const {
+    if (!m_stayId.isEmpty())
+        return stayBill(m_services.collections, m_stayId);
+    return clientBill(m_services.collections, m_guestId, m_roomId);
 }
 
 void BillingView::chooseGuest(const QString &guestId) {
@@ -471,7 +508,7 @@ void BillingView::rebuildRooms() {
         button->setAccessibleName(QStringLiteral("Chambre ") + number);
         button->setAccessibleDescription(text.section(QLatin1Char('\n'), 1));
         button->setChecked(!m_roomId.isEmpty() && id == m_roomId);
-        m_roomGrid->addWidget(button, placed / roomColumns, placed % roomColumns);
+        m_roomGrid->addWidget(button, placed / m_roomColumns, placed % m_roomColumns);
         button->show();
         m_roomButtons.append(button);
         m_buttonByRoom.insert(id, button);
@@ -484,7 +521,7 @@ void BillingView::rebuildRooms() {
 void BillingView::rebuildBill() {
     const Collections &records = m_services.collections;
     const QString currency = records.currency();
-    m_bill = clientBill(records, m_guestId, m_roomId);
+    m_bill = currentBill();
     const QJsonObject guest = guestById(records, m_bill.guestId);
     const QString name = textField(guest, QLatin1StringView("name"));
     if (!guest.isEmpty()) {
@@ -518,11 +555,11 @@ void BillingView::rebuildBill() {
 void BillingView::rebuildSettled() {
     const QList<SettledBill> bills = settledBillsOfGuest(m_services.collections, m_bill.guestId);
     m_settledModel->setBills(bills, m_services.collections.currency());
-    m_settledCard->setVisible(!m_bill.guestId.isEmpty());
+    m_settledCard->setVisible(!m_bill.guestId.isEmpty() && m_stayId.isEmpty());
 }
 
 void BillingView::print(const QString &pageFormat) {
-    if (m_guestId.isEmpty() && m_roomId.isEmpty()) {
+    if (m_guestId.isEmpty() && m_roomId.isEmpty() && m_stayId.isEmpty()) {
         m_services.dialogs.showAlert(billingMessages::nothingSelected);
         return;
     }
@@ -537,7 +574,7 @@ void BillingView::print(const QString &pageFormat) {
 }
 
 void BillingView::settle() {
-    if (m_guestId.isEmpty() && m_roomId.isEmpty()) {
+    if (m_guestId.isEmpty() && m_roomId.isEmpty() && m_stayId.isEmpty()) {
         m_services.dialogs.showAlert(billingMessages::nothingSelected);
         return;
     }
@@ -560,7 +597,7 @@ void BillingView::settle() {
         return;
     // The bill as it stands at the confirmation, settled at one instant read once: the paid
     // records, the revenue entries and the invoice's date share it.
-    const ClientBill bill = clientBill(m_services.collections, m_guestId, m_roomId);
+    const ClientBill bill = currentBill();
     if (bill.lines.isEmpty()) {
         m_services.dialogs.showAlert(billingMessages::nothingToBill);
         return;
@@ -575,7 +612,7 @@ void BillingView::settle() {
         settledBillDocument(m_services.collections, bill, m_services.ids, instant.now());
     // Settled on the bill as it is now at every desk: a bill settled elsewhere meanwhile is refused.
     const Decision decision = m_services.collections.decideAndApply([&] {
-        const ClientBill current = clientBill(m_services.collections, m_guestId, m_roomId);
+        const ClientBill current = currentBill();
         if (current.lines.isEmpty())
             return Decision::refused(billingMessages::nothingToBill);
         if (!chargesTheSame(current, shown))

@@ -95,8 +95,14 @@ public:
     // The selection: a guest from the list, or a room (whose first open booking gives the guest).
     void chooseGuest(const QString &guestId);
     void chooseRoom(const QString &roomId);
+    // The bill of one stay at its departure (stayBill), without the choice of a guest or a room.
+    void showStay(const QString &bookingId);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    domain::ClientBill currentBill() const;
     void refresh(domain::CollectionId id);
     void rebuildGuests();
     void rebuildRooms();
@@ -108,7 +114,10 @@ private:
     widgets::AppServices &m_services;
     QString m_guestId;
     QString m_roomId;
+    QString m_stayId; // the stay whose bill alone is shown, at its departure
     domain::ClientBill m_bill;
+    QWidget *m_title = nullptr;
+    QWidget *m_selection = nullptr;
     widgets::SearchableChoice *m_guestChoice;
     widgets::RecordChoiceModel *m_guests;
     QLabel *m_shownGuest;
@@ -116,6 +125,7 @@ private:
     QLineEdit *m_roomSearch;
     QWidget *m_roomPanel;
     QGridLayout *m_roomGrid;
+    int m_roomColumns = 3;
     QList<QPushButton *> m_roomButtons; // the rooms shown, in room order
     QHash<QString, QPushButton *> m_buttonByRoom;
     QLabel *m_heading;

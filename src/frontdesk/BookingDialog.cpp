@@ -295,6 +295,24 @@ BookingForm BookingDialog::form() const {
     return form;
 }
 
+QString BookingDialog::dateProblem() const {
+    const auto problem = [](const QString &field, const DateField *date) {
+        return date->isRejected() ? QStringLiteral("La %1 « %2 » n’est pas acceptée : %3")
+                                        .arg(field, date->text().trimmed(), date->rejectionReason())
+                                  : QString();
+    };
+    const QString arrival = problem(QStringLiteral("date d’occupation"), m_arrival);
+    if (!arrival.isEmpty()) {
+        // A new booking starts today at the earliest: the day typed is already past.
+        if (m_editingId.isEmpty() &&
+            m_arrival->rejectionReason().startsWith(QStringLiteral("Date au plus tôt")))
+            return arrival + QStringLiteral(" Une nouvelle réservation ne peut pas commencer avant "
+                                            "aujourd’hui.");
+        return arrival;
+    }
+    return problem(QStringLiteral("date de départ"), m_departure);
+}
+
 bool BookingDialog::paymentModeMissing() const {
     return m_payment->isOther() && m_payment->value().trimmed().isEmpty();
 }

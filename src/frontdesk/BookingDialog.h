@@ -41,6 +41,8 @@ public:
     domain::BookingForm form() const;
     // True when "Autre" is chosen for the payment mode and nothing is typed.
     bool paymentModeMissing() const;
+    // Why a typed date is not accepted, in French, naming the field; empty when both are.
+    QString dateProblem() const;
     void showMissingFields() override;
 
     QComboBox *guestChoice() const { return m_guest; }

@@ -100,11 +100,13 @@ QVariant BookingTableModel::data(const QModelIndex &index, int role) const {
     if (position < 0)
         return {};
     if (role != Qt::DisplayRole && role != BadgeToneRole && role != RecordIdRole && role != Qt::ToolTipRole &&
-        role != Qt::TextAlignmentRole)
+        role != Qt::TextAlignmentRole && role != CancellableRole)
         return {};
     const Booking booking = Booking::fromJson(m_bookings.at(position).toObject());
     if (role == RecordIdRole)
         return booking.id;
+    if (role == CancellableRole)
+        return booking.holdsRoom() && !booking.hasArrived();
 
     switch (index.column()) {
     case ClientColumn: {
@@ -187,8 +189,7 @@ BookingActionsDelegate::BookingActionsDelegate(QObject *parent)
 }
 
 RowActionsDelegate *BookingActionsDelegate::actionsFor(const QModelIndex &index) const {
-    const QString status = index.siblingAtColumn(BookingTableModel::StatusColumn).data().toString();
-    return status == bookingStatus::confirmed ? m_cancellable : m_other;
+    return index.data(BookingTableModel::CancellableRole).toBool() ? m_cancellable : m_other;
 }
 
 } // namespace orvalia::frontdesk

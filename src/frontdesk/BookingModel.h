@@ -25,6 +25,9 @@ class BookingTableModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
+    // Whether the row's booking can still be cancelled: its guest is awaited, paid or not.
+    static constexpr int CancellableRole = Qt::UserRole + 20;
+
     enum Column {
         ClientColumn,
         RoomColumn,

@@ -172,9 +172,21 @@ void GuestsView::openGuest(const QString &guestId) {
 void GuestsView::runGuestEditor(const QString &title, const GuestForm &form, const QString &editingId) {
     auto *dialog = new GuestDialog;
     dialog->setForm(form);
-    m_editors.run(title, dialog, 820, [this, dialog, editingId] {
-        return orvalia::domain::saveGuest(m_services.collections, dialog->form(), editingId, m_services.clock,
-                                          m_services.ids);
+    FormWindow *window = m_editors.open(title, dialog, 820);
+    connect(dialog, &Editor::submitted, window, [this, dialog, window, editingId] {
+        const auto save = [&] {
+            return orvalia::domain::saveGuest(m_services.collections, dialog->form(), editingId,
+                                              m_services.clock, m_services.ids);
+        };
+        // A guest the register seems to hold already is saved only once the user says so.
+        if (save().isAccepted()) {
+            const QString question =
+                orvalia::domain::duplicateGuestQuestion(m_services.collections, dialog->form(), editingId);
+            if (!question.isEmpty() &&
+                !m_services.dialogs.askConfirm(question, orvalia::domain::guestMessages::saveAnyway))
+                return;
+        }
+        carryOutDecision(m_services.collections.decideAndApply(save), dialog, window, m_services, true);
     });
     connect(dialog, &GuestDialog::importRequested, this, &GuestsView::importFiles);
 }

@@ -11,6 +11,7 @@
 #include "widgets/Style.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -78,6 +79,16 @@ QString periodText(const QDate &first, const QDate &last) {
 
 PlanningChart::PlanningChart(QWidget *parent)
     : QAbstractScrollArea(parent) {
+    // Screen readers meet the chart as a drawing that takes the keyboard, never as filler.
+    static const bool described = [] {
+        QAccessible::installFactory([](const QString &className, QObject *object) -> QAccessibleInterface * {
+            if (className == QLatin1StringView(PlanningChart::staticMetaObject.className()))
+                return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Canvas);
+            return nullptr;
+        });
+        return true;
+    }();
+    Q_UNUSED(described);
     setObjectName(QStringLiteral("planningChart"));
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
@@ -342,11 +353,8 @@ void PlanningChart::announceCursor() {
     const QString text = cursorText();
     if (text.isEmpty())
         return;
+    // Changing the name tells screen readers once: no event of our own besides.
     setAccessibleName(text);
-    if (hasFocus()) {
-        QAccessibleEvent event(this, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&event);
-    }
 }
 
 void PlanningChart::focusInEvent(QFocusEvent *event) {
@@ -407,7 +415,7 @@ void PlanningChart::mousePressEvent(QMouseEvent *event) {
     m_dragRow = m_hoverRow = row;
     m_dragColumn = m_hoverColumn = column;
     m_dragBar = m_grid.barAt(row, column);
-    const bool movable = m_dragBar >= 0 && isBlockingStatus(m_grid.bars.at(m_dragBar).status);
+    const bool movable = m_dragBar >= 0 && m_grid.bars.at(m_dragBar).holds;
     m_drag = m_dragBar < 0 ? Drag::Select : (movable ? Drag::Move : Drag::None);
     viewport()->update();
 }
@@ -647,9 +655,14 @@ void PlanningView::moveAsked(const QString &bookingId, const QString &roomId, co
     if (!m_services.dialogs.askConfirm(moveQuestion(records, bookingId, roomId, start, end),
                                        stayMessages::moveConfirm))
         return;
-    // The lists are read again: the question waited for the user.
+    // A move that changes the total says so, and may keep the total sold (a free upgrade).
+    const PriceQuestion price = movePriceQuestion(records, bookingId, roomId, start, end);
+    const bool keepTotal =
+        !price.text.isEmpty() && !m_services.dialogs.askConfirm(price.text, price.confirm, price.keep);
+    // The lists are read again: the questions waited for the user.
     const Decision decision = m_services.collections.decideAndApply([&] {
-        return moveBooking(records, bookingId, roomId, start, end, m_services.clock, m_services.ids);
+        return moveBooking(records, bookingId, roomId, start, end, m_services.clock, m_services.ids,
+                           keepTotal);
     });
     if (decision.isRefused())
         m_services.dialogs.showAlert(decision.message);

@@ -14,6 +14,8 @@
 #include "widgets/Card.h"
 #include "widgets/DialogService.h"
 #include "widgets/FormWindow.h"
+#include "widgets/RecordTable.h"
+#include "widgets/TableDelegates.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,7 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -34,36 +36,99 @@ namespace {
 
 enum Kind { ArrivalKind, InHouseKind, DepartureKind };
 
-QTableWidgetItem *item(const QString &text) {
-    auto *cell = new QTableWidgetItem(text);
-    cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return cell;
-}
+constexpr int rowHeight = 44;
 
 QString nightsText(int nights) {
     return QStringLiteral("%1 nuit%2").arg(nights).arg(nights > 1 ? QStringLiteral("s") : QString());
 }
 
+QStringList stayHeadings() {
+    return {QStringLiteral("Chambre"), QStringLiteral("Client"), QStringLiteral("Nuits"),
+            QStringLiteral("Montant dû"), QStringLiteral("Actions")};
+}
+
 } // namespace
+
+TodayListModel::TodayListModel(QStringList headings, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_headings(std::move(headings)) {}
+
+void TodayListModel::setRows(QList<Row> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int TodayListModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int TodayListModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_headings.size());
+}
+
+QVariant TodayListModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row &row = m_rows.at(index.row());
+    if (role == RecordIdRole)
+        return row.id;
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        return index.column() < row.cells.size() ? row.cells.at(index.column()) : QString();
+    return {};
+}
+
+QVariant TodayListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= m_headings.size())
+        return {};
+    // The actions column has no heading drawn; screen readers read its buttons' names.
+    return section == m_headings.size() - 1 ? QString() : m_headings.at(section);
+}
 
 TodayView::TodayView(AppServices &services, QWidget *parent)
     : QWidget(parent)
     , m_services(services)
-    , m_editors(this, services) {
+    , m_editors(this, services)
+    , m_arrivalsModel(new TodayListModel(stayHeadings(), this))
+    , m_inHouseModel(new TodayListModel(stayHeadings(), this))
+    , m_departuresModel(new TodayListModel(stayHeadings(), this))
+    , m_cleaningModel(new TodayListModel(
+          {QStringLiteral("Chambre"), QStringLiteral("Type"), QStringLiteral("Actions")}, this)) {
     setObjectName(QStringLiteral("todayView"));
     QWidget *arrivalsCard = nullptr;
     QWidget *inHouseCard = nullptr;
     QWidget *departuresCard = nullptr;
     QWidget *cleaningCard = nullptr;
-    m_arrivals = makeList(QStringLiteral("Arrivées du jour"), m_arrivalsCount, arrivalsCard);
-    m_inHouse = makeList(QStringLiteral("En séjour"), m_inHouseCount, inHouseCard);
-    m_departures = makeList(QStringLiteral("Départs du jour"), m_departuresCount, departuresCard);
-    m_cleaning = makeList(QStringLiteral("Ménage"), m_cleaningCount, cleaningCard);
+    m_arrivals = makeList(QStringLiteral("Arrivées du jour"), QStringLiteral("Aucune arrivée attendue."),
+                          m_arrivalsModel, arrivalsCard);
+    m_inHouse = makeList(QStringLiteral("En séjour"), QStringLiteral("Aucun client en séjour."),
+                         m_inHouseModel, inHouseCard);
+    m_departures = makeList(QStringLiteral("Départs du jour"), QStringLiteral("Aucun départ prévu."),
+                            m_departuresModel, departuresCard);
+    m_cleaning = makeList(QStringLiteral("Ménage"), QStringLiteral("Aucune chambre à préparer."),
+                          m_cleaningModel, cleaningCard);
+    m_arrivals->setRowActions(4, {{QStringLiteral("Arrivée")}, {stayMessages::cancelConfirm}});
+    m_inHouse->setRowActions(4, {{QStringLiteral("Départ")}});
+    m_departures->setRowActions(4, {{QStringLiteral("Départ")}});
+    m_cleaning->setRowActions(2, {{QStringLiteral("Chambre prête")}});
+    connect(m_arrivals, &RecordTable::actionTriggered, this, [this](const QString &id, int action) {
+        if (action == 0)
+            checkInAsked(id);
+        else
+            cancelAsked(id);
+    });
+    for (RecordTable *table : {m_inHouse, m_departures})
+        connect(table, &RecordTable::actionTriggered, this,
+                [this](const QString &id, int) { checkOutAsked(id); });
+    connect(m_cleaning, &RecordTable::actionTriggered, this,
+            [this](const QString &id, int) { roomReadyAsked(id); });
 
     auto *content = new QWidget;
     m_grid = new QGridLayout(content);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(14);
+    m_grid->setAlignment(Qt::AlignTop);
     m_cards = {arrivalsCard, departuresCard, inHouseCard, cleaningCard};
     placeCards(1);
     auto *scroll = new QScrollArea;
@@ -76,12 +141,16 @@ TodayView::TodayView(AppServices &services, QWidget *parent)
 
     connect(&services.collections, &store::Collections::changed, this, [this](CollectionId id) {
         if (id == CollectionId::Rooms || id == CollectionId::Bookings || id == CollectionId::Guests ||
-            id == CollectionId::Settings)
+            id == CollectionId::Orders || id == CollectionId::Settings)
             reload();
-        // A departure whose bill has just been settled ends now.
-        if (id == CollectionId::Bookings && !m_departing.isEmpty() &&
-            bookingStatusOf(m_services.collections, m_departing) == bookingStatus::paid) {
-            QTimer::singleShot(0, this, [this, id = m_departing] { finishDeparture(id); });
+        // A departure whose bill has just been settled ends now (once, whichever collection of
+        // the settlement is told first).
+        if ((id == CollectionId::Bookings || id == CollectionId::Orders) && !m_departing.isEmpty() &&
+            stayBill(m_services.collections, m_departing).lines.isEmpty()) {
+            QTimer::singleShot(0, this, [this, id = m_departing] {
+                if (m_departing == id)
+                    finishDeparture(id);
+            });
         }
     });
     reload();
@@ -106,100 +175,83 @@ void TodayView::resizeEvent(QResizeEvent *event) {
     placeCards(width() >= 2 * cardWidth + m_grid->spacing() ? 2 : 1);
 }
 
-QTableWidget *TodayView::makeList(const QString &title, QLabel *&count, QWidget *&card) {
+RecordTable *TodayView::makeList(const QString &title, const QString &emptyText, TodayListModel *model,
+                                 QWidget *&card) {
     auto *frame = new Card(title);
-    count = new QLabel;
-    count->setObjectName(QStringLiteral("resultCount"));
-    auto *table = new QTableWidget(0, 5);
-    table->setAccessibleName(title);
-    const bool rooms = title == QStringLiteral("Ménage");
-    table->setHorizontalHeaderLabels(
-        rooms
-            ? QStringList{QStringLiteral("Chambre"), QStringLiteral("Type"), QString(), QString(), QString()}
-            : QStringList{QStringLiteral("Chambre"), QStringLiteral("Client"), QStringLiteral("Nuits"),
-                          QStringLiteral("Montant dû"), QString()});
-    table->verticalHeader()->hide();
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    table->setMinimumHeight(170);
-    frame->body()->addWidget(count);
-    frame->body()->addWidget(table, 1);
+    auto *table = new RecordTable(emptyText);
+    const bool rooms = model->columnCount() == 3;
+    // The arrivals' two buttons need more room than a single "Départ" or "Chambre prête".
+    const int actionsWidth = model == m_arrivalsModel ? 250 : 130;
+    table->setModel(model, rowHeight, 1,
+                    rooms ? QList<int>{110, 0, actionsWidth} : QList<int>{90, 0, 80, 130, actionsWidth});
+    table->setMinimumStretchWidth(120);
+    if (!rooms)
+        table->keepColumnWidth(3);
+    table->view()->setAccessibleName(title);
+    frame->body()->addWidget(table);
     card = frame;
     return table;
+}
+
+void TodayView::fitRows(RecordTable *table, int rows) {
+    QTableView *view = table->view();
+    view->setVisible(rows > 0);
+    // The heading as the style sheet draws it (8 px of padding each side and a rule), which its
+    // size hint does not know before the view is shown.
+    const QHeaderView *header = view->horizontalHeader();
+    const int heading = std::max(header->sizeHint().height(), header->fontMetrics().height() + 20);
+    const int height = heading + rows * rowHeight + 2 * view->frameWidth() + 2;
+    view->setFixedHeight(std::max(height, rowHeight));
 }
 
 void TodayView::reload() {
     const store::Collections &records = m_services.collections;
     const TodayLists lists = todayLists(records, todayText(m_services.clock));
-    fillStays(m_arrivals, m_arrivalsCount, lists.arrivals, ArrivalKind);
-    fillStays(m_inHouse, m_inHouseCount, lists.inHouse, InHouseKind);
-    fillStays(m_departures, m_departuresCount, lists.departures, DepartureKind);
+    fillStays(m_arrivals, m_arrivalsModel, lists.arrivals, ArrivalKind);
+    fillStays(m_inHouse, m_inHouseModel, lists.inHouse, InHouseKind);
+    fillStays(m_departures, m_departuresModel, lists.departures, DepartureKind);
 
-    m_cleaning->setRowCount(static_cast<int>(lists.cleaning.size()));
-    m_cleaningCount->setText(QStringLiteral("%1 chambre%2 à préparer")
-                                 .arg(lists.cleaning.size())
-                                 .arg(lists.cleaning.size() > 1 ? QStringLiteral("s") : QString()));
-    for (int row = 0; row < lists.cleaning.size(); ++row) {
-        const Room room = Room::fromJson(lists.cleaning.at(row));
-        m_cleaning->setItem(row, 0, item(QStringLiteral("CH ") + room.number));
-        m_cleaning->setItem(row, 1, item(room.type));
-        auto *ready =
-            new Button(QStringLiteral("Chambre prête"), Button::Kind::Secondary, Button::Size::Small);
-        ready->setAccessibleName(QStringLiteral("Chambre prête : chambre %1").arg(room.number));
-        connect(ready, &QPushButton::clicked, this, [this, id = room.id] { roomReadyAsked(id); });
-        m_cleaning->setCellWidget(row, 4, ready);
+    QList<TodayListModel::Row> rows;
+    for (const QJsonObject &record : lists.cleaning) {
+        const Room room = Room::fromJson(record);
+        rows.append({room.id, {QStringLiteral("CH ") + room.number, room.type, QString()}});
     }
+    m_cleaning->setCountText(QStringLiteral("%1 chambre%2 à préparer")
+                                 .arg(rows.size())
+                                 .arg(rows.size() > 1 ? QStringLiteral("s") : QString()));
+    fitRows(m_cleaning, static_cast<int>(rows.size()));
+    m_cleaningModel->setRows(std::move(rows));
 }
 
-void TodayView::fillStays(QTableWidget *table, QLabel *count, const QList<QJsonObject> &stays, int kind) {
+void TodayView::fillStays(RecordTable *table, TodayListModel *model, const QList<QJsonObject> &stays,
+                          int kind) {
     const store::Collections &records = m_services.collections;
     const RecordList &rooms = records.list(CollectionId::Rooms);
     const auto names = guestNames(records);
-    table->clearContents();
-    table->setRowCount(static_cast<int>(stays.size()));
-    count->setText(QStringLiteral("%1 %2")
-                       .arg(stays.size())
-                       .arg(kind == ArrivalKind   ? QStringLiteral("arrivée(s)")
-                            : kind == InHouseKind ? QStringLiteral("séjour(s) en cours")
-                                                  : QStringLiteral("départ(s)")));
-    for (int row = 0; row < stays.size(); ++row) {
-        const Booking booking = Booking::fromJson(stays.at(row));
+    table->setCountText(QStringLiteral("%1 %2")
+                            .arg(stays.size())
+                            .arg(kind == ArrivalKind   ? QStringLiteral("arrivée(s)")
+                                 : kind == InHouseKind ? QStringLiteral("séjour(s) en cours")
+                                                       : QStringLiteral("départ(s)")));
+    QList<TodayListModel::Row> rows;
+    for (const QJsonObject &record : stays) {
+        const Booking booking = Booking::fromJson(record);
         const qsizetype roomIndex = indexOfRecord(rooms, booking.roomId);
         const QString number = roomIndex < 0
                                    ? QString()
                                    : textField(rooms.at(roomIndex).toObject(), QLatin1StringView("number"));
         const QString guest = names->nameById.value(booking.guestId, QStringLiteral("Inconnu"));
-        table->setItem(row, 0, item(QStringLiteral("CH ") + number));
-        table->setItem(row, 1, item(guest));
-        table->setItem(row, 2, item(nightsText(computeNights(booking.startDate, booking.endDate))));
-        table->setItem(row, 3,
-                       item(booking.isOpen() ? formatMoney(booking.totalPrice, records.currency())
-                                             : QStringLiteral("Réglé")));
-        auto *actions = new QWidget;
-        auto *layout = new QHBoxLayout(actions);
-        layout->setContentsMargins(2, 2, 2, 2);
-        layout->setSpacing(6);
-        const QString who = QStringLiteral("%1, chambre %2").arg(guest, number);
-        const auto add = [&](const QString &label, Button::Kind look, auto action) {
-            auto *button = new Button(label, look, Button::Size::Small);
-            button->setAccessibleName(QStringLiteral("%1 : %2").arg(label, who));
-            connect(button, &QPushButton::clicked, this,
-                    [this, action, id = booking.id] { (this->*action)(id); });
-            layout->addWidget(button);
-        };
-        if (kind == ArrivalKind) {
-            add(QStringLiteral("Arrivée"), Button::Kind::Primary, &TodayView::checkInAsked);
-            add(stayMessages::cancelConfirm, Button::Kind::Outline, &TodayView::cancelAsked);
-        } else {
-            add(QStringLiteral("Départ"),
-                kind == DepartureKind ? Button::Kind::Primary : Button::Kind::Outline,
-                &TodayView::checkOutAsked);
-        }
-        table->setCellWidget(row, 4, actions);
+        // What is to be collected at the departure: the stay's bill, tax and orders included.
+        const ClientBill bill = stayBill(records, booking.id);
+        rows.append(
+            {booking.id,
+             {QStringLiteral("CH ") + number, guest,
+              nightsText(computeNights(booking.startDate, booking.endDate)),
+              bill.lines.isEmpty() ? QStringLiteral("Réglé") : formatMoney(bill.total, records.currency()),
+              QString()}});
     }
-    table->resizeRowsToContents();
+    fitRows(table, static_cast<int>(rows.size()));
+    model->setRows(std::move(rows));
 }
 
 void TodayView::checkInAsked(const QString &bookingId) {
@@ -230,10 +282,11 @@ void TodayView::checkOutAsked(const QString &bookingId) {
     }
     if (!tried.isAccepted())
         return;
-    // Before the last night: the stay may be cut to the nights actually spent.
+    // Before the booked end: the stay ends today either way; its total may follow the nights
+    // actually spent.
     const StayQuestion shorten = shortenQuestion(records, bookingId, today);
     if (!shorten.text.isEmpty() &&
-        m_services.dialogs.askConfirm(shorten.text, shorten.confirm, stayMessages::keepDates)) {
+        m_services.dialogs.askConfirm(shorten.text, shorten.confirm, stayMessages::keepTotal)) {
         const Decision shortened = m_services.collections.decideAndApply(
             [&] { return shortenStay(records, bookingId, today, m_services.clock, m_services.ids); });
         if (shortened.isRefused()) {
@@ -241,20 +294,17 @@ void TodayView::checkOutAsked(const QString &bookingId) {
             return;
         }
     }
-    const QString guestId = Booking::fromJson(records.list(CollectionId::Bookings)
-                                                  .at(bookingSpans(records)->rowById.value(bookingId))
-                                                  .toObject())
-                                .guestId;
-    if (clientBill(records, guestId, {}).lines.isEmpty()) {
+    // The bill of this stay alone (its orders with it): the guest's other bookings wait for them.
+    if (stayBill(records, bookingId).lines.isEmpty()) {
         finishDeparture(bookingId);
         return;
     }
-    // Something is open: the guest's bill is shown, settled there or left for later.
+    // Something is open: the stay's bill is shown, settled there or left for later.
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     m_bill = new BillingView(m_services);
-    m_bill->chooseGuest(guestId);
+    m_bill->showStay(bookingId);
     layout->addWidget(m_bill, 1);
     auto *buttons = new QHBoxLayout;
     auto *note = new QLabel(QStringLiteral("« Encaisser + PDF A4 » règle la facture et termine le séjour."));

@@ -134,6 +134,8 @@ void DateField::setValue(const QDate &day) {
 
 void DateField::setRejected(bool rejected, const QString &reason) {
     setToolTip(rejected ? reason : QString());
+    // A screen reader says why the field holds no date rather than reading it as empty.
+    setAccessibleDescription(rejected ? reason : QString());
     if (property("invalid").toBool() == rejected)
         return;
     setProperty("invalid", rejected);

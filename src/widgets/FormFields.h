@@ -41,6 +41,9 @@ public:
     bool isEmpty() const { return !m_date.isValid(); }
     // The typed text is complete (or was left) but is not a day that may be chosen.
     bool isRejected() const { return property("invalid").toBool(); }
+    // Why the typed text is rejected ("Date au plus tôt le 02/05/2024."), empty when it is not;
+    // also the field's description for screen readers.
+    QString rejectionReason() const { return isRejected() ? toolTip() : QString(); }
 
     // The calendar under the field, on the set date or the home month.
     void openCalendar();

@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QTimer>
 
 using namespace orvalia::domain;
 
@@ -52,9 +53,20 @@ SearchableChoice::SearchableChoice(QAbstractItemModel *model, QWidget *parent)
     m_completer->setMaxVisibleItems(12);
     if (auto *popup = qobject_cast<QListView *>(m_completer->popup()))
         popup->setUniformItemSizes(true);
+    // A window of its own: the application's style sheet knows it by this name.
+    m_completer->popup()->setObjectName(QStringLiteral("choicePopup"));
     setCompleter(m_completer);
 
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) { search(text); });
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](QString text) {
+        // Typed after the entry shown ("Sélectionner un client", or the chosen guest) rather than
+        // over it: what was typed is the search.
+        const QString shown = itemText(currentIndex());
+        if (!shown.isEmpty() && text.size() > shown.size() && text.startsWith(shown)) {
+            text = text.mid(shown.size());
+            lineEdit()->setText(text);
+        }
+        search(text);
+    });
     // After a choice the search starts afresh.
     connect(this, &QComboBox::currentIndexChanged, this, [this] { m_search->setSearch(QString()); });
 }
@@ -67,6 +79,14 @@ void SearchableChoice::search(const QString &text) {
     }
     m_completer->setCompletionPrefix(QString());
     m_completer->complete();
+}
+
+void SearchableChoice::focusInEvent(QFocusEvent *event) {
+    QComboBox::focusInEvent(event);
+    // However the field is reached, typing replaces the entry shown and searches at once.
+    if (event->reason() != Qt::PopupFocusReason && lineEdit() &&
+        lineEdit()->text() == itemText(currentIndex()))
+        QTimer::singleShot(0, lineEdit(), [edit = lineEdit()] { edit->selectAll(); });
 }
 
 void SearchableChoice::focusOutEvent(QFocusEvent *event) {

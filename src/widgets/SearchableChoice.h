@@ -51,6 +51,7 @@ public:
     void search(const QString &text);
 
 protected:
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:

@@ -126,14 +126,14 @@ QComboBox::down-arrow {
     width: 12px;
     height: 12px;
 }
-QComboBox QAbstractItemView {
+QComboBox QAbstractItemView, QListView#choicePopup {
     background: @white;
     border: 1px solid #cbd5e1;
     selection-background-color: @violetSoft;
     selection-color: @slate900;
     outline: none;
 }
-QComboBox QAbstractItemView::item { min-height: 28px; padding: 0 8px; }
+QComboBox QAbstractItemView::item, QListView#choicePopup::item { min-height: 28px; padding: 0 8px; }
 QLabel#fieldLabel { font-size: 12px; font-weight: 600; color: @slate700; }
 
 /* Tables */

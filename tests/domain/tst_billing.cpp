@@ -2,6 +2,7 @@
 #include "domain/Clock.h"
 #include "domain/IdSource.h"
 #include "domain/frontdesk/Billing.h"
+#include "domain/frontdesk/Booking.h"
 #include "domain/reports/Reports.h"
 #include "support/DomainChecks.h"
 
@@ -294,6 +295,45 @@ private Q_SLOTS:
         records.apply(settleClientBill(records, clientBill(records, "gA", {}), testClock, ids).change);
         QCOMPARE(records.list(CollectionId::Transactions).size(), 2);
         QCOMPARE(transactionFor(records, "o1").value("amount").toDouble(), 5.0);
+    }
+
+    // At a departure the bill is the stay leaving and its orders: the guest's booking for next
+    // month, and an order put on it, wait. Settling keeps the guest in the room until the
+    // departure is recorded.
+    void departureBillIsThisStay() {
+        RecordSet records = hotel();
+        QJsonObject later = booking("b2", "r2", "gA", 300000);
+        later.insert("startDate", "2024-06-01");
+        later.insert("endDate", "2024-06-04");
+        records.set(CollectionId::Bookings, {booking("b1", "r1", "gA", 180000, "En cours"), later});
+        RecordList orders = records.list(CollectionId::Orders);
+        QJsonObject forLater = orders.at(0).toObject();
+        forLater.insert("id", "o2");
+        forLater.insert("linkedBookingId", "b2");
+        QJsonObject forThis = orders.at(0).toObject();
+        forThis.insert("id", "o3");
+        forThis.insert("linkedBookingId", "b1");
+        orders.append(forLater);
+        orders.append(forThis);
+        records.set(CollectionId::Orders, orders);
+
+        const ClientBill bill = stayBill(records, "b1");
+        QStringList lines;
+        for (const BillLine &line : bill.lines)
+            lines << line.id;
+        QCOMPARE(lines, QStringList({"booking-b1", "order-o1", "order-o3"}));
+        QCOMPARE(bill.total, 276000.0);
+        QCOMPARE(clientBill(records, "gA", {}).lines.size(), 5);
+
+        SequentialIdSource ids;
+        QVERIFY(records.apply(settleClientBill(records, bill, testClock, ids).change));
+        const QJsonObject settled = records.list(CollectionId::Bookings).at(0).toObject();
+        QCOMPARE(settled.value("status").toString(), QString("Payé"));
+        QVERIFY(isInRoom(settled));
+        QCOMPARE(records.list(CollectionId::Bookings).at(1).toObject().value("status").toString(),
+                 QString("Confirmé"));
+        QCOMPARE(stayBill(records, "b1").lines.size(), 0);
+        QCOMPARE(clientBill(records, "gA", {}).lines.size(), 2); // next month's stay and its order
     }
 };
 

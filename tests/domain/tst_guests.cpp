@@ -267,6 +267,57 @@ private Q_SLOTS:
         QCOMPARE(documentSizeText(bytes), text);
     }
 
+    // A second guest with the same name and telephone, or the same identity number, is asked
+    // about first; the guest being edited is not its own namesake.
+    void namesakesAskedAbout_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("idCard");
+        QTest::addColumn<QString>("editingId");
+        QTest::addColumn<QString>("question");
+        const QString sameNameAndPhone =
+            "Le registre contient déjà RAKOTO Jean (034 11 222 33) avec le même nom "
+            "et le même téléphone. Enregistrer quand même ce client ?";
+        QTest::newRow("same name and telephone") << "RAKOTO Jean"
+                                                 << "034 11 222 33"
+                                                 << ""
+                                                 << "" << sameNameAndPhone;
+        QTest::newRow("written otherwise") << "  rakoto  JEAN "
+                                           << "0341122233"
+                                           << ""
+                                           << "" << sameNameAndPhone;
+        QTest::newRow("same identity number") << "RAKOTO J."
+                                              << "032 00 000 00"
+                                              << "101 202 303"
+                                              << ""
+                                              << "Le registre contient déjà RAKOTO Jean (034 11 222 33) avec "
+                                                 "le même numéro d’identité (101202303). "
+                                                 "Enregistrer quand même ce client ?";
+        QTest::newRow("namesake with another telephone") << "RAKOTO Jean"
+                                                         << "032 00 000 00"
+                                                         << ""
+                                                         << ""
+                                                         << "";
+        QTest::newRow("the guest edited") << "RAKOTO Jean"
+                                          << "034 11 222 33"
+                                          << "101202303"
+                                          << "g1"
+                                          << "";
+    }
+    void namesakesAskedAbout() {
+        QFETCH(QString, name);
+        QFETCH(QString, phone);
+        QFETCH(QString, idCard);
+        QFETCH(QString, editingId);
+        QJsonObject known = guest("g1", "RAKOTO Jean", "MALAGASY", "034 11 222 33");
+        known.insert("idCard", "101202303");
+        const RecordSet records{
+            {CollectionId::Guests, RecordList{known, guest("g2", "RABE Paul", "MALAGASY")}}};
+        GuestForm typed = form(name, phone);
+        typed.idCard = idCard;
+        QTEST(duplicateGuestQuestion(records, typed, editingId), "question");
+    }
+
     void importingFiles() {
         QTemporaryDir dir;
         auto write = [&](const QString &name, const QByteArray &bytes) {

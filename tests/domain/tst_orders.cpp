@@ -217,6 +217,91 @@ private Q_SLOTS:
     }
 
     // Who the order belongs to and how it is settled, by target and guest.
+    // Only a guest in the room takes room orders, paid or not; where the establishment never
+    // records arrivals, an awaited stay of today stands for its guest.
+    void roomsTakingOrders_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("arrivedOn");
+        QTest::addColumn<bool>("arrivalsRecorded");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("awaited, arrivals not recorded") << "Confirmé"
+                                                        << "2024-05-01"
+                                                        << "2024-05-04"
+                                                        << "" << false << true;
+        QTest::newRow("paid, arrivals not recorded") << "Payé"
+                                                     << "2024-05-01"
+                                                     << "2024-05-04"
+                                                     << "" << false << true;
+        QTest::newRow("awaited, arrivals recorded") << "Confirmé"
+                                                    << "2024-05-01"
+                                                    << "2024-05-04"
+                                                    << "" << true << false;
+        QTest::newRow("paid in advance, not arrived") << "Payé"
+                                                      << "2024-05-01"
+                                                      << "2024-05-04"
+                                                      << "" << true << false;
+        QTest::newRow("in the room") << "En cours"
+                                     << "2024-05-01"
+                                     << "2024-05-04"
+                                     << "" << true << true;
+        QTest::newRow("paid, in the room") << "Payé"
+                                           << "2024-05-01"
+                                           << "2024-05-04"
+                                           << "2024-05-01" << true << true;
+        QTest::newRow("still in the room after the last night") << "En cours"
+                                                                << "2024-04-28"
+                                                                << "2024-05-01"
+                                                                << "" << true << true;
+        QTest::newRow("left without settling") << "Départ non réglé"
+                                               << "2024-05-01"
+                                               << "2024-05-04"
+                                               << "" << true << false;
+        QTest::newRow("left, arrivals not recorded otherwise") << "Départ non réglé"
+                                                               << "2024-05-01"
+                                                               << "2024-05-04"
+                                                               << "" << false << false;
+        QTest::newRow("finished") << "Terminé"
+                                  << "2024-05-01"
+                                  << "2024-05-04"
+                                  << "2024-05-01" << true << false;
+        QTest::newRow("cancelled") << "Annulé"
+                                   << "2024-05-01"
+                                   << "2024-05-04"
+                                   << "" << false << false;
+    }
+    void roomsTakingOrders() {
+        QFETCH(QString, status);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, arrivedOn);
+        QFETCH(bool, arrivalsRecorded);
+        QFETCH(bool, offered);
+        RecordSet records = restaurant();
+        QJsonObject stay{{"id", "b1"},         {"roomId", "r1"}, {"guestId", "g1"},     {"status", status},
+                         {"startDate", start}, {"endDate", end}, {"totalPrice", 180000}};
+        if (!arrivedOn.isEmpty())
+            stay.insert("arrivedOn", arrivedOn);
+        RecordList bookings{stay};
+        if (arrivalsRecorded) {
+            bookings.append(QJsonObject{{"id", "b0"},
+                                        {"roomId", "r9"},
+                                        {"guestId", "g2"},
+                                        {"status", "Terminé"},
+                                        {"startDate", "2024-04-01"},
+                                        {"endDate", "2024-04-03"}});
+        }
+        records.set(CollectionId::Bookings, bookings);
+        QCOMPARE(currentStayOfRoom(records, "r1", "2024-05-02").has_value(), offered);
+        QCOMPARE(currentStays(records, "2024-05-02").size(), offered ? 1 : 0);
+        OrderForm form;
+        form.target = OrderForm::Target::Room;
+        form.roomId = "r1";
+        addToCart(form.cart, records, "m1", orderSource::menu);
+        QCOMPARE(canConfirmOrder(records, form, "2024-05-02"), offered);
+    }
+
     void billingOfTheOrder_data() {
         QTest::addColumn<bool>("room");
         QTest::addColumn<QString>("guest");

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 using namespace orvalia::domain;
 using namespace orvalia::store;
@@ -268,6 +269,10 @@ private Q_SLOTS:
             view->grab().save(folder + "/billing.png");
         QVERIFY2(view->minimumSizeHint().width() <= 742,
                  qPrintable(QString::number(view->minimumSizeHint().width())));
+        // Each room's button is wide enough for a name; the search's icon is named.
+        QTRY_VERIFY(view->roomButtons().last()->width() >= 180);
+        for (QToolButton *button : view->roomSearch()->findChildren<QToolButton *>())
+            QCOMPARE(button->accessibleName(), "Rechercher une chambre");
         QCOMPARE(view->roomButtons().first()->toolTip(),
                  QString("CH Suite présidentielle Ravinala, vue sur l’océan Indien\n") +
                      guest.value("name").toString());

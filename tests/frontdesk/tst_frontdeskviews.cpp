@@ -321,6 +321,20 @@ private Q_SLOTS:
         QCOMPARE(choice->currentIndex(), 3);
         QCOMPARE(dialog->form().guestId, "g3");
         QCOMPARE(choice->lineEdit()->text(), "DUPONT-D'AUBIGNÉ Marie — 033 00 000 00");
+
+        // Clicked into and typed at once, over the entry shown: the search starts with the first
+        // letter, its list drawn as the application's.
+        popup->hide();
+        choice->setCurrentIndex(0);
+        dialog->arrivalField()->setFocus();
+        QTest::mouseClick(choice->lineEdit(), Qt::LeftButton, {}, choice->lineEdit()->rect().center());
+        QCoreApplication::processEvents();
+        QTest::keyClicks(choice->lineEdit(), "dubois");
+        QCOMPARE(choice->lineEdit()->text(), "dubois");
+        QCOMPARE(found(), QStringList({"g1", "g2"}));
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(popup->objectName(), "choicePopup");
+        QVERIFY(!popup->styleSheet().isEmpty() || !popup->window()->styleSheet().isEmpty());
     }
 
     void changingDatesUnchoosesAConflictingRoom() {
@@ -341,6 +355,29 @@ private Q_SLOTS:
         QTest::keyClicks(dialog->arrivalField(), "01042024");
         QVERIFY(dialog->arrivalField()->dateText().isEmpty());
         QVERIFY(dialog->arrivalField()->isRejected());
+    }
+
+    // A past arrival on a new booking: the save says why, and so does the field to a screen reader.
+    void aPastArrivalIsExplained() {
+        AppFixture fixture; // today is 2024-05-02
+        fixture.set(CollectionId::Guests, {guest("g1", "RAKOTO Jean", "034", "MALAGASY")});
+        fixture.set(CollectionId::Rooms, {room("1", "101")});
+        auto view = std::make_unique<AccommodationView>(*fixture.services);
+        view->openNewBooking();
+        BookingDialog *dialog = view->bookingDialog();
+        dialog->guestChoice()->setCurrentIndex(1);
+        dialog->departureField()->setDateText("2024-05-05");
+        dialog->roomChoice()->setCurrentIndex(1);
+        QTest::keyClicks(dialog->arrivalField(), "01052024");
+        QVERIFY(dialog->arrivalField()->isRejected());
+        QCOMPARE(dialog->arrivalField()->accessibleDescription(), "Date au plus tôt le 02/05/2024.");
+        dialog->saveButton()->click();
+        QCOMPARE(
+            fixture.dialogs.alerts,
+            QStringList{"La date d’occupation « 01/05/2024 » n’est pas acceptée : Date au plus tôt le "
+                        "02/05/2024. Une nouvelle réservation ne peut pas commencer avant aujourd’hui."});
+        QVERIFY(view->openForm()->isOpen());
+        QCOMPARE(fixture.list(CollectionId::Bookings).size(), 0);
     }
 
     void editedBookingDatesAreJudgedOnSave() {
@@ -592,6 +629,29 @@ private Q_SLOTS:
         QCOMPARE(fixture.dialogs.questions.last(),
                  "Supprimer définitivement le client \"RABE Paul\" ? [Supprimer]");
         QCOMPARE(fixture.list(CollectionId::Guests).size(), 0);
+    }
+
+    // The same guest again: asked first, and nothing saved while the answer is no.
+    void aSecondGuestAlikeIsAskedAbout() {
+        AppFixture fixture;
+        fixture.set(CollectionId::Guests,
+                    {QJsonObject{{"id", "g1"}, {"name", "RABE Paul"}, {"phone", "034 00 000 00"}}});
+        auto view = std::make_unique<GuestsView>(*fixture.services);
+        view->openNewGuest();
+        GuestDialog *dialog = view->guestDialog();
+        dialog->nameEdit()->setText("Rabe Paul");
+        dialog->phoneEdit()->setText("0340000000");
+        fixture.dialogs.confirmAnswers = {false};
+        dialog->saveButton()->click();
+        QCOMPARE(fixture.dialogs.questions.last(),
+                 "Le registre contient déjà RABE Paul (034 00 000 00) avec le même nom et le même téléphone. "
+                 "Enregistrer quand même ce client ? [Enregistrer quand même]");
+        QCOMPARE(fixture.list(CollectionId::Guests).size(), 1);
+        QVERIFY(view->openForm()->isOpen());
+        fixture.dialogs.confirmAnswers = {true};
+        dialog->saveButton()->click();
+        QCOMPARE(fixture.list(CollectionId::Guests).size(), 2);
+        QVERIFY(!view->openForm() || !view->openForm()->isOpen());
     }
 
     void aMissingFieldIsScrolledIntoView() {

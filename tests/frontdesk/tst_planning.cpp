@@ -7,7 +7,9 @@
 #include "support/AppFixture.h"
 #include "support/ViewChecks.h"
 #include "widgets/Button.h"
+#include "widgets/RecordTable.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -17,12 +19,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 using namespace orvalia::domain;
 using namespace orvalia::frontdesk;
 using namespace orvalia::test;
+using orvalia::widgets::RecordTable;
 
 namespace {
 
@@ -51,20 +54,20 @@ QJsonObject find(const RecordList &list, const QString &id) {
     return {};
 }
 
-// The button of a row of one of today's lists.
-QPushButton *rowButton(QTableWidget *table, int row, const QString &label) {
-    QWidget *cell = table->cellWidget(row, 4);
-    if (!cell)
-        return nullptr;
-    // The buttons are named "Arrivée : RAKOTO Jean, chambre 101" for screen readers.
-    QList<QPushButton *> buttons = cell->findChildren<QPushButton *>();
-    if (auto *button = qobject_cast<QPushButton *>(cell))
-        buttons << button;
-    for (QPushButton *button : buttons) {
-        if (button->accessibleName().startsWith(label + " :"))
-            return button;
-    }
-    return nullptr;
+int rows(RecordTable *table) {
+    return table->view()->model()->rowCount();
+}
+
+QString cell(RecordTable *table, int row, int column) {
+    return table->view()->model()->index(row, column).data().toString();
+}
+
+// Runs a row's first action from the keyboard: the row chosen, then Enter.
+void pressEnterOn(RecordTable *table, int row) {
+    QTableView *view = table->view();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(row, 0));
+    QTest::keyClick(view, Qt::Key_Return);
 }
 
 void mouse(QWidget *target, QEvent::Type type, const QPoint &at) {
@@ -140,6 +143,10 @@ private Q_SLOTS:
         QCOMPARE(chart->grid().freeRooms.mid(4, 3), QList<int>({2, 2, 1}));
         chart->setFocus();
         QCOMPARE(chart->accessibleName(), "Chambre 101, jeudi 2 mai : RAKOTO Jean, Confirmé, 3 nuits");
+        // A screen reader meets a drawing taking the keyboard, not filler.
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(chart);
+        QVERIFY(reader);
+        QCOMPARE(reader->role(), QAccessible::Canvas);
         QTest::keyClick(chart, Qt::Key_Down);
         QTest::keyClick(chart, Qt::Key_Right);
         QCOMPARE(chart->accessibleName(), "Chambre 102, vendredi 3 mai : libre");
@@ -165,41 +172,49 @@ private Q_SLOTS:
         // confirmation naming both places.
         const QPoint from = chart->cellRect(0, 6).center();
         const QPoint to = chart->cellRect(1, 7).center();
-        fixture.dialogs.confirmAnswers = {true};
+        // The total sold (300.000 Ar) differs from the room's price for the nights: asked, and kept.
+        fixture.dialogs.confirmAnswers = {true, false};
         mouse(chart->viewport(), QEvent::MouseButtonPress, from);
         mouse(chart->viewport(), QEvent::MouseMove, to);
         mouse(chart->viewport(), QEvent::MouseButtonRelease, to);
         QCOMPARE(
-            fixture.dialogs.questions.last(),
-            "Déplacer le séjour de RAKOTO Jean de la chambre 101 (07/05/2024 — 09/05/2024) vers la chambre "
-            "102 (08/05/2024 — 10/05/2024) ? [Déplacer]");
+            fixture.dialogs.questions.mid(fixture.dialogs.questions.size() - 2),
+            QStringList({"Déplacer le séjour de RAKOTO Jean de la chambre 101 (07/05/2024 — 09/05/2024) vers "
+                         "la chambre 102 (08/05/2024 — 10/05/2024) ? Total : 300.000 Ar, puis 200.000 Ar. "
+                         "[Déplacer]",
+                         "Le total du séjour passe de 300.000 Ar à 200.000 Ar aux prix de la chambre. "
+                         "Appliquer le nouveau total, ou garder 300.000 Ar ? [Appliquer 200.000 Ar]"}));
         const QJsonObject moved = find(fixture.list(CollectionId::Bookings), "b3");
         QCOMPARE(moved.value("roomId").toString(), "r2");
         QCOMPARE(moved.value("startDate").toString(), "2024-05-08");
+        QCOMPARE(moved.value("totalPrice").toDouble(), 300000.0);
         // Dragging it onto b1's nights is refused with the message of the booking form.
         mouse(chart->viewport(), QEvent::MouseButtonPress, chart->cellRect(1, 7).center());
         mouse(chart->viewport(), QEvent::MouseMove, chart->cellRect(0, 2).center());
         mouse(chart->viewport(), QEvent::MouseButtonRelease, chart->cellRect(0, 2).center());
         QCOMPARE(fixture.dialogs.alerts.last(), bookingMessages::conflict("101"));
 
-        // Today's lists.
+        // Today's lists, by the keyboard alone.
         view->showTodayTab();
         TodayView *today = view->today();
-        QCOMPARE(today->arrivals()->rowCount(), 1);
-        QCOMPARE(today->departures()->rowCount(), 1);
-        QCOMPARE(today->departures()->item(0, 1)->text(), "Martin Claire");
+        QCOMPARE(rows(today->arrivals()), 1);
+        QCOMPARE(rows(today->departures()), 1);
+        QCOMPARE(cell(today->departures(), 0, 1), "Martin Claire");
+        // What is to be collected: the bill's total, tax included.
+        QCOMPARE(cell(today->departures(), 0, 3), "360.000 Ar");
+        // The actions are named for screen readers in their column.
+        QCOMPARE(today->arrivals()->view()->model()->index(0, 4).data(Qt::AccessibleTextRole).toString(),
+                 "Arrivée, Annuler la réservation");
 
         // Check-in of RAKOTO Jean.
-        QVERIFY(rowButton(today->arrivals(), 0, "Arrivée"));
-        rowButton(today->arrivals(), 0, "Arrivée")->click();
+        pressEnterOn(today->arrivals(), 0);
         QCOMPARE(find(fixture.list(CollectionId::Bookings), "b1").value("status").toString(), "En cours");
         QCOMPARE(find(fixture.list(CollectionId::Rooms), "r1").value("status").toString(), "Occupé");
-        QCOMPARE(today->inHouse()->rowCount(), 1);
-        QCOMPARE(today->arrivals()->rowCount(), 0);
+        QCOMPARE(rows(today->inHouse()), 1);
+        QCOMPARE(rows(today->arrivals()), 0);
 
         // Check-out of Martin Claire through her bill, left unpaid.
-        QVERIFY(rowButton(today->departures(), 0, "Départ"));
-        rowButton(today->departures(), 0, "Départ")->click();
+        pressEnterOn(today->departures(), 0);
         QVERIFY(today->departureBill());
         QCOMPARE(today->departureBill()->bill().lines.size(), 1);
         fixture.dialogs.confirmAnswers = {true};
@@ -207,14 +222,13 @@ private Q_SLOTS:
         QCOMPARE(find(fixture.list(CollectionId::Bookings), "b2").value("status").toString(),
                  "Départ non réglé");
         QCOMPARE(find(fixture.list(CollectionId::Rooms), "r2").value("status").toString(), "Ménage");
-        QCOMPARE(today->departures()->rowCount(), 0);
+        QCOMPARE(rows(today->departures()), 0);
 
         // Housekeeping.
-        QCOMPARE(today->cleaning()->rowCount(), 1);
-        QVERIFY(rowButton(today->cleaning(), 0, "Chambre prête"));
-        rowButton(today->cleaning(), 0, "Chambre prête")->click();
+        QCOMPARE(rows(today->cleaning()), 1);
+        pressEnterOn(today->cleaning(), 0);
         QCOMPARE(find(fixture.list(CollectionId::Rooms), "r2").value("status").toString(), "Disponible");
-        QCOMPARE(today->cleaning()->rowCount(), 0);
+        QCOMPARE(rows(today->cleaning()), 0);
 
         // A picture of the chart, when asked for.
         const QByteArray picture = qgetenv("ORVALIA_PLANNING_PNG");
@@ -312,13 +326,102 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(!frame.area->horizontalScrollBar()->isVisible());
         TodayView *today = view->today();
-        for (QTableWidget *list :
+        for (RecordTable *list :
              {today->arrivals(), today->departures(), today->inHouse(), today->cleaning()}) {
-            QVERIFY2(list->rowCount() > 0, qPrintable(list->accessibleName()));
-            QVERIFY2(!list->horizontalScrollBar()->isVisible(), qPrintable(list->accessibleName()));
+            const QString name = list->view()->accessibleName();
+            QVERIFY2(rows(list) > 0, qPrintable(name));
+            QVERIFY2(!list->view()->horizontalScrollBar()->isVisible(), qPrintable(name));
+            // Each row shown whole, without scrolling inside the list.
+            QVERIFY2(!list->view()->verticalScrollBar()->isVisible(), qPrintable(name));
         }
         if (!picture.isEmpty())
             QVERIFY(frame.window.grab().save(stem + "-today.png"));
+    }
+
+    // A guest paid in advance arrives and leaves the same day: the check-in is taken, the stay is
+    // shortened once asked, and the bill at the departure is that stay alone, the guest's booking
+    // for next month left waiting.
+    void sameDayDepartureOfAStayPaidInAdvance() {
+        AppFixture fixture; // 2024-05-02
+        fixture.set(CollectionId::Rooms, {room("r1", "101")});
+        fixture.set(CollectionId::Guests, {QJsonObject{{"id", "g1"}, {"name", "RAKOTO Jean"}}});
+        fixture.set(CollectionId::Bookings, {booking("b1", "r1", "2024-05-02", "2024-05-05", "Payé"),
+                                             booking("b3", "r1", "2024-06-07", "2024-06-09", "Confirmé")});
+        AccommodationView view(*fixture.services);
+        view.resize(1080, 700);
+        view.show();
+        view.showTodayTab();
+        TodayView *today = view.today();
+        QCOMPARE(rows(today->arrivals()), 1);
+        pressEnterOn(today->arrivals(), 0);
+        QCOMPARE(find(fixture.list(CollectionId::Bookings), "b1").value("status").toString(), "Payé");
+        QCOMPARE(rows(today->inHouse()), 1);
+        QCOMPARE(cell(today->inHouse(), 0, 3), "Réglé");
+
+        // Leaving today: asked whether the total follows the one night spent; the dates end today
+        // either way.
+        fixture.dialogs.confirmAnswers = {true};
+        pressEnterOn(today->inHouse(), 0);
+        QCOMPARE(fixture.dialogs.questions.last(),
+                 "Le séjour de RAKOTO Jean est réservé jusqu’au 05/05/2024 et se termine aujourd’hui. "
+                 "Écourter le séjour (1 nuit) et recalculer son total ? [Écourter le séjour]");
+        // Paid and nothing else open: the departure is done without a bill.
+        QVERIFY(!today->departureBill());
+        const QJsonObject left = find(fixture.list(CollectionId::Bookings), "b1");
+        QCOMPARE(left.value("status").toString(), "Terminé");
+        QCOMPARE(left.value("endDate").toString(), "2024-05-03");
+        QCOMPARE(left.value("totalPrice").toDouble(), 100000.0);
+        QCOMPARE(find(fixture.list(CollectionId::Bookings), "b3").value("status").toString(), "Confirmé");
+        QCOMPARE(find(fixture.list(CollectionId::Rooms), "r1").value("status").toString(), "Ménage");
+    }
+
+    // The bill at a departure is the stay leaving, settled there; the guest's later booking waits.
+    void departureBillIsThisStay() {
+        AppFixture fixture; // 2024-05-02
+        fixture.set(CollectionId::Rooms, {room("r1", "101", "Occupé"), room("r2", "102")});
+        fixture.set(CollectionId::Guests, {QJsonObject{{"id", "g1"}, {"name", "RAKOTO Jean"}}});
+        fixture.set(CollectionId::Bookings, {booking("b1", "r1", "2024-04-30", "2024-05-02", "En cours"),
+                                             booking("b3", "r2", "2024-06-07", "2024-06-09", "Confirmé")});
+        AccommodationView view(*fixture.services);
+        view.resize(1080, 700);
+        view.show();
+        view.showTodayTab();
+        TodayView *today = view.today();
+        QCOMPARE(cell(today->departures(), 0, 3), "360.000 Ar");
+        pressEnterOn(today->departures(), 0);
+        QVERIFY(today->departureBill());
+        QCOMPARE(today->departureBill()->bill().lines.size(), 1);
+        QCOMPARE(today->departureBill()->bill().total, 360000.0);
+        // Only this stay's bill: no other guest or room to choose there.
+        QVERIFY(!today->departureBill()->roomButtons().isEmpty());
+        QVERIFY(!today->departureBill()->roomButtons().first()->isVisible());
+        fixture.dialogs.confirmAnswers = {true};
+        today->departureBill()->settleButton()->click();
+        QTRY_COMPARE(find(fixture.list(CollectionId::Bookings), "b1").value("status").toString(), "Terminé");
+        QCOMPARE(find(fixture.list(CollectionId::Bookings), "b3").value("status").toString(), "Confirmé");
+        QCOMPARE(find(fixture.list(CollectionId::Rooms), "r1").value("status").toString(), "Ménage");
+    }
+
+    // A quiet day: the four empty lists are their count lines, all four in sight in the smallest
+    // window, and Tab goes from one list to the next.
+    void emptyListsStayShort() {
+        AppFixture fixture;
+        fixture.set(CollectionId::Rooms, {room("r1", "101", "Ménage")});
+        auto *view = new AccommodationView(*fixture.services);
+        WindowFrame frame(view, QSize(1080, 700));
+        view->showTodayTab();
+        QCoreApplication::processEvents();
+        TodayView *today = view->today();
+        QCOMPARE(rows(today->cleaning()), 1);
+        for (RecordTable *list :
+             {today->arrivals(), today->departures(), today->inHouse(), today->cleaning()}) {
+            QVERIFY2(shownWhole(list, &frame.window), qPrintable(list->view()->accessibleName()));
+            QCOMPARE(list->view()->isVisible(), rows(list) > 0);
+        }
+        // Tab leaves the list of rooms to clean rather than moving inside it.
+        today->cleaning()->view()->setFocus();
+        QTest::keyClick(today->cleaning()->view(), Qt::Key_Tab);
+        QVERIFY(!today->cleaning()->view()->hasFocus());
     }
 
     // "Annuler la réservation" from the bookings table asks, then keeps the booking as "Annulé".
@@ -350,6 +453,19 @@ private Q_SLOTS:
                               ->actions();
         QCOMPARE(left.size(), 2);
         QCOMPARE(left.last().label, QString("Supprimer la réservation"));
+
+        // A stay paid in advance can be cancelled until its guest arrives.
+        QJsonObject arrived = booking("b2", "r1", "2024-04-28", "2024-05-01", "Payé");
+        arrived.insert("arrivedOn", "2024-04-28");
+        fixture.set(CollectionId::Bookings,
+                    {booking("b1", "r1", "2024-06-02", "2024-06-05", "Payé"), arrived});
+        view.showBookingsTab();
+        QCOMPARE(table->model()->rowCount(), 2);
+        for (int shown = 0; shown < 2; ++shown) {
+            const QModelIndex index = table->model()->index(shown, BookingTableModel::ClientColumn);
+            const bool awaited = index.data(orvalia::widgets::RecordIdRole).toString() == "b1";
+            QCOMPARE(view.bookingActions()->actionsFor(index)->actions().size(), awaited ? 3 : 2);
+        }
     }
 };
 

@@ -151,10 +151,19 @@ QList<QJsonObject> openBookingsOfGuest(const Records &records, const QString &gu
     return result;
 }
 
+QList<QJsonObject> openStaysOfRoom(const Records &records, const QString &roomId) {
+    QList<QJsonObject> result;
+    for (const QJsonObject &booking : openBookingsOfRoom(records, roomId)) {
+        if (!Booking::fromJson(booking).hasDeparted())
+            result.append(booking);
+    }
+    return result;
+}
+
 QString guestOfRoom(const Records &records, const QString &roomId) {
     if (roomId.isEmpty())
         return {};
-    const QList<QJsonObject> open = openBookingsOfRoom(records, roomId);
+    const QList<QJsonObject> open = openStaysOfRoom(records, roomId);
     if (open.isEmpty())
         return {};
     const QString guestId = textField(open.constFirst(), QLatin1StringView("guestId"));
@@ -181,7 +190,7 @@ QList<QJsonObject> billableOrdersOfGuest(const Records &records, const QString &
             belongs = textField(bookingById(records, linked), QLatin1StringView("guestId")) == guestId;
         } else if (!roomId.isEmpty()) {
             QSet<QString> guests;
-            for (const QJsonObject &booking : openBookingsOfRoom(records, roomId))
+            for (const QJsonObject &booking : openStaysOfRoom(records, roomId))
                 guests.insert(textField(booking, QLatin1StringView("guestId")));
             belongs = guests.size() == 1 && *guests.cbegin() == guestId;
         }
@@ -203,6 +212,45 @@ bool chargesTheSame(const ClientBill &a, const ClientBill &b) {
     return true;
 }
 
+namespace {
+
+BillLine stayLine(const Records &records, const QJsonObject &booking) {
+    const QString id = textField(booking, QLatin1StringView("id"));
+    return {QStringLiteral("booking-") + id, id, QStringLiteral("Hébergement"),
+            QStringLiteral("Chambre %1 — %2 au %3")
+                .arg(roomNumberOrQuestionMark(records, textField(booking, QLatin1StringView("roomId"))),
+                     formatDate(textField(booking, QLatin1StringView("startDate"))),
+                     formatDate(textField(booking, QLatin1StringView("endDate")))),
+            amountOrZero(booking.value(QLatin1StringView("totalPrice")))};
+}
+
+BillLine orderLine(const Records &records, const QJsonObject &order) {
+    const QString id = textField(order, QLatin1StringView("id"));
+    const QString roomOfOrder = textField(order, QLatin1StringView("roomId"));
+    QString place;
+    if (!roomOfOrder.isEmpty()) {
+        place = QStringLiteral("Chambre ") + roomNumberOrQuestionMark(records, roomOfOrder);
+    } else {
+        const QString table = textField(order, QLatin1StringView("tableNumber"));
+        place = QStringLiteral("Table ") + (table.isEmpty() ? QStringLiteral("-") : table);
+    }
+    const qsizetype count = order.value(QLatin1StringView("items")).toArray().size();
+    return {QStringLiteral("order-") + id, id, QStringLiteral("Restauration"),
+            QStringLiteral("%1 — restauration — %2 article(s)").arg(place).arg(count),
+            amountOrZero(order.value(QLatin1StringView("totalPrice")))};
+}
+
+void addFigures(ClientBill &bill) {
+    double subtotal = 0;
+    for (const BillLine &line : bill.lines)
+        subtotal += line.amount;
+    bill.subtotal = roundMoney(subtotal);
+    bill.tax = roundMoney(bill.subtotal * bill.rate / 100.0);
+    bill.total = roundMoney(bill.subtotal + bill.tax);
+}
+
+} // namespace
+
 ClientBill clientBill(const Records &records, const QString &guestId, const QString &roomId) {
     ClientBill bill;
     bill.rate = settingsTaxRate(records.settings());
@@ -214,38 +262,33 @@ ClientBill clientBill(const Records &records, const QString &guestId, const QStr
         bill.guestId = guestId;
     }
     if (!bill.guestId.isEmpty()) {
-        for (const QJsonObject &booking : openBookingsOfGuest(records, bill.guestId)) {
-            const QString id = textField(booking, QLatin1StringView("id"));
-            bill.lines.append(
-                {QStringLiteral("booking-") + id, id, QStringLiteral("Hébergement"),
-                 QStringLiteral("Chambre %1 — %2 au %3")
-                     .arg(roomNumberOrQuestionMark(records, textField(booking, QLatin1StringView("roomId"))),
-                          formatDate(textField(booking, QLatin1StringView("startDate"))),
-                          formatDate(textField(booking, QLatin1StringView("endDate")))),
-                 amountOrZero(booking.value(QLatin1StringView("totalPrice")))});
-        }
-        for (const QJsonObject &order : billableOrdersOfGuest(records, bill.guestId)) {
-            const QString id = textField(order, QLatin1StringView("id"));
-            const QString roomOfOrder = textField(order, QLatin1StringView("roomId"));
-            QString place;
-            if (!roomOfOrder.isEmpty()) {
-                place = QStringLiteral("Chambre ") + roomNumberOrQuestionMark(records, roomOfOrder);
-            } else {
-                const QString table = textField(order, QLatin1StringView("tableNumber"));
-                place = QStringLiteral("Table ") + (table.isEmpty() ? QStringLiteral("-") : table);
-            }
-            const qsizetype count = order.value(QLatin1StringView("items")).toArray().size();
-            bill.lines.append({QStringLiteral("order-") + id, id, QStringLiteral("Restauration"),
-                               QStringLiteral("%1 — restauration — %2 article(s)").arg(place).arg(count),
-                               amountOrZero(order.value(QLatin1StringView("totalPrice")))});
-        }
+        for (const QJsonObject &booking : openBookingsOfGuest(records, bill.guestId))
+            bill.lines.append(stayLine(records, booking));
+        for (const QJsonObject &order : billableOrdersOfGuest(records, bill.guestId))
+            bill.lines.append(orderLine(records, order));
     }
-    double subtotal = 0;
-    for (const BillLine &line : bill.lines)
-        subtotal += line.amount;
-    bill.subtotal = roundMoney(subtotal);
-    bill.tax = roundMoney(bill.subtotal * bill.rate / 100.0);
-    bill.total = roundMoney(bill.subtotal + bill.tax);
+    addFigures(bill);
+    return bill;
+}
+
+ClientBill stayBill(const Records &records, const QString &bookingId) {
+    ClientBill bill;
+    bill.rate = settingsTaxRate(records.settings());
+    const QJsonObject booking = bookingById(records, bookingId);
+    if (booking.isEmpty())
+        return bill;
+    bill.guestId = textField(booking, QLatin1StringView("guestId"));
+    bill.roomNumber = textField(
+        recordById(records.list(CollectionId::Rooms), textField(booking, QLatin1StringView("roomId"))),
+        QLatin1StringView("number"));
+    if (isOpenBooking(booking))
+        bill.lines.append(stayLine(records, booking));
+    for (const QJsonObject &order : billableOrdersOfGuest(records, bill.guestId)) {
+        const QString linked = textField(order, QLatin1StringView("linkedBookingId"));
+        if (linked.isEmpty() || linked == bookingId)
+            bill.lines.append(orderLine(records, order));
+    }
+    addFigures(bill);
     return bill;
 }
 
@@ -287,7 +330,17 @@ Decision settleClientBill(const Records &records, const ClientBill &bill, const 
             if (position < 0)
                 continue;
             QJsonObject booking = records.list(CollectionId::Bookings).at(position).toObject();
-            booking.insert(QStringLiteral("status"), bookingStatus::paid);
+            const Booking stay = Booking::fromJson(booking);
+            // Paid says nothing of where the guest is: a guest gone is finished, one in the room
+            // keeps the arrival recorded (a stay "En cours" read before arrivals were recorded
+            // gets its arrival day), one awaited stays awaited.
+            if (stay.hasDeparted()) {
+                booking.insert(QStringLiteral("status"), bookingStatus::finished);
+            } else {
+                if (stay.hasArrived() && stay.arrivedOn.isEmpty())
+                    booking.insert(QStringLiteral("arrivedOn"), stay.startDate);
+                booking.insert(QStringLiteral("status"), bookingStatus::paid);
+            }
             // The rate it was sold at, which the reports read the tax in its revenue by.
             booking.insert(QStringLiteral("taxRate"), bill.rate);
             change.replaceAt(CollectionId::Bookings, booking, position);

@@ -27,12 +27,17 @@ bool datesInOrder(const QString &arrival, const QString &departure) {
 bool heldOn(const RecordList &bookings, const QString &roomId, const QString &day) {
     for (const QJsonValue &value : bookings) {
         const QJsonObject record = value.toObject();
-        if (textField(record, roomIdField) != roomId || !isBlockingStatus(textField(record, statusField)))
+        if (textField(record, roomIdField) != roomId || !holdsRoom(record))
             continue;
-        if (textField(record, startField) <= day && day < textField(record, endField))
+        if (textField(record, startField) <= day && day <= heldUntil(record, day))
             return true;
     }
     return false;
+}
+
+QString dayBefore(const QString &day) {
+    const QDate date = QDate::fromString(day, Qt::ISODate);
+    return date.isValid() ? date.addDays(-1).toString(Qt::ISODate) : QString();
 }
 
 } // namespace
@@ -51,6 +56,22 @@ const QStringList &closedBookingStatuses() {
 
 bool isBlockingStatus(const QString &status) {
     return blockingBookingStatuses().contains(status);
+}
+
+bool holdsRoom(const QJsonObject &booking) {
+    return isBlockingStatus(textField(booking, statusField)) &&
+           textField(booking, QLatin1StringView("departedOn")).isEmpty();
+}
+
+bool isInRoom(const QJsonObject &booking) {
+    return Booking::fromJson(booking).isInRoom();
+}
+
+QString heldUntil(const QJsonObject &booking, const QString &today) {
+    const QString lastNight = dayBefore(textField(booking, endField));
+    if (!today.isEmpty() && lastNight < today && isInRoom(booking))
+        return today;
+    return lastNight;
 }
 
 const QStringList &standardPaymentModes() {
@@ -80,11 +101,13 @@ Booking Booking::fromJson(const QJsonObject &record) {
     booking.paymentMode = textField(record, QLatin1StringView("paymentMode"));
     booking.status = textField(record, statusField);
     booking.createdAt = textField(record, QLatin1StringView("createdAt"));
+    booking.arrivedOn = textField(record, QLatin1StringView("arrivedOn"));
+    booking.departedOn = textField(record, QLatin1StringView("departedOn"));
     return booking;
 }
 
 QJsonObject Booking::toJson() const {
-    return QJsonObject{
+    QJsonObject record{
         {QStringLiteral("id"), id},
         {QStringLiteral("roomId"), roomId},
         {QStringLiteral("guestId"), guestId},
@@ -95,10 +118,31 @@ QJsonObject Booking::toJson() const {
         {QStringLiteral("status"), status},
         {QStringLiteral("createdAt"), createdAt},
     };
+    if (!arrivedOn.isEmpty())
+        record.insert(QStringLiteral("arrivedOn"), arrivedOn);
+    if (!departedOn.isEmpty())
+        record.insert(QStringLiteral("departedOn"), departedOn);
+    return record;
 }
 
 bool Booking::isOpen() const {
     return !closedBookingStatuses().contains(status);
+}
+
+bool Booking::hasArrived() const {
+    return !arrivedOn.isEmpty() || status == bookingStatus::inProgress || hasDeparted();
+}
+
+bool Booking::hasDeparted() const {
+    return !departedOn.isEmpty() || status == bookingStatus::finished || status == bookingStatus::leftUnpaid;
+}
+
+bool Booking::isInRoom() const {
+    return status != bookingStatus::cancelled && hasArrived() && !hasDeparted();
+}
+
+bool Booking::holdsRoom() const {
+    return isBlockingStatus(status) && departedOn.isEmpty();
 }
 
 bool Booking::coversDay(const QString &day) const {
@@ -106,7 +150,7 @@ bool Booking::coversDay(const QString &day) const {
 }
 
 bool hasBookingConflict(const RecordList &bookings, const QString &roomId, const QString &arrival,
-                        const QString &departure, const QString &excludedId) {
+                        const QString &departure, const QString &excludedId, const QString &today) {
     if (!datesInOrder(arrival, departure))
         return false;
     for (const QJsonValue &value : bookings) {
@@ -115,9 +159,12 @@ bool hasBookingConflict(const RecordList &bookings, const QString &roomId, const
             continue;
         if (!excludedId.isEmpty() && textField(record, idField) == excludedId)
             continue;
-        if (!isBlockingStatus(textField(record, statusField)))
+        if (!holdsRoom(record))
             continue;
-        if (periodsOverlap(arrival, departure, textField(record, startField), textField(record, endField)))
+        QString end = textField(record, endField);
+        if (!today.isEmpty() && end <= today && isInRoom(record))
+            end = QDate::fromString(today, Qt::ISODate).addDays(1).toString(Qt::ISODate);
+        if (periodsOverlap(arrival, departure, textField(record, startField), end))
             return true;
     }
     return false;
@@ -134,8 +181,9 @@ int computeNights(const QString &arrival, const QString &departure) {
 RoomCalendar::RoomCalendar(const RecordList &bookings)
     : m_spans(std::make_shared<const BookingSpans>(BookingSpans::build(bookings))) {}
 
-RoomCalendar::RoomCalendar(std::shared_ptr<const BookingSpans> spans)
-    : m_spans(std::move(spans)) {}
+RoomCalendar::RoomCalendar(std::shared_ptr<const BookingSpans> spans, QString today)
+    : m_spans(std::move(spans))
+    , m_today(std::move(today)) {}
 
 bool RoomCalendar::hasConflict(const QString &roomId, const QString &arrival, const QString &departure,
                                const QString &excludedId) const {
@@ -146,7 +194,10 @@ bool RoomCalendar::hasConflict(const QString &roomId, const QString &arrival, co
         for (const BookingSpans::Span &span : m_spans->spans) {
             if (!span.blocking || span.end.isEmpty() || span.start.isEmpty())
                 continue;
-            if (!periodsOverlap(arrival, departure, span.start, span.end))
+            const bool overdue = span.inRoom && !m_today.isEmpty() && span.end <= m_today;
+            const QString end =
+                overdue ? QDate::fromString(m_today, Qt::ISODate).addDays(1).toString(Qt::ISODate) : span.end;
+            if (!periodsOverlap(arrival, departure, span.start, end))
                 continue;
             if (!excludedId.isEmpty() && span.id == excludedId)
                 continue;
@@ -202,10 +253,9 @@ QSet<QString> roomsHeldOn(const RecordList &bookings, const QSet<QString> &roomI
     for (const QJsonValue &value : bookings) {
         const QJsonObject record = value.toObject();
         const QString roomId = textField(record, roomIdField);
-        if (!roomIds.contains(roomId) || held.contains(roomId) ||
-            !isBlockingStatus(textField(record, statusField)))
+        if (!roomIds.contains(roomId) || held.contains(roomId) || !holdsRoom(record))
             continue;
-        if (textField(record, startField) <= day && day < textField(record, endField))
+        if (textField(record, startField) <= day && day <= heldUntil(record, day))
             held.insert(roomId);
     }
     return held;
@@ -271,7 +321,8 @@ Decision saveBooking(const Records &records, const BookingForm &form, const QStr
 
     const qsizetype roomIndex = indexOfRecord(rooms, form.roomId);
     const Room room = roomIndex >= 0 ? Room::fromJson(rooms.at(roomIndex).toObject()) : Room();
-    if (hasBookingConflict(bookings, form.roomId, form.startDate, form.endDate, editingId))
+    const QString today = todayText(clock);
+    if (hasBookingConflict(bookings, form.roomId, form.startDate, form.endDate, editingId, today))
         return Decision::refused(bookingMessages::conflict(roomIndex >= 0 ? room.number : QString()));
     if (roomIndex < 0 || room.status == roomStatus::maintenance)
         return Decision::refused(bookingMessages::roomUnavailable);
@@ -294,6 +345,9 @@ Decision saveBooking(const Records &records, const BookingForm &form, const QStr
     booking.status = editing && !previous.status.isEmpty() ? previous.status : bookingStatus::confirmed;
     booking.createdAt =
         editing && !previous.createdAt.isEmpty() ? previous.createdAt : isoMoment(clock.now());
+    // An edited stay keeps its recorded arrival and departure.
+    booking.arrivedOn = editing ? previous.arrivedOn : QString();
+    booking.departedOn = editing ? previous.departedOn : QString();
 
     Change change;
     RecordList after = bookings;
@@ -305,7 +359,6 @@ Decision saveBooking(const Records &records, const BookingForm &form, const QStr
         after.append(booking.toJson());
     }
 
-    const QString today = todayText(clock);
     if (editing || booking.coversDay(today)) {
         QStringList concerned{booking.roomId};
         if (editing)

@@ -25,6 +25,9 @@ inline const QString inProgress = QStringLiteral("En cours");
 inline const QString paid = QStringLiteral("Payé");
 inline const QString cancelled = QStringLiteral("Annulé");
 inline const QString finished = QStringLiteral("Terminé");
+// A guest gone without settling the bill: the stay is over (it holds no room) but stays open for
+// billing until the bill is settled.
+inline const QString leftUnpaid = QStringLiteral("Départ non réglé");
 } // namespace bookingStatus
 
 // Statuses with which a booking holds its room: it counts in the conflict test, keeps the room
@@ -33,6 +36,13 @@ const QStringList &blockingBookingStatuses();
 // Statuses with which a booking is closed for billing.
 const QStringList &closedBookingStatuses();
 bool isBlockingStatus(const QString &status);
+// Whether a stored booking holds its room (see Booking::holdsRoom).
+bool holdsRoom(const QJsonObject &booking);
+// Whether a stored booking's guest is in the room (see Booking::isInRoom).
+bool isInRoom(const QJsonObject &booking);
+// The last day a stay holds its room for: the day before its departure, or today for a guest
+// still in the room after the last night (the room stays theirs until the departure is recorded).
+QString heldUntil(const QJsonObject &booking, const QString &today);
 
 // The standard payment modes, in the order of the form's choice ("Autre" follows them).
 const QStringList &standardPaymentModes();
@@ -56,21 +66,34 @@ struct Booking {
     QString paymentMode;
     QString status;
     QString createdAt;
+    // The days the guest's arrival and departure were recorded, empty until then. Whether a stay
+    // is paid (its status) says nothing about whether the guest is in the room: these do.
+    QString arrivedOn;
+    QString departedOn;
 
     static Booking fromJson(const QJsonObject &record);
-    // The nine fields.
+    // The nine fields, and the arrival and departure days when recorded.
     QJsonObject toJson() const;
 
     bool isOpen() const; // open for billing: not in closedBookingStatuses()
+    // The guest's arrival was recorded: "En cours", or a stay checked in whatever its payment.
+    bool hasArrived() const;
+    // The guest has left: "Terminé", "Départ non réglé", or a departure recorded.
+    bool hasDeparted() const;
+    // The guest is in the room now: arrived, not departed, not cancelled, whatever the dates (a
+    // guest still there after the last night stays in the room until the departure is recorded).
+    bool isInRoom() const;
+    // Whether the booking holds its room: a blocking status and no departure recorded.
+    bool holdsRoom() const;
     // Whether the half-open period [startDate, endDate) contains the day (YYYY-MM-DD).
     bool coversDay(const QString &day) const;
 };
 
-// True when some booking other than `excludedId` holds `roomId` with a blocking status for a
-// period overlapping [arrival, departure). Incomplete or reversed dates never conflict;
-// back-to-back stays do not conflict.
+// True when some booking other than `excludedId` holds `roomId` for a period overlapping
+// [arrival, departure). Incomplete or reversed dates never conflict; back-to-back stays do not
+// conflict. Given `today`, a guest still in the room after the last night holds it up to today.
 bool hasBookingConflict(const RecordList &bookings, const QString &roomId, const QString &arrival,
-                        const QString &departure, const QString &excludedId = {});
+                        const QString &departure, const QString &excludedId = {}, const QString &today = {});
 
 // Nights between two YYYY-MM-DD days, counted on the calendar (daylight-saving changes never
 // alter it), at least 1.
@@ -83,14 +106,16 @@ class RoomCalendar {
 public:
     RoomCalendar() = default;
     explicit RoomCalendar(const RecordList &bookings);
-    // Shares the bookings already read by the collections.
-    explicit RoomCalendar(std::shared_ptr<const BookingSpans> spans);
+    // Shares the bookings already read by the collections. Given `today`, a guest still in the
+    // room after the last night holds it up to today.
+    explicit RoomCalendar(std::shared_ptr<const BookingSpans> spans, QString today = {});
 
     bool hasConflict(const QString &roomId, const QString &arrival, const QString &departure,
                      const QString &excludedId = {}) const;
 
 private:
     std::shared_ptr<const BookingSpans> m_spans;
+    QString m_today;
     mutable bool m_ready = false;
     mutable QString m_arrival;
     mutable QString m_departure;

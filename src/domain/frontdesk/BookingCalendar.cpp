@@ -40,6 +40,9 @@ bool BookingCalendar::readStay(const QJsonObject &record, Stay &stay) {
     stay.status = textField(record, QLatin1StringView("status"));
     stay.totalPrice = toAmount(record.value(QLatin1StringView("totalPrice")));
     stay.paymentMode = textField(record, QLatin1StringView("paymentMode"));
+    stay.holds = holdsRoom(record);
+    stay.inRoom = isInRoom(record);
+    stay.expected = stay.holds && !stay.inRoom;
     return stay.start != 0 && stay.end > stay.start;
 }
 
@@ -202,7 +205,7 @@ PlanningGrid planningGrid(const Records &records, const QDate &first, int days, 
         const int firstColumn = static_cast<int>(std::max<qint64>(0, stay->start - from));
         const int lastColumn = static_cast<int>(std::min<qint64>(grid.days - 1, stay->end - 1 - from));
         const std::size_t base = static_cast<std::size_t>(*row) * static_cast<std::size_t>(grid.days);
-        if (isBlockingStatus(stay->status)) {
+        if (stay->holds) {
             for (int column = firstColumn; column <= lastColumn; ++column)
                 held[base + static_cast<std::size_t>(column)] = 1;
         }
@@ -222,11 +225,12 @@ PlanningGrid planningGrid(const Records &records, const QDate &first, int days, 
         bar.nights = static_cast<int>(stay->end - stay->start);
         bar.totalPrice = stay->totalPrice;
         bar.paymentMode = stay->paymentMode;
+        bar.holds = stay->holds;
         // A holding stay wins a night over a closed one drawn on the same cell.
         const int index = static_cast<int>(grid.bars.size());
         for (int column = firstColumn; column <= lastColumn; ++column) {
             int &cell = grid.cells[base + static_cast<std::size_t>(column)];
-            if (cell < 0 || !isBlockingStatus(grid.bars.at(cell).status))
+            if (cell < 0 || !grid.bars.at(cell).holds)
                 cell = index;
         }
         grid.bars.append(std::move(bar));

@@ -30,6 +30,9 @@ public:
         QString status;
         double totalPrice = 0;
         QString paymentMode;
+        bool holds = false;    // holds its room (Booking::holdsRoom)
+        bool inRoom = false;   // the guest is in the room (Booking::isInRoom)
+        bool expected = false; // holds its room, the guest not arrived yet
     };
 
     static BookingCalendar build(const RecordList &bookings);
@@ -79,6 +82,7 @@ struct PlanningGrid {
         int nights = 0;
         double totalPrice = 0;
         QString paymentMode;
+        bool holds = false; // the stay holds its room: it can be moved
     };
 
     QDate first;

@@ -221,6 +221,45 @@ bool isWellFormedEmail(const QString &email) {
     return pattern.match(email).hasMatch();
 }
 
+namespace {
+
+// A name, telephone or identity number as compared for namesakes: folded, without blanks.
+QString comparable(const QString &text) {
+    static const QRegularExpression separators(QStringLiteral("[\\s.\\-/]"));
+    QString folded = foldForSearch(text);
+    folded.remove(separators);
+    return folded;
+}
+
+} // namespace
+
+QString duplicateGuestQuestion(const Records &records, const GuestForm &form, const QString &editingId) {
+    const QString name = comparable(form.name);
+    const QString phone = comparable(form.phone);
+    const QString idCard = comparable(form.idCard);
+    if (name.isEmpty())
+        return {};
+    for (const QJsonValue &value : records.list(CollectionId::Guests)) {
+        const QJsonObject guest = value.toObject();
+        if (!editingId.isEmpty() && textField(guest, QLatin1StringView("id")) == editingId)
+            continue;
+        const bool samePerson = !phone.isEmpty() &&
+                                comparable(textField(guest, QLatin1StringView("name"))) == name &&
+                                comparable(textField(guest, QLatin1StringView("phone"))) == phone;
+        const bool sameDocument =
+            !idCard.isEmpty() && comparable(textField(guest, QLatin1StringView("idCard"))) == idCard;
+        if (!samePerson && !sameDocument)
+            continue;
+        const QString who = QStringLiteral("%1 (%2)").arg(textField(guest, QLatin1StringView("name")),
+                                                          textField(guest, QLatin1StringView("phone")));
+        return QStringLiteral("Le registre contient déjà %1 avec %2. Enregistrer quand même ce client ?")
+            .arg(who, samePerson ? QStringLiteral("le même nom et le même téléphone")
+                                 : QStringLiteral("le même numéro d’identité (%1)")
+                                       .arg(textField(guest, QLatin1StringView("idCard"))));
+    }
+    return {};
+}
+
 Decision saveGuest(const Records &records, const GuestForm &form, const QString &editingId,
                    const Clock &clock, IdSource &ids) {
     const RecordList &guests = records.list(CollectionId::Guests);

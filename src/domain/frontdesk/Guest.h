@@ -115,6 +115,14 @@ QString deleteQuestion(const QString &name);
 // labels separated by dots).
 bool isWellFormedEmail(const QString &email);
 
+// The question asked before saving a guest whom the register seems to hold already: another
+// guest with the same name and telephone, or the same identity number (blanks, case and accents
+// aside). Empty when there is none.
+QString duplicateGuestQuestion(const Records &records, const GuestForm &form, const QString &editingId);
+namespace guestMessages {
+inline const QString saveAnyway = QStringLiteral("Enregistrer quand même");
+} // namespace guestMessages
+
 // Saves the guest form: a new guest when `editingId` is empty, else the guest with that id.
 Decision saveGuest(const Records &records, const GuestForm &form, const QString &editingId,
                    const Clock &clock, IdSource &ids);

@@ -116,7 +116,8 @@ BookingSpans BookingSpans::build(const RecordList &bookings) {
         span.roomId = textField(booking, QLatin1StringView("roomId"));
         span.start = textField(booking, QLatin1StringView("startDate"));
         span.end = textField(booking, QLatin1StringView("endDate"));
-        span.blocking = isBlockingStatus(textField(booking, QLatin1StringView("status")));
+        span.blocking = holdsRoom(booking);
+        span.inRoom = isInRoom(booking);
         if (!result.rowById.contains(span.id))
             result.rowById.insert(span.id, row);
         result.spans.push_back(std::move(span));

@@ -46,6 +46,7 @@ struct BookingSpans {
         QString start;
         QString end;
         bool blocking = false;
+        bool inRoom = false; // the guest is in the room (arrived, not departed)
     };
     std::vector<Span> spans;
     QHash<QString, qsizetype> rowById;

@@ -164,8 +164,7 @@ Decision deleteRoom(const Records &records, const QString &roomId) {
     const RecordList &bookings = records.list(CollectionId::Bookings);
     for (const QJsonValue &value : bookings) {
         const QJsonObject booking = value.toObject();
-        if (textField(booking, QLatin1StringView("roomId")) == roomId &&
-            isBlockingStatus(textField(booking, QLatin1StringView("status"))))
+        if (textField(booking, QLatin1StringView("roomId")) == roomId && holdsRoom(booking))
             return Decision::refused(roomMessages::activeBooking);
     }
     return Decision::accepted(Change().remove(CollectionId::Rooms, roomId));

@@ -11,6 +11,8 @@
 #include <QDate>
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace orvalia::domain {
 
 namespace {
@@ -50,6 +52,12 @@ QString roomStatusOf(const QJsonObject &room) {
     return status.isEmpty() ? roomStatus::available : status;
 }
 
+// A booking whose guest is awaited: it holds its room and the guest has not arrived, paid in
+// advance or not.
+bool isExpected(const Booking &booking) {
+    return booking.holdsRoom() && !booking.hasArrived();
+}
+
 QJsonObject withStatus(QJsonObject record, const QString &status) {
     record.insert(QStringLiteral("status"), status);
     return record;
@@ -74,7 +82,8 @@ QString stayMessages::roomInMaintenance(const QString &roomNumber) {
 }
 
 Decision moveBooking(const Records &records, const QString &bookingId, const QString &roomId,
-                     const QString &startDate, const QString &endDate, const Clock &clock, IdSource &ids) {
+                     const QString &startDate, const QString &endDate, const Clock &clock, IdSource &ids,
+                     bool keepTotal) {
     const Found found = findBooking(records, bookingId);
     if (found.index < 0)
         return Decision::ignored();
@@ -82,8 +91,39 @@ Decision moveBooking(const Records &records, const QString &bookingId, const QSt
     form.roomId = roomId;
     form.startDate = startDate;
     form.endDate = endDate;
-    return saveBooking(records, form, bookingId, clock, ids);
+    Decision saved = saveBooking(records, form, bookingId, clock, ids);
+    if (!saved.isAccepted() || !keepTotal)
+        return saved;
+    // The stay keeps the total it was sold at.
+    Change change;
+    for (const auto &[id, operation] : saved.change.operations()) {
+        const auto *replaced = std::get_if<Change::Replace>(&operation);
+        if (id == CollectionId::Bookings && replaced) {
+            QJsonObject record = replaced->record;
+            record.insert(QStringLiteral("totalPrice"), found.record.value(QLatin1StringView("totalPrice")));
+            change.replace(id, record);
+        } else if (replaced) {
+            change.replace(id, replaced->record);
+        }
+    }
+    return Decision::accepted(std::move(change));
 }
+
+namespace {
+
+QString currencyOf(const Records &records) {
+    const QString code = textField(records.settings(), QLatin1StringView("currency"));
+    return code.isEmpty() ? defaultCurrencyCode() : code;
+}
+
+// The total a booking would take in a room over some days, as saving the form computes it.
+double totalFor(const Records &records, const QString &roomId, const QString &startDate,
+                const QString &endDate) {
+    const double price = toAmount(roomRecord(records, roomId).value(QLatin1StringView("price")));
+    return roundMoney((std::isfinite(price) ? price : 0.0) * computeNights(startDate, endDate));
+}
+
+} // namespace
 
 QString moveQuestion(const Records &records, const QString &bookingId, const QString &roomId,
                      const QString &startDate, const QString &endDate) {
@@ -91,11 +131,35 @@ QString moveQuestion(const Records &records, const QString &bookingId, const QSt
     const auto number = [&](const QString &id) {
         return textField(roomRecord(records, id), QLatin1StringView("number"));
     };
+    const QString currency = currencyOf(records);
+    const double before = found.booking.totalPrice;
+    const double after = totalFor(records, roomId, startDate, endDate);
+    const QString total = std::abs(after - before) < 0.005
+                              ? QStringLiteral("Total inchangé : %1.").arg(formatMoney(before, currency))
+                              : QStringLiteral("Total : %1, puis %2.")
+                                    .arg(formatMoney(before, currency), formatMoney(after, currency));
     return QStringLiteral(
-               "Déplacer le séjour de %1 de la chambre %2 (%3 — %4) vers la chambre %5 (%6 — %7) ?")
+               "Déplacer le séjour de %1 de la chambre %2 (%3 — %4) vers la chambre %5 (%6 — %7) ? %8")
         .arg(guestName(records, found.booking.guestId), number(found.booking.roomId),
              formatDate(found.booking.startDate), formatDate(found.booking.endDate), number(roomId),
-             formatDate(startDate), formatDate(endDate));
+             formatDate(startDate), formatDate(endDate), total);
+}
+
+PriceQuestion movePriceQuestion(const Records &records, const QString &bookingId, const QString &roomId,
+                                const QString &startDate, const QString &endDate) {
+    const Found found = findBooking(records, bookingId);
+    if (found.index < 0)
+        return {};
+    const double before = found.booking.totalPrice;
+    const double after = totalFor(records, roomId, startDate, endDate);
+    if (std::abs(after - before) < 0.005)
+        return {};
+    const QString currency = currencyOf(records);
+    return {QStringLiteral("Le total du séjour passe de %1 à %2 aux prix de la chambre. Appliquer le nouveau "
+                           "total, ou garder %1 ?")
+                .arg(formatMoney(before, currency), formatMoney(after, currency)),
+            QStringLiteral("Appliquer %1").arg(formatMoney(after, currency)),
+            QStringLiteral("Garder %1").arg(formatMoney(before, currency))};
 }
 
 QList<StayQuestion> checkInQuestions(const Records &records, const QString &bookingId, const QString &today) {
@@ -127,7 +191,7 @@ Decision checkIn(const Records &records, const QString &bookingId, const QString
     if (found.index < 0)
         return Decision::ignored();
     const Booking &booking = found.booking;
-    if (booking.status != bookingStatus::confirmed)
+    if (!isExpected(booking))
         return Decision::refused(stayMessages::notConfirmed);
     if (booking.endDate.isEmpty() || booking.endDate <= today)
         return Decision::refused(stayMessages::stayOver);
@@ -138,6 +202,14 @@ Decision checkIn(const Records &records, const QString &bookingId, const QString
         return Decision::refused(
             stayMessages::roomInMaintenance(textField(room, QLatin1StringView("number"))));
 
+    // Paid in advance or not, the guest is in the room from now on; only an unpaid booking
+    // changes status.
+    const auto arrived = [&](QJsonObject record) {
+        if (booking.status == bookingStatus::confirmed)
+            record.insert(QStringLiteral("status"), bookingStatus::inProgress);
+        record.insert(QStringLiteral("arrivedOn"), today);
+        return record;
+    };
     QJsonObject record = found.record;
     Change change;
     if (booking.startDate > today) {
@@ -146,31 +218,41 @@ Decision checkIn(const Records &records, const QString &bookingId, const QString
             moveBooking(records, bookingId, booking.roomId, today, booking.endDate, clock, ids);
         if (!moved.isAccepted())
             return moved;
-        change = moved.change;
-        const RecordList after = bookingsAfter(records, change);
+        const RecordList after = bookingsAfter(records, moved.change);
         record = after.at(indexOfRecord(after, bookingId)).toObject();
-        Change onlyBooking;
-        for (const auto &[id, operation] : change.operations()) {
-            if (id == CollectionId::Bookings)
-                onlyBooking.replace(id, withStatus(record, bookingStatus::inProgress));
-        }
-        change = std::move(onlyBooking);
+        change.replace(CollectionId::Bookings, arrived(record));
     } else {
-        change.replaceAt(CollectionId::Bookings, withStatus(record, bookingStatus::inProgress), found.index);
+        change.replaceAt(CollectionId::Bookings, arrived(record), found.index);
     }
     change.replace(CollectionId::Rooms, withStatus(room, roomStatus::occupied));
     return Decision::accepted(std::move(change));
 }
 
+QString departureDay(const Booking &booking, const QString &today) {
+    if (booking.startDate.isEmpty() || booking.startDate < today)
+        return today;
+    const QDate start = QDate::fromString(booking.startDate, Qt::ISODate);
+    return start.isValid() ? start.addDays(1).toString(Qt::ISODate) : today;
+}
+
+namespace {
+
+// Whether a stay is booked beyond the day a departure today would end it.
+bool bookedBeyond(const Booking &booking, const QString &today) {
+    return !booking.startDate.isEmpty() && booking.startDate <= today &&
+           departureDay(booking, today) < booking.endDate;
+}
+
+} // namespace
+
 StayQuestion shortenQuestion(const Records &records, const QString &bookingId, const QString &today) {
     const Found found = findBooking(records, bookingId);
     const Booking &booking = found.booking;
-    if (found.index < 0 || !(booking.startDate < today && today < booking.endDate))
+    if (found.index < 0 || !bookedBeyond(booking, today))
         return {};
-    const int nights = computeNights(booking.startDate, today);
-    return {QStringLiteral(
-                "Le séjour de %1 est réservé jusqu’au %2. Écourter le séjour à aujourd’hui (%3 nuit%4) "
-                "et recalculer son total ?")
+    const int nights = computeNights(booking.startDate, departureDay(booking, today));
+    return {QStringLiteral("Le séjour de %1 est réservé jusqu’au %2 et se termine aujourd’hui. Écourter le "
+                           "séjour (%3 nuit%4) et recalculer son total ?")
                 .arg(guestName(records, booking.guestId), formatDate(booking.endDate))
                 .arg(nights)
                 .arg(nights > 1 ? QStringLiteral("s") : QString()),
@@ -181,10 +263,10 @@ Decision shortenStay(const Records &records, const QString &bookingId, const QSt
                      const Clock &clock, IdSource &ids) {
     const Found found = findBooking(records, bookingId);
     const Booking &booking = found.booking;
-    if (found.index < 0 || !(booking.startDate < today && today < booking.endDate))
+    if (found.index < 0 || !bookedBeyond(booking, today))
         return Decision::ignored();
-    const Decision saved =
-        moveBooking(records, bookingId, booking.roomId, booking.startDate, today, clock, ids);
+    const Decision saved = moveBooking(records, bookingId, booking.roomId, booking.startDate,
+                                       departureDay(booking, today), clock, ids);
     if (!saved.isAccepted())
         return saved;
     // The guest is still in the room until the departure itself: its status is left as it is.
@@ -201,15 +283,19 @@ Decision checkOut(const Records &records, const QString &bookingId, const QStrin
     if (found.index < 0)
         return Decision::ignored();
     const Booking &booking = found.booking;
-    if (booking.status != bookingStatus::inProgress && booking.status != bookingStatus::paid)
+    if (!booking.isInRoom())
         return Decision::refused(stayMessages::notInHouse);
     if (booking.startDate.isEmpty() || booking.startDate > today)
         return Decision::refused(stayMessages::departureLater);
     const bool paid = booking.status == bookingStatus::paid;
+    QJsonObject record = withStatus(found.record, paid ? bookingStatus::finished : bookingStatus::leftUnpaid);
+    record.insert(QStringLiteral("departedOn"), today);
+    // The stay ends with the departure: the nights booked after it are free again, whatever the
+    // total kept for them.
+    if (bookedBeyond(booking, today))
+        record.insert(QStringLiteral("endDate"), departureDay(booking, today));
     Change change;
-    change.replaceAt(CollectionId::Bookings,
-                     withStatus(found.record, paid ? bookingStatus::finished : bookingStatus::leftUnpaid),
-                     found.index);
+    change.replaceAt(CollectionId::Bookings, record, found.index);
     const QJsonObject room = roomRecord(records, booking.roomId);
     // A room in maintenance stays there; any other one is to be cleaned.
     if (!room.isEmpty() && roomStatusOf(room) != roomStatus::maintenance &&
@@ -230,7 +316,7 @@ Decision cancelBooking(const Records &records, const QString &bookingId, const Q
     const Found found = findBooking(records, bookingId);
     if (found.index < 0)
         return Decision::ignored();
-    if (found.booking.status != bookingStatus::confirmed)
+    if (!isExpected(found.booking))
         return Decision::refused(stayMessages::cannotCancel);
     Change change;
     change.replaceAt(CollectionId::Bookings, withStatus(found.record, bookingStatus::cancelled), found.index);
@@ -271,25 +357,16 @@ TodayLists todayLists(const Records &records, const QString &today) {
         return lists;
     const RecordList &bookings = records.list(CollectionId::Bookings);
     const auto rows = bookingSpans(records);
-    QHash<QString, QString> roomStatuses;
-    for (const QJsonValue &value : records.list(CollectionId::Rooms)) {
-        const QJsonObject room = value.toObject();
-        roomStatuses.insert(textField(room, QLatin1StringView("id")), roomStatusOf(room));
-    }
     // Stays overlapping the last year up to today: overdue departures are found with today's.
+    const qint64 julianToday = day.toJulianDay();
     for (const BookingCalendar::Stay *stay : bookingCalendar(records)->overlapping(day.addDays(-366), 367)) {
-        const bool covers = stay->start <= day.toJulianDay() && day.toJulianDay() < stay->end;
-        const bool endsToday = stay->end == day.toJulianDay();
-        const bool inProgress = stay->status == bookingStatus::inProgress;
+        const bool covers = stay->start <= julianToday && julianToday < stay->end;
         QList<QJsonObject> *list = nullptr;
-        if (stay->status == bookingStatus::confirmed && covers)
+        if (stay->expected && covers)
             list = &lists.arrivals;
-        else if (inProgress && covers)
+        else if (stay->inRoom && stay->end > julianToday)
             list = &lists.inHouse;
-        else if (inProgress && stay->end <= day.toJulianDay())
-            list = &lists.departures;
-        else if (stay->status == bookingStatus::paid && endsToday &&
-                 roomStatuses.value(stay->roomId) == roomStatus::occupied)
+        else if (stay->inRoom)
             list = &lists.departures;
         const qsizetype row = list ? rows->rowById.value(stay->id, -1) : -1;
         if (row >= 0)

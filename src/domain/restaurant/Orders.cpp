@@ -120,20 +120,30 @@ QString resolveOrderLineName(const Records &records, const QJsonObject &line) {
     return stock ? QStringLiteral("Produit stock") : QStringLiteral("Menu");
 }
 
-bool isActiveStay(const QJsonObject &booking, const QString &today) {
-    const QString status = textField(booking, QLatin1StringView("status"));
-    if (status == bookingStatus::cancelled || status == bookingStatus::finished)
+bool recordsArrivals(const Records &records) {
+    for (const QJsonValue &value : records.list(CollectionId::Bookings)) {
+        if (Booking::fromJson(value.toObject()).hasArrived())
+            return true;
+    }
+    return false;
+}
+
+bool isActiveStay(const QJsonObject &booking, const QString &today, bool arrivalsRecorded) {
+    const Booking stay = Booking::fromJson(booking);
+    // Whether the stay is paid says nothing of whether the guest is there.
+    if (stay.isInRoom())
+        return true;
+    if (arrivalsRecorded || !stay.holdsRoom() || stay.hasArrived())
         return false;
-    const QString start = textField(booking, QLatin1StringView("startDate"));
-    const QString end = textField(booking, QLatin1StringView("endDate"));
-    return !start.isEmpty() && start <= today && today < end;
+    return stay.coversDay(today);
 }
 
 QList<QJsonObject> currentStays(const Records &records, const QString &today) {
+    const bool arrivalsRecorded = recordsArrivals(records);
     QList<QJsonObject> stays;
     for (const QJsonValue &value : records.list(CollectionId::Bookings)) {
         const QJsonObject booking = value.toObject();
-        if (isActiveStay(booking, today))
+        if (isActiveStay(booking, today, arrivalsRecorded))
             stays.append(booking);
     }
     return stays;

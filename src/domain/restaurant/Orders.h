@@ -58,9 +58,12 @@ struct OrderLine {
 // "Produit stock" or "Menu".
 QString resolveOrderLineName(const Records &records, const QJsonObject &line);
 
-// A booking is a current stay when it is neither "Annulé" nor "Terminé" and today lies within
-// [startDate, endDate).
-bool isActiveStay(const QJsonObject &booking, const QString &today);
+// Whether the establishment records its guests' arrivals: some booking was ever checked in.
+bool recordsArrivals(const Records &records);
+// A booking is a current stay when its guest is in the room (arrived, not departed, whatever the
+// dates and the payment). Where arrivals are not recorded, an awaited booking whose period
+// [startDate, endDate) contains today stands for its guest.
+bool isActiveStay(const QJsonObject &booking, const QString &today, bool arrivalsRecorded);
 // The current stays in booking order.
 QList<QJsonObject> currentStays(const Records &records, const QString &today);
 // The current stay of a guest or of a room, if any.
