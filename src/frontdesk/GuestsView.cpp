@@ -186,7 +186,7 @@ void GuestsView::runGuestEditor(const QString &title, const GuestForm &form, con
                 !m_services.dialogs.askConfirm(question, orvalia::domain::guestMessages::saveAnyway))
                 return;
         }
-        carryOutDecision(m_services.collections.decideAndApply(save), dialog, window, m_services, true);
+        carryOutDecision(m_services.collections.decideAndApply(save), dialog, window, m_services);
     });
     connect(dialog, &GuestDialog::importRequested, this, &GuestsView::importFiles);
 }
