@@ -103,7 +103,11 @@ SettingsView::SettingsView(AppServices &services, std::function<void()> restart,
         auto *box = new QVBoxLayout;
         box->setSpacing(6);
         QLabel *caption = fieldLabel(label);
-        caption->setBuddy(buddy ? buddy : input);
+        QWidget *field = buddy ? buddy : input;
+        caption->setBuddy(field);
+        // Named after its caption for screen readers, a field inside a column of its own too.
+        if (field->accessibleName().isEmpty())
+            field->setAccessibleName(label);
         box->addWidget(caption);
         box->addWidget(input);
         grid->addLayout(box, row, column, 1, span);

@@ -354,6 +354,7 @@ private Q_SLOTS:
         Q_EMIT currency->activated(1);
         QCOMPARE(m_shell->collections().currency(), QStringLiteral("EUR"));
         auto *taxRate = m_shell->findChild<QLineEdit *>(QStringLiteral("taxRate"));
+        QCOMPARE(taxRate->accessibleName(), QStringLiteral("TVA (%)")); // told to screen readers
         QCOMPARE(taxRate->text(), QStringLiteral("20"));
         taxRate->selectAll();
         QTest::keyClick(taxRate, Qt::Key_Backspace);
