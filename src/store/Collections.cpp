@@ -530,11 +530,10 @@ void Collections::tellReadFailed(CollectionId id, const QString &failure) const 
     logLine(QStringLiteral("%1 could not be read: %2").arg(collectionKey(id), failure));
     auto *self = const_cast<Collections *>(this);
     // Told from the event loop: a rule may be reading.
-    QTimer::singleShot(0, self, [self, failure] { Q_EMIT self->readFailed(readFailureMessage(failure)); });
+    QTimer::singleShot(0, self, [self] { Q_EMIT self->readFailed(readFailureMessage()); });
 }
 
-QString Collections::readFailureMessage(const QString &failure) {
-    Q_UNUSED(failure);
+QString Collections::readFailureMessage() {
     return QStringLiteral("Une partie des données n’a pas pu être lue (la connexion au serveur a été "
                           "interrompue). Rien n’a été modifié ; la lecture sera reprise d’elle-même. Si le "
                           "problème persiste, vérifiez le réseau puis réessayez.");
@@ -817,7 +816,7 @@ Decision Collections::decideAndApply(const std::function<Decision()> &decide, QS
         Decision decision = decide();
         QString unread;
         if (m_failedReads != failedBefore)
-            return unreadRefusal(readFailureMessage({}));
+            return unreadRefusal(readFailureMessage());
         if (decision.isAccepted() && !holdsWhole(decision.change, &unread))
             return unreadRefusal(unread);
         if (decision.isAccepted())
@@ -848,7 +847,7 @@ Decision Collections::decideAndApply(const std::function<Decision()> &decide, QS
                 return false; // nothing to write: the transaction is given up
             QString unread;
             if (m_failedReads != failedBefore || !holdsWhole(decision.change, &unread)) {
-                unreadFailure = unread.isEmpty() ? readFailureMessage({}) : unread;
+                unreadFailure = unread.isEmpty() ? readFailureMessage() : unread;
                 decided = false;
                 return false;
             }

@@ -178,7 +178,8 @@ private:
     void setAsideLater(const QString &key, const StoredItem &item) const;
     // A list that could not be read stays unread; the user is told (see readFailed).
     void tellReadFailed(domain::CollectionId id, const QString &failure) const;
-    static QString readFailureMessage(const QString &failure);
+    // What the user is told of it (the store's own words go to the log).
+    static QString readFailureMessage();
     // Whether every list the change touches is held whole (read, or read now); `why` tells.
     bool holdsWhole(const domain::Change &change, QString *why) const;
     void notifyDamaged(const QString &key) const;

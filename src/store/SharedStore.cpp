@@ -303,9 +303,9 @@ struct SharedStore::Connection {
         return true;
     }
     // The next result of the statement sent, waited for with the bound; null when there is none.
+    // A connection given up (see awaitAnswer) is closed: the library then says so in a result.
     PGresult *nextResult() {
-        if (!awaitAnswer())
-            return PQgetResult(conn); // the connection is closed: the library says so in a result
+        awaitAnswer();
         return PQgetResult(conn);
     }
 
@@ -689,8 +689,7 @@ bool SharedStore::forEachItem(const QString &key,
     }
     connection.takeNotices();
     if (!whole && m_readFailure.isEmpty())
-        m_readFailure = connection.lastError().isEmpty() ? QStringLiteral("la lecture a été interrompue")
-                                                         : connection.lastError();
+        readOk(false, {});
     return whole && m_readFailure.isEmpty();
 }
 
